@@ -1,0 +1,205 @@
+// The operating-system services the utility runs on: drives mapped to host folders, DOS paths,
+// file handles, the conventional-memory arena, directory search, drives and the critical-error
+// hook, with fault injection for tests. Everything above this layer reaches files, memory,
+// drives and folders only through a Dos object.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dos {
+
+// DOS error codes, as the services return them.
+enum Error : uint16_t {
+    kOk = 0,
+    kInvalidFunction = 0x01,
+    kFileNotFound = 0x02,
+    kPathNotFound = 0x03,
+    kTooManyOpenFiles = 0x04,
+    kAccessDenied = 0x05,
+    kInvalidHandle = 0x06,
+    kArenaDamaged = 0x07,
+    kInsufficientMemory = 0x08,
+    kInvalidBlock = 0x09,
+    kInvalidAccess = 0x0C,
+    kInvalidDrive = 0x0F,
+    kNoMoreFiles = 0x12,
+    kNotReady = 0x15,
+    kWriteFault = 0x1D,
+    kReadFault = 0x1E,
+    kGeneralFailure = 0x1F,
+    kDiskFull = 0x27,
+    kFileExists = 0x50,
+};
+
+// A service's result: a value, or the DOS error code that took its place.
+template <typename T>
+struct Result {
+    T value{};
+    uint16_t error = kOk;
+    bool ok() const { return error == kOk; }
+};
+
+using Handle = uint16_t;  // never 0
+
+enum class Access : uint8_t { Read = 0, Write = 1, ReadWrite = 2 };
+enum class SeekFrom : uint8_t { Start = 0, Current = 1, End = 2 };
+
+// File attributes of the directory search.
+inline constexpr uint8_t kAttrReadOnly = 0x01;
+inline constexpr uint8_t kAttrHidden = 0x02;
+inline constexpr uint8_t kAttrSystem = 0x04;
+inline constexpr uint8_t kAttrVolume = 0x08;
+inline constexpr uint8_t kAttrFolder = 0x10;
+inline constexpr uint8_t kAttrArchive = 0x20;
+
+// The 43-byte disk transfer area that find first / find next fill, laid out as DOS lays it out.
+inline constexpr size_t kDtaSize = 43;
+inline constexpr size_t kDtaAttribute = 21;  // byte
+inline constexpr size_t kDtaTime = 22;       // word
+inline constexpr size_t kDtaDate = 24;       // word
+inline constexpr size_t kDtaSize32 = 26;     // dword, the file's size
+inline constexpr size_t kDtaName = 30;       // 13 bytes, NUL-terminated 8.3 name
+
+// The kinds of call that fault injection can make fail.
+enum class Call : uint8_t {
+    Any,  // counts every call below
+    Open,
+    Create,
+    CreateUnique,
+    Close,
+    Read,
+    Write,
+    Seek,
+    Delete,
+    Rename,
+    Replace,
+    Commit,
+    Allocate,
+    Free,
+    Resize,
+    FindFirst,
+    FindNext,
+    ChangeFolder,
+};
+
+// Thrown by a Dos object at an injected crash point: the test stops the program there, as a
+// power cut would, and then looks at what is on disk.
+struct SimulatedCrash {
+    uint64_t call;  // the number of the call that did not happen
+};
+
+// A critical error (interrupt 24h): the drive (0 = A:) and the DOS error code.
+struct CriticalError {
+    uint8_t drive;
+    uint16_t error;
+};
+// The interrupt 24h handler. A handler that returns lets the failed call fail with kNotReady;
+// the file chooser's handler instead throws to its resume step.
+using CriticalErrorHandler = std::function<void(const CriticalError&)>;
+
+struct DriveMapping {
+    char letter;                   // 'A'..'Z'
+    std::filesystem::path folder;  // host folder that is the drive's root
+};
+
+struct MemoryConfig {
+    // Conventional memory left free for the program's requests once it has shrunk its own block.
+    uint32_t freeParagraphs = 36864;  // 576 KiB: 640 KiB less the program's own 64 KiB
+    // The program's own load image; the program block holds all memory until it is shrunk.
+    uint16_t programParagraphs = 4096;
+};
+
+class Dos {
+  public:
+    // The current drive starts as `currentDrive` (a mapped letter).
+    Dos(std::vector<DriveMapping> drives, char currentDrive, MemoryConfig memory = {});
+    ~Dos();
+    Dos(const Dos&) = delete;
+    Dos& operator=(const Dos&) = delete;
+
+    // ---- files (3Ch, 3Dh, 3Eh, 3Fh, 40h, 41h, 42h, 56h, 5Ah, 68h) ----
+    Result<Handle> open(std::string_view path, Access access);             // 3Dh
+    Result<Handle> create(std::string_view path, uint8_t attributes = 0);  // 3Ch: empty, replaces
+    uint16_t close(Handle handle);                                         // 3Eh
+    // 3Fh: reads up to buffer.size() (at most 65,535) bytes; the count read, 0 at the end.
+    Result<uint16_t> read(Handle handle, std::span<uint8_t> buffer);
+    // 40h: writes the bytes; a count below data.size() means the disk is full. Writing 0 bytes
+    // truncates the file at the current position.
+    Result<uint16_t> write(Handle handle, std::span<const uint8_t> data);
+    Result<uint32_t> seek(Handle handle, int32_t offset, SeekFrom from);  // 42h: new position
+    uint16_t remove(std::string_view path);                               // 41h
+    uint16_t rename(std::string_view from, std::string_view to);  // 56h: fails when `to` exists
+    uint16_t commit(Handle handle);                               // 68h: flushes the file to disk
+    // 5Ah: a new file with a unique name in `folder` (a DOS path ending in "\"); its full DOS path
+    // is in `path` on return.
+    Result<Handle> createUnique(std::string_view folder, std::string& path);
+
+    // Puts `from` in the place of `to` with one rename that replaces the old file, then flushes
+    // the folder. `to` is followed through symbolic links (the link stays a link), and the new
+    // file takes the old file's permissions. Not a DOS service: the one safe replace of a library.
+    uint16_t replace(std::string_view from, std::string_view to);
+
+    // ---- memory (48h, 49h, 4Ah), in 16-byte paragraphs ----
+    // 48h: a new block's segment; on kInsufficientMemory `largest` holds the largest block free.
+    Result<uint16_t> allocate(uint16_t paragraphs, uint16_t* largest = nullptr);
+    uint16_t free(uint16_t segment);  // 49h
+    // 4Ah: on kInsufficientMemory `largest` holds the largest size the block could have.
+    uint16_t resize(uint16_t segment, uint16_t paragraphs, uint16_t* largest = nullptr);
+    uint16_t programSegment() const;     // the program segment prefix: the program's own block
+    uint16_t programParagraphs() const;  // the program's own load image size
+    // The bytes of the block that starts at `segment` (empty when no block starts there).
+    std::span<uint8_t> memory(uint16_t segment);
+    uint32_t largestFreeParagraphs() const;
+
+    // ---- drives and folders (0Eh, 19h, 30h, 3Bh, 44h/04h, 47h, interrupt 11h) ----
+    uint8_t currentDrive() const;        // 19h: 0 = A:
+    uint8_t selectDrive(uint8_t drive);  // 0Eh: 0 = A:; result = number of logical drives
+    // 47h: the current folder of `drive` (0 = default, 1 = A:) without drive and leading "\".
+    uint16_t currentFolder(uint8_t drive, std::array<char, 64>& folder);
+    uint16_t changeFolder(std::string_view path);  // 3Bh
+    uint16_t version() const;  // 30h: major in the low byte, minor in the high byte (5.0)
+    uint16_t probeBlockDevice(uint8_t drive);  // 44h/04h with 0 bytes: drive 1 = A:
+    uint16_t equipmentWord() const;            // interrupt 11h
+
+    // ---- directory search (1Ah, 4Eh, 4Fh) ----
+    void setDiskTransferArea(std::span<uint8_t, kDtaSize> dta);           // 1Ah
+    uint16_t findFirst(std::string_view pattern, uint8_t attributeMask);  // 4Eh
+    uint16_t findNext();                                                  // 4Fh
+
+    // ---- the critical-error interrupt 24h, as its vector in the interrupt table ----
+    CriticalErrorHandler& criticalErrorVector();
+
+    // ---- host-side helpers (not DOS services; for the launcher, tests and tools) ----
+    // The host path that a DOS path names (the file need not exist), if its drive is mapped.
+    std::optional<std::filesystem::path> hostPath(std::string_view path);
+    bool isMapped(char letter) const;
+    size_t openHandleCount() const;
+
+    // ---- fault injection for tests ----
+    // The `nth` call (from 1) of `kind` fails with `error`; `persistent`: it and every later call
+    // of that kind fail.
+    void failCall(Call kind, uint64_t nth, uint16_t error, bool persistent = false);
+    // After `bytes` more bytes have been written (to any file), writes are short: the disk is full.
+    void diskFullAfter(uint64_t bytes);
+    // Call number `nth` of any kind throws SimulatedCrash instead of running.
+    void crashAtCall(uint64_t nth);
+    void clearFaults();
+    uint64_t callCount(Call kind = Call::Any) const;  // calls made so far
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace dos

@@ -1,0 +1,44 @@
+// The message table: every refusal and failure the utility reports, by number.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace shell {
+
+enum Message : uint8_t {
+    kNoMessage = 0,
+    kFontNameNotSpecified = 1,
+    kPointSizeNotSpecified = 2,
+    kProportionalFlagNotSpecified = 3,
+    kStyleNotSpecified = 4,
+    kPrinterFlagNotSpecified = 5,
+    kIncorrectFontFormat = 6,
+    kFontFileNotFound = 7,
+    kErrorInDeallocation1 = 8,
+    kErrorInDeallocation2 = 9,
+    kIllegalAuxiliaryFile = 10,
+    kInsufficientMemory = 11,
+    kFontFileNotWritten = 12,
+    kFontFileDamaged = 13,
+};
+
+inline constexpr std::array<std::string_view, 14> kMessageTable = {
+    "",
+    "*** Error: Font Name Not Specified ***",
+    "*** Error: Point Size Not Specified ***",
+    "*** Error: Proportional Flag Not Specified ***",
+    "*** Error: Style Not Specified ***",
+    "*** Error: Printer Flag Not Specified ***",
+    "*** Error: Incorrect Font Format ***",
+    "*** Error: Font File Not Found ***",
+    "*** Error: Error in Deallocation 1 ***",
+    "*** Error: Error in Deallocation 2 ***",
+    "*** Error: Illegal Auxillary File ***",
+    "*** Error: Insufficient Memory ***",
+    "*** Error: Font File Not Written ***",
+    "*** Error: Font File Damaged ***",
+};
+
+}  // namespace shell

@@ -1,0 +1,108 @@
+// The application shell: the shared bytes every dialog reads and writes, the window toolkit
+// (placement, origin and save-buffer stacks, pointer routines), the ready-made boxes, and the
+// program's start-up, main menu and shut-down.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "dos/Dos.h"
+#include "host/HostServices.h"
+#include "shell/Messages.h"
+
+namespace shell {
+
+// The one shared placement, overwritten by every placeWindow, placeInWindow and placePixels;
+// callers read it at once. width and height are shared by text and pixel placements.
+struct Placement {
+    uint8_t top = 0, left = 0, bottom = 0, right = 0;  // text cells, inclusive
+    uint16_t pixelLeft = 0, pixelTop = 0, pixelRight = 0, pixelBottom = 0;
+    uint16_t width = 0, height = 0;
+};
+
+struct OriginStack {
+    static constexpr size_t kMaxPushed = 20;
+    struct Origin {
+        uint8_t row = 0, column = 0;
+    };
+    std::array<Origin, kMaxPushed + 1> entries{};  // entry 0 is the screen, (0, 0)
+    size_t pushed = 0;
+    Origin current() const { return entries[pushed]; }
+};
+
+struct SaveBufferStack {
+    static constexpr size_t kMaxDepth = 20;
+    std::array<uint16_t, kMaxDepth> slots{};  // segments; 0 = not obtained
+    uint16_t depth = 0;
+};
+
+struct ShellState {
+    uint8_t quitRequested = 0;
+    uint8_t pointerPresent = 0;
+    uint8_t lastItem = 0;
+    uint8_t lastKey = 0;
+    uint8_t statusCode = 0;
+    uint8_t screenRows = 25;
+    uint16_t saveFactor = 1;
+    uint8_t middleRow = 13;
+    Placement place;
+    OriginStack origins;
+    SaveBufferStack saveBuffers;
+};
+
+// What every dialog works with. The lifetimes of `dos` and `host` exceed the shell's.
+struct Shell {
+    dos::Dos& dos;
+    host::HostServices& host;
+    ShellState state{};
+};
+
+// ---- start-up steps ----
+void shrinkProgramMemory(Shell& shell);
+void readScreenLayout(Shell& shell);
+
+// ---- geometry ----
+void placeWindow(Shell& shell, uint8_t anchor, int8_t topOffset, int8_t bottomOffset, uint8_t left,
+                 uint8_t right);
+void placeInWindow(Shell& shell, OriginStack::Origin origin, uint8_t topOffset, uint8_t leftOffset,
+                   uint8_t bottomOffset, uint8_t rightOffset);
+void placePixels(Shell& shell, uint16_t x, uint16_t y, uint16_t leftOffset, uint16_t topOffset,
+                 uint16_t rightOffset, uint16_t bottomOffset);
+void pushOrigin(Shell& shell, uint8_t row, uint8_t column);
+void popOrigin(Shell& shell);
+bool pushSaveBuffer(Shell& shell, uint8_t columns, uint8_t rows);  // false: no memory granted
+void popSaveBuffer(Shell& shell);
+
+// ---- the pointer routines: no host call at all unless pointerPresent is 1 ----
+void showPointer(Shell& shell);
+void hidePointer(Shell& shell);
+void clearPointerZones(Shell& shell);
+void registerPointerZones(Shell& shell, std::span<const uint8_t> table);
+
+// ---- the ready-made boxes ----
+void showMessage(Shell& shell, host::Text text);
+void showMessage(Shell& shell, Message message);  // a row of the message table
+void showHelpBox(Shell& shell);
+void showNoFontsBox(Shell& shell);
+void showBusyNotice(Shell& shell);
+void hideBusyNotice(Shell& shell);
+
+// Copies bytes first..last (inclusive) of `block` to `destination` and on, ascending.
+void copyRange(std::span<uint8_t> block, size_t first, size_t last, size_t destination);
+
+// ---- the program ----
+// What the shell calls in the layers above it.
+struct ProgramHooks {
+    std::function<void()> locateLibrary;            // start-up: the library's path, made to exist
+    std::function<std::string()> scratchFileName;   // shut-down: the scratch file to delete
+    std::array<std::function<void()>, 5> commands;  // menu items 1 to 5
+};
+
+// Start-up, the main menu until Esc or Quit, shut-down.
+void runProgram(Shell& shell, const ProgramHooks& hooks);
+void runMainMenu(Shell& shell, const ProgramHooks& hooks);
+
+}  // namespace shell
