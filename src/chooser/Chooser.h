@@ -1,0 +1,35 @@
+// The file chooser's callers' side: picking a font file, the shared focus, and the Options
+// command.
+#pragma once
+
+#include <cstdint>
+
+#include "library/Library.h"
+#include "shell/Shell.h"
+
+namespace chooser {
+
+struct ChooserState {
+    library::PathBuffer chosenPath{};  // the complete path of the file chosen last
+    uint8_t stepDirection = 0;         // the last drive action; kept from one run to the next
+    uint8_t focus = 0;                 // the focus byte that moveFocus moves
+};
+
+// The lifetime of `library` exceeds the chooser's.
+struct Chooser {
+    library::Library& library;
+    ChooserState state{};
+    shell::Shell& shell() { return library.shell; }
+};
+
+// Runs the file chooser with the filter "*.FNT": 0 when a file was chosen (its complete path is
+// in chosenPath), FFh when the user cancelled.
+uint8_t pickFontFile(Chooser& chooser);
+
+// Moves `focus` on Up and Down within first..last, wrapping; true when lastKey is Esc.
+bool moveFocus(shell::Shell& shell, uint8_t& focus, uint8_t first, uint8_t last);
+
+// The Options command, menu item 5.
+void runOptions(Chooser& chooser);
+
+}  // namespace chooser

@@ -1,0 +1,56 @@
+// Browsing a library: its header and directory in memory, the sizes a font holds, and where the
+// block of a font, size and style lies.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "dos/Dos.h"
+#include "library/Format.h"
+#include "library/Library.h"
+
+namespace library {
+
+enum class DirectoryStatus : uint8_t {
+    Loaded,    // header and DirectoryCopy in memory
+    NoFonts,   // fontCount 0: the NO-fonts box has been shown; nothing held
+    Damaged,   // the file breaks the library's rules; nothing held
+    NoMemory,  // no memory for the DirectoryCopy; nothing held
+};
+
+// Reads the header (a short read leaves ten zero bytes) and, when the library holds fonts and is
+// well-formed, a browsing DirectoryCopy of exactly fontCount entries. `handle` is open and at the
+// library's start.
+DirectoryStatus readDirectory(Library& library, dos::Handle handle);
+
+// Whether the open library breaks the rules of a well-formed library (a file shorter than 10
+// bytes never does). Reads only headers: the file's header, directory and block headers.
+bool isDamaged(Library& library, dos::Handle handle);
+
+// The entry of font `font` (from 1) in the DirectoryCopy that is held.
+FontEntry fontEntry(Library& library, uint16_t font);
+
+struct SizeList {
+    std::array<uint8_t, kSizeCount> sizeIndexes{};  // present sizes, increasing
+    uint8_t sizeCount = 0;
+    uint8_t fontZoneRows = 0;          // fontCount
+    uint8_t sizeZoneRows = 0;          // (sizeCount + 1) / 2
+    uint8_t sizeZoneLastRowItems = 0;  // 1 when sizeCount is odd, else 2
+};
+SizeList listSizes(Library& library, uint16_t font);
+
+// The SizeIndex of the k-th (from 1) present size of `entry`.
+uint8_t findSizeSlot(const FontEntry& entry, uint8_t k);
+
+struct BlockLocation {
+    uint32_t dataOffset = 0;  // 0: nothing
+    uint32_t length = 0;
+};
+// The block of `font`'s `size`-th present size whose StyleIndex is the first held one from
+// `styleBits` (the marked rows' bits, Normal 1, Bold 2, Italic 4, Underline 8) shifted right once.
+BlockLocation findBlock(Library& library, dos::Handle handle, uint16_t font, uint8_t size,
+                        uint8_t styleBits);
+
+void releaseDirectory(Library& library);
+
+}  // namespace library
