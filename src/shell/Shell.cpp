@@ -1,1 +1,124 @@
+// Start-up, the main menu and shut-down.
 #include "shell/Shell.h"
+
+namespace shell {
+
+namespace {
+
+constexpr std::string_view kTitle = " Glyphary ";
+constexpr uint8_t kLabelWidth = 18;
+constexpr std::array<std::string_view, 6> kMenuLabels = {
+    "     View File    ", "     Add A Font   ", "   Remove A Font  ",
+    " Remove All Fonts ", "     Options      ", "       Quit       ",
+};
+constexpr uint8_t kQuitItem = 6;
+
+// Window-relative place of the first button; the others follow every third row.
+constexpr uint8_t kFirstButtonRow = 3;
+constexpr uint8_t kButtonColumn = 14;
+constexpr uint8_t kButtonPitch = 3;
+
+void placeMenu(Shell& shell) {
+    placeWindow(shell, shell.state.middleRow, -10, 10, 16, 60);
+}
+
+// Draws the menu, runs one choice (answering F1 in place), removes the menu and dispatches the
+// chosen command.
+void runMenuOnce(Shell& shell, const ProgramHooks& hooks) {
+    ShellState& s = shell.state;
+    placeMenu(shell);
+    hidePointer(shell);
+    pushSaveBuffer(shell, static_cast<uint8_t>(s.place.width),
+                   static_cast<uint8_t>(s.place.height));
+    const uint8_t top = s.place.top, left = s.place.left;
+    const uint8_t bottom = s.place.bottom, right = s.place.right;
+    shell.host.saveRect(top, left, bottom, right);
+    shell.host.drawFrame(top, left, bottom, right, host::text(kTitle));
+    pushOrigin(shell, top, left);
+    for (size_t i = 0; i < kMenuLabels.size(); ++i) {
+        auto row = static_cast<uint8_t>(kFirstButtonRow + kButtonPitch * i);
+        placeInWindow(shell, s.origins.current(), row, kButtonColumn, 0, 0);
+        shell.host.drawButton(s.place.top, s.place.left, host::text(kMenuLabels[i]), kLabelWidth);
+    }
+    showPointer(shell);
+
+    for (;;) {
+        shell.host.setEndKeys({host::kScanF1, host::kScanEsc, host::kScanEsc, host::kScanEsc,
+                               host::kScanEsc, host::kScanEsc});
+        placeInWindow(shell, s.origins.current(), kFirstButtonRow, kButtonColumn, 0, 0);
+        host::ChoiceParams choice{
+            .items = static_cast<uint8_t>(kMenuLabels.size()),
+            .firstHighlighted = 0,
+            .columns = 1,
+            .itemHeight = 2,
+            .itemWidth = kLabelWidth + 2,
+            .row = s.place.top,
+            .column = s.place.left,
+            .rowGap = 1,
+            .columnGap = 0,
+            .bp = 0,
+        };
+        host::ChoiceResult result = shell.host.runChoice(choice);
+        s.lastItem = result.item;
+        s.lastKey = result.endCode;
+        if (s.lastKey != host::kScanF1) break;
+        // The menu window stays on the screen; only the choice runs again.
+        showHelpBox(shell);
+    }
+
+    popOrigin(shell);
+    placeMenu(shell);
+    shell.host.restoreRect(s.place.top, s.place.left, s.place.bottom, s.place.right);
+    popSaveBuffer(shell);
+    hidePointer(shell);
+
+    s.statusCode = 0;
+    if (s.lastKey == host::kScanEsc || s.lastItem == kQuitItem) {
+        s.quitRequested = 1;
+        return;
+    }
+    // Any other result names no command; the menu is simply drawn again.
+    if (s.lastItem >= 1 && s.lastItem <= hooks.commands.size()) {
+        const auto& command = hooks.commands[s.lastItem - 1u];
+        if (command) command();
+    }
+}
+
+}  // namespace
+
+void runMainMenu(Shell& shell, const ProgramHooks& hooks) {
+    do {
+        runMenuOnce(shell, hooks);
+    } while (shell.state.quitRequested != 1);
+}
+
+void runProgram(Shell& shell, const ProgramHooks& hooks) {
+    ShellState& s = shell.state;
+    host::HostServices& host = shell.host;
+
+    host.attach();
+    shrinkProgramMemory(shell);
+    readScreenLayout(shell);
+    host.pointerQuery(1);
+    s.pointerPresent = host.pointerQuery(2);
+    host.pointerQuery(0);
+    // Withdrawn whether or not there is a pointer.
+    host.clearZones();
+    host.resetInput();
+    registerPointerZones(shell, kEmptyZoneTable);
+    if (hooks.locateLibrary) hooks.locateLibrary();
+    host.setInputMode(1);
+    // The reservedMessageBuffer, slot 0 for the whole run; without it the program carries on.
+    pushSaveBuffer(shell, 60, 10);
+
+    while (s.quitRequested != 1)
+        runMainMenu(shell, hooks);
+
+    clearPointerZones(shell);
+    hidePointer(shell);
+    popSaveBuffer(shell);
+    // Deleted even when no command made it; a failure changes nothing.
+    if (hooks.scratchFileName) shell.dos.remove(hooks.scratchFileName());
+}
+
+}  // namespace shell

@@ -1,0 +1,111 @@
+// A HostServices that writes down every call, with its values, and passes it on to another
+// HostServices: tests run on a real host and still see the order and values of the calls.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "host/HostServices.h"
+
+namespace host {
+
+// One call as the program made it.
+struct HostCall {
+    using Values = std::vector<std::pair<std::string, uint32_t>>;
+
+    uint8_t fn = 0;              // the function number
+    std::string name;            // the method, e.g. "runChoice"
+    Values args;                 // registers (or named values) passed, in the order of the call
+    std::string text;            // a text passed (title, label, message), up to its NUL
+    std::vector<uint8_t> bytes;  // a table or block passed (zone tables, list state, keys)
+    Values results;              // registers handed back
+
+    // The value passed in `reg` (e.g. "AL"); nullopt when the call has no such value.
+    std::optional<uint32_t> arg(std::string_view reg) const;
+    std::optional<uint32_t> result(std::string_view reg) const;
+    // "22h AL=6 BL=0 BH=1 ... -> AL=1 DH=28", values in decimal, texts in double quotes.
+    std::string toString() const;
+};
+
+class RecordingHost final : public HostServices {
+  public:
+    // The lifetime of `inner` exceeds that of the recorder.
+    explicit RecordingHost(HostServices& inner);
+
+    const std::vector<HostCall>& calls() const { return calls_; }
+    // The calls of one function number, in order.
+    std::vector<HostCall> callsTo(uint8_t fn) const;
+    // The function numbers of all calls, in order.
+    std::vector<uint8_t> functions() const;
+    // One line per call, as HostCall::toString gives it.
+    std::string transcript() const;
+    void clear() { calls_.clear(); }
+
+    void attach() override;
+    ScreenLayoutReport screenLayout() override;
+    uint8_t pointerQuery(uint8_t al) override;
+    void setInputMode(uint8_t al) override;
+    void resetInput() override;
+    void syncNotice() override;
+    void prepareList() override;
+    void refreshPointer() override;
+    char hostDriveLetter() override;
+    uint8_t folderAttributeByte() override;
+    WordPair listWordPair() override;
+    void writeText(uint8_t row, uint8_t column, Text text) override;
+    void writeLines(uint8_t row, uint8_t column, Text text) override;
+    void drawMark(uint8_t row, uint8_t column, uint8_t glyph) override;
+    void clearCells(uint8_t row, uint8_t column, uint16_t width, uint16_t height) override;
+    void drawButton(uint8_t row, uint8_t column, Text label, uint8_t width) override;
+    void openBox(uint8_t top, uint8_t left, uint16_t width, uint16_t height) override;
+    void openMessageBox(uint8_t top, uint8_t left, uint16_t width, uint16_t height) override;
+    void openNoticeBox(uint8_t top, uint8_t left, uint16_t width, uint16_t height) override;
+    void closeBox(uint8_t top, uint8_t left, uint16_t width, uint16_t height) override;
+    void saveRect(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right) override;
+    void restoreRect(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right) override;
+    void drawFrame(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, Text title) override;
+    void redrawFrame(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right) override;
+    void setSaveArea(uint16_t segment) override;
+    void drawPixelFrame(uint16_t left, uint16_t top, uint16_t right, uint16_t bottom) override;
+    void blankPixels(uint16_t left, uint16_t top, uint16_t width, uint16_t height) override;
+    void drawSeparator(uint16_t x, uint16_t y, uint16_t length, uint8_t value) override;
+    void drawLine(uint16_t xFrom, uint16_t y, uint16_t xTo) override;
+    ChoiceResult runChoice(const ChoiceParams& params) override;
+    ChoiceResult runButtonBar(const ChoiceParams& params) override;
+    void setEndKeys(const std::array<uint8_t, 6>& scanCodes) override;
+    void setArrowEndKeys(uint8_t up, uint8_t down, uint8_t left, uint8_t right) override;
+    PointerReport pointerReport() override;
+    EditResult editText(std::span<uint8_t> text, uint8_t row, uint8_t column,
+                        uint8_t endColumn) override;
+    void showPointer() override;
+    void hidePointer() override;
+    void clearZones() override;
+    void registerZones(std::span<const uint8_t> table) override;
+    void listSetAttributes(uint16_t bx, uint16_t cx, uint16_t attributeArea, uint16_t si,
+                           uint16_t di) override;
+    void listSetNames(uint8_t al, uint16_t bx, uint16_t cx, uint16_t nameArea, uint16_t si,
+                      uint16_t di) override;
+    void listSetCount(uint16_t bx, uint16_t count, uint16_t dx, uint16_t si) override;
+    void listSetArea(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, uint8_t columns,
+                     uint8_t itemWidth, uint16_t di, uint16_t segment) override;
+    ListRunResult listRun(uint8_t mode) override;
+    void listSaveState(std::span<uint8_t, kListStateSize> block) override;
+    void listRestoreState(std::span<const uint8_t, kListStateSize> block) override;
+    void listSetExitKeys(std::span<const uint8_t> pairs) override;
+
+  private:
+    // Logs a call before it is passed on, so that a call that never returns (a key script
+    // running out) is still in the log; returns its index for the results.
+    size_t log(uint8_t fn, std::string_view name, HostCall::Values args = {}, std::string text = {},
+               std::vector<uint8_t> bytes = {});
+    void logResults(size_t index, HostCall::Values results);
+
+    HostServices& inner_;
+    std::vector<HostCall> calls_;
+};
+
+}  // namespace host

@@ -1,0 +1,110 @@
+// The ready-made boxes: the message box, the F1 help box, the no-fonts box and the busy notice.
+#include "shell/Shell.h"
+
+namespace shell {
+
+namespace {
+
+constexpr std::string_view kContinue = " Continue";
+constexpr std::string_view kHelpText =
+    "Please consult the Help Index of the program you\r\n"
+    "are using the Glyphary with in order to find\r\n"
+    "out more information about Glyphary.";
+constexpr std::string_view kNoFonts = "Your Font File has NO fonts in it!";
+constexpr std::string_view kBusy = "One moment please...";
+
+// The one Continue button of the message and help boxes.
+constexpr host::ChoiceParams kContinueChoice = {
+    .items = 1,
+    .firstHighlighted = 0,
+    .columns = 1,
+    .itemHeight = 2,
+    .itemWidth = 12,
+    .row = 15,
+    .column = 35,
+    .rowGap = 1,
+    .columnGap = 0,
+    .bp = 0,
+};
+
+void runContinue(Shell& shell) {
+    host::ChoiceResult result = shell.host.runChoice(kContinueChoice);
+    shell.state.lastItem = result.item;
+    shell.state.lastKey = result.endCode;
+}
+
+void placeBusyNotice(Shell& shell) {
+    placeWindow(shell, shell.state.middleRow, -5, 1, 7, 64);
+}
+
+}  // namespace
+
+void showMessage(Shell& shell, host::Text text) {
+    // The box borrows the buffer set aside at start-up, so it never needs memory of its own.
+    SaveBufferStack& stack = shell.state.saveBuffers;
+    shell.host.setSaveArea(stack.slots[0]);
+    shell.host.openMessageBox(10, 15, 56, 8);
+    shell.host.writeText(13, 25, text);
+    shell.host.drawButton(15, 35, host::text(kContinue), 10);
+    showPointer(shell);
+    runContinue(shell);
+    hidePointer(shell);
+    shell.host.closeBox(10, 15, 56, 8);
+    // Give the enclosing window its own buffer back; with no buffer held there is none.
+    shell.host.setSaveArea(stack.depth > 0 ? stack.slots[stack.depth - 1u] : uint16_t{0});
+}
+
+void showMessage(Shell& shell, Message message) {
+    if (message >= kMessageTable.size()) return;
+    showMessage(shell, host::text(kMessageTable[message]));
+}
+
+void showHelpBox(Shell& shell) {
+    hidePointer(shell);
+    shell.host.resetInput();
+    pushSaveBuffer(shell, 61, 10);
+    shell.host.openMessageBox(8, 15, 61, 10);
+    shell.host.writeLines(11, 25, host::text(kHelpText));
+    shell.host.drawButton(15, 35, host::text(kContinue), 10);
+    showPointer(shell);
+    runContinue(shell);
+    hidePointer(shell);
+    shell.host.closeBox(8, 15, 61, 10);
+    popSaveBuffer(shell);
+    showPointer(shell);
+}
+
+void showNoFontsBox(Shell& shell) {
+    // Draws into the save area that is current: the caller's window has made it its own.
+    shell.host.openMessageBox(10, 15, 50, 8);
+    shell.host.writeText(13, 30, host::text(kNoFonts));
+    shell.host.drawButton(15, 35, host::text(kContinue), 9);
+    showPointer(shell);
+    host::ChoiceParams choice = kContinueChoice;
+    choice.itemWidth = 11;
+    shell.state.lastKey = shell.host.runChoice(choice).endCode;
+    hidePointer(shell);
+    shell.host.closeBox(10, 15, 50, 8);
+}
+
+void showBusyNotice(Shell& shell) {
+    placeBusyNotice(shell);
+    const Placement& p = shell.state.place;
+    pushSaveBuffer(shell, static_cast<uint8_t>(p.width + 4), static_cast<uint8_t>(p.height));
+    shell.host.syncNotice();
+    shell.host.openNoticeBox(p.top, p.left, p.width, p.height);
+    pushOrigin(shell, p.top, p.left);
+    placeInWindow(shell, shell.state.origins.current(), 3, 10, 0, 0);
+    shell.host.writeText(p.top, p.left, host::text(kBusy));
+}
+
+void hideBusyNotice(Shell& shell) {
+    placeBusyNotice(shell);
+    const Placement& p = shell.state.place;
+    shell.host.syncNotice();
+    shell.host.closeBox(p.top, p.left, p.width, p.height);
+    popSaveBuffer(shell);
+    popOrigin(shell);
+}
+
+}  // namespace shell

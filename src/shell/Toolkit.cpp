@@ -1,0 +1,151 @@
+// The window toolkit: screen layout, placement, the origin and save-buffer stacks, the pointer
+// routines and copyRange.
+#include "shell/Shell.h"
+
+namespace shell {
+
+namespace {
+
+uint8_t byteSum(int a, int b) {
+    return static_cast<uint8_t>((a + b) & 0xFF);
+}
+
+// right - left + 1 in byte arithmetic, zero-extended to a word.
+uint16_t byteExtent(uint8_t first, uint8_t last) {
+    return static_cast<uint8_t>((last - first + 1) & 0xFF);
+}
+
+// The save area the host should use now: the newest buffer, or none.
+uint16_t newestSaveArea(const SaveBufferStack& stack) {
+    return stack.depth > 0 ? stack.slots[stack.depth - 1u] : uint16_t{0};
+}
+
+}  // namespace
+
+void shrinkProgramMemory(Shell& shell) {
+    // The result is not checked: the block can only shrink.
+    shell.dos.resize(shell.dos.programSegment(), shell.dos.programParagraphs());
+}
+
+void readScreenLayout(Shell& shell) {
+    host::ScreenLayoutReport report = shell.host.screenLayout();
+    ShellState& s = shell.state;
+    s.screenRows = report.rows;
+    s.saveFactor = report.saveFactor;
+    // The arithmetic is 8-bit, as the placement of every window assumes.
+    uint8_t inner = static_cast<uint8_t>((s.screenRows - 3) & 0xFF);
+    s.middleRow = byteSum(inner >> 1, 2);
+}
+
+void placeWindow(Shell& shell, uint8_t anchor, int8_t topOffset, int8_t bottomOffset, uint8_t left,
+                 uint8_t right) {
+    Placement& p = shell.state.place;
+    p.top = byteSum(anchor, topOffset);
+    p.bottom = byteSum(anchor, bottomOffset);
+    p.left = left;
+    p.right = right;
+    p.width = byteExtent(left, right);
+    p.height = byteExtent(p.top, p.bottom);
+}
+
+void placeInWindow(Shell& shell, OriginStack::Origin origin, uint8_t topOffset, uint8_t leftOffset,
+                   uint8_t bottomOffset, uint8_t rightOffset) {
+    Placement& p = shell.state.place;
+    p.top = byteSum(origin.row, topOffset);
+    p.left = byteSum(origin.column, leftOffset);
+    p.bottom = byteSum(origin.row, bottomOffset);
+    p.right = byteSum(origin.column, rightOffset);
+    p.width = byteExtent(leftOffset, rightOffset);
+    p.height = byteExtent(topOffset, bottomOffset);
+}
+
+void placePixels(Shell& shell, uint16_t x, uint16_t y, uint16_t leftOffset, uint16_t topOffset,
+                 uint16_t rightOffset, uint16_t bottomOffset) {
+    Placement& p = shell.state.place;
+    p.pixelLeft = static_cast<uint16_t>(x + leftOffset);
+    p.pixelTop = static_cast<uint16_t>(y + topOffset);
+    p.pixelRight = static_cast<uint16_t>(x + rightOffset);
+    p.pixelBottom = static_cast<uint16_t>(y + bottomOffset);
+    p.width = static_cast<uint16_t>(p.pixelRight - p.pixelLeft + 1);
+    p.height = static_cast<uint16_t>(p.pixelBottom - p.pixelTop + 1);
+}
+
+void pushOrigin(Shell& shell, uint8_t row, uint8_t column) {
+    OriginStack& stack = shell.state.origins;
+    if (stack.pushed == OriginStack::kMaxPushed) return;
+    ++stack.pushed;
+    stack.entries[stack.pushed] = {row, column};
+}
+
+void popOrigin(Shell& shell) {
+    OriginStack& stack = shell.state.origins;
+    if (stack.pushed > 0) --stack.pushed;
+}
+
+bool pushSaveBuffer(Shell& shell, uint8_t columns, uint8_t rows) {
+    ShellState& s = shell.state;
+    // A saved cell takes 8 x saveFactor bytes, half a paragraph per unit of the factor.
+    uint16_t cells = static_cast<uint16_t>(rows * columns);
+    uint16_t scaled = static_cast<uint16_t>((static_cast<uint32_t>(cells) * s.saveFactor) & 0xFFFF);
+    uint16_t paragraphs = static_cast<uint16_t>((scaled >> 1) + 1);
+
+    SaveBufferStack& stack = s.saveBuffers;
+    if (stack.depth == SaveBufferStack::kMaxDepth) return true;
+    dos::Result<uint16_t> block = shell.dos.allocate(paragraphs);
+    uint16_t segment = block.ok() ? block.value : uint16_t{0};
+    stack.slots[stack.depth] = segment;
+    shell.host.setSaveArea(segment);
+    // The depth grows even without a block, so that the matching pop stays balanced.
+    ++stack.depth;
+    return block.ok();
+}
+
+void popSaveBuffer(Shell& shell) {
+    SaveBufferStack& stack = shell.state.saveBuffers;
+    if (stack.depth == 0) {
+        shell.host.setSaveArea(0);
+        return;
+    }
+    --stack.depth;
+    uint16_t& slot = stack.slots[stack.depth];
+    if (slot != 0) shell.dos.free(slot);  // not checked
+    slot = 0;
+    shell.host.setSaveArea(newestSaveArea(stack));
+}
+
+void showPointer(Shell& shell) {
+    if (shell.state.pointerPresent == 1) shell.host.showPointer();
+}
+
+void hidePointer(Shell& shell) {
+    if (shell.state.pointerPresent == 1) shell.host.hidePointer();
+}
+
+void clearPointerZones(Shell& shell) {
+    if (shell.state.pointerPresent == 1) shell.host.clearZones();
+}
+
+void registerPointerZones(Shell& shell, std::span<const uint8_t> table) {
+    if (shell.state.pointerPresent == 1) shell.host.registerZones(table);
+}
+
+void copyRange(std::span<uint8_t> block, size_t first, size_t last, size_t destination) {
+    if (last < first || last >= block.size()) return;
+    size_t count = last - first + 1;
+    if (destination > block.size() || count > block.size() - destination) return;
+    size_t from = first;
+    size_t to = destination;
+    if (count % 2 != 0) {
+        block[to++] = block[from++];
+    }
+    // Word by word, ascending: each word is read whole before it is written, so a destination
+    // below the source may overlap it.
+    for (size_t i = 0; i < count / 2; ++i, from += 2, to += 2) {
+        uint8_t low = block[from];
+        uint8_t high = block[from + 1];
+        block[to] = low;
+        block[to + 1] = high;
+    }
+}
+
+}  // namespace shell
