@@ -1,1 +1,29 @@
-#include "library/Library.h"
+#include "dialogs/Program.h"
+
+#include <memory>
+#include <string>
+
+namespace dialogs {
+
+shell::ProgramHooks programHooks(Program& program) {
+    shell::ProgramHooks hooks;
+    hooks.locateLibrary = [&program] { library::locateLibrary(program.library); };
+    hooks.scratchFileName = [&program] {
+        return std::string(library::scratchFileName(program.library.state));
+    };
+    // One line per menu item, in item order.
+    hooks.commands[0] = [] {};  // View File
+    hooks.commands[1] = [] {};  // Add A Font
+    hooks.commands[2] = [] {};  // Remove A Font
+    hooks.commands[3] = [] {};  // Remove All Fonts
+    hooks.commands[4] = [] {};  // Options
+    return hooks;
+}
+
+void runGlyphary(dos::Dos& dos, host::HostServices& host) {
+    // On the heap: the dialogs' layout tables make the program's state large.
+    auto program = std::make_unique<Program>(dos, host);
+    shell::runProgram(program->shell, programHooks(*program));
+}
+
+}  // namespace dialogs
