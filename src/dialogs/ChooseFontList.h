@@ -1,0 +1,78 @@
+// The Choose a Font list behind View File and Remove A Font: the fonts of the current library,
+// the point sizes of the marked font and the styles of the marked size, side by side in one
+// window; Continue names one block, Cancel or Esc nothing.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "dos/Dos.h"
+#include "host/ZoneTable.h"
+#include "library/Library.h"
+#include "library/Remove.h"
+#include "shell/Shell.h"
+
+namespace dialogs {
+
+// One visible item: its value, where its mark is drawn (the label goes 3 columns further
+// right) and whether the mark is drawn marked.
+struct ListRow {
+    uint8_t value = 0;  // fonts: 1 in use; sizes: the SizeIndex shown; styles: 1 when shown
+    uint8_t row = 0;
+    uint8_t column = 0;
+    uint8_t marked = 0;
+};
+
+inline constexpr size_t kFontRows = 8;
+inline constexpr size_t kSizeRows = 14;
+inline constexpr size_t kStyleRows = 4;
+
+// Head, four grid zones (font names, sizes, styles, buttons) and the end word.
+inline constexpr size_t kListZoneTableSize = host::kZoneTableHead + 4 * host::kGridZoneSize + 2;
+
+// Values of listZone: which part of the list has the keyboard (also the zones' numbers).
+inline constexpr uint8_t kZoneFonts = 0;
+inline constexpr uint8_t kZoneSizes = 1;
+inline constexpr uint8_t kZoneStyles = 2;
+inline constexpr uint8_t kZoneButtons = 3;
+
+// The list's state. Rows and counts from 1 as the list shows them; currentFont stays readable
+// after the list closes.
+struct ChooseFontListState {
+    std::array<ListRow, kFontRows> fontRows;
+    std::array<ListRow, kSizeRows> sizeRows;
+    std::array<ListRow, kStyleRows> styleRows;
+    uint16_t currentFont = 1;
+    uint8_t currentSize = 1;
+    uint8_t currentStyle = 1;
+    uint8_t listZone = kZoneButtons;
+    uint8_t sizeCount = 0;
+    uint8_t styleCount = 0;
+    uint8_t stylesPresent = 0;  // bit s: StyleIndex s of the current size has a block
+    uint8_t normalPresent = 0;  // 1: style row 1 is Normal
+    std::array<uint8_t, kStyleRows> shownStyleBits{};  // style bit of each shown row, else 0
+    std::array<uint8_t, kListZoneTableSize> zoneTable;
+    // What the last View File chose; both 0 when nothing was chosen.
+    uint32_t chosenDataOffset = 0;
+    uint32_t chosenLength = 0;
+
+    ChooseFontListState();
+};
+
+// The lifetime of `library` exceeds the list's.
+struct ChooseFontList {
+    library::Library& library;
+    ChooseFontListState state{};
+    shell::Shell& shell() { return library.shell; }
+    host::HostServices& host() { return library.shell.host; }
+};
+
+// The View File command: runs the list on the current library, opened for reading only (a
+// missing library is created empty). Keeps the result as chosenDataOffset and chosenLength.
+library::ChosenBlock viewFile(ChooseFontList& list);
+
+// Runs the list on the open library `handle`, positioned at its start. Nothing chosen is a
+// dataOffset and a length of 0.
+library::ChosenBlock runChooseFontList(ChooseFontList& list, dos::Handle handle);
+
+}  // namespace dialogs
