@@ -1,0 +1,441 @@
+#include "dialogs/AddFont.h"
+
+#include <algorithm>
+
+#include "library/Directory.h"
+#include "library/Rewrite.h"
+#include "library/Store.h"
+
+namespace dialogs {
+
+namespace {
+
+constexpr std::string_view kTitle = " Add a Font ";
+constexpr uint8_t kTop = 2, kLeft = 7, kBottom = 21, kRight = 71;
+constexpr uint8_t kWidth = kRight - kLeft + 1;   // 65
+constexpr uint8_t kHeight = kBottom - kTop + 1;  // 20
+constexpr uint16_t kX0 = kLeft * 8, kY0 = kTop * 8;
+constexpr uint8_t kNameRow = 3, kNameColumn = 15;
+constexpr uint8_t kNameLength = 20;
+
+constexpr uint8_t kItemNormal = 3, kItemUnderline = 6;
+constexpr uint8_t kContinueButton = 1;
+
+constexpr std::array<uint8_t, 7> kBoxColumns = {14, 21, 28, 35, 42, 49, 56};
+
+// The option grid's rows: a heading (or none) and the labels of its two boxes, at columns 14
+// and 35, each label three columns to the right of its box.
+struct OptionRow {
+    uint8_t row;
+    std::string_view heading, leftLabel, rightLabel;
+};
+constexpr std::array<OptionRow, 4> kOptionRows = {{
+    {9, "Proportional", "Yes", "No"},
+    {11, "Style", "Normal", "Bold"},
+    {13, "", "Italic", "Underline"},
+    {15, "Print Font?", "Yes", "No"},
+}};
+constexpr std::array<uint8_t, 2> kOptionBoxColumns = {14, 35};
+
+// Window positions are screen positions less the window's corner.
+constexpr uint8_t screenRow(uint8_t row) {
+    return static_cast<uint8_t>(kTop + row);
+}
+constexpr uint8_t screenColumn(uint8_t column) {
+    return static_cast<uint8_t>(kLeft + column);
+}
+
+struct Command {
+    chooser::Chooser& chooser;
+    AddFontState& state;
+    library::Library& library() { return chooser.library; }
+    shell::Shell& shell() { return chooser.library.shell; }
+    host::HostServices& host() { return chooser.library.shell.host; }
+    uint8_t& focus() { return chooser.state.focus; }
+};
+
+void drawEmptyBox(Command& c, uint8_t row, uint8_t column) {
+    c.host().drawMark(screenRow(row), screenColumn(column), host::kGlyphEmpty);
+}
+
+void writeLabel(Command& c, uint8_t row, uint8_t column, std::string_view text) {
+    c.host().writeLines(screenRow(row), screenColumn(column), host::text(text));
+}
+
+// Fills the form's zone table from the window's corner pixel.
+void fillZones(Command& c) {
+    shell::Shell& sh = c.shell();
+    const shell::Placement& p = sh.state.place;
+    FormZones& zones = c.state.zones;
+    std::fill(zones.begin(), zones.end(), uint8_t{0});
+    library::putWord(zones, 2, 2);
+    size_t at = host::kZoneTableHead;
+
+    shell::placePixels(sh, kX0, kY0, 120, 24, 288, 31);
+    host::encodeRectZone(std::span(zones).subspan(at),
+                         {p.pixelLeft, p.pixelTop, p.pixelRight, p.pixelBottom, kNameField, 0xFF});
+    at += host::kRectZoneSize;
+
+    struct Grid {
+        uint8_t field;
+        uint16_t x, y, width, height;
+        uint8_t columns, rows;
+        uint16_t columnGap, rowGap, lastRowItems;
+    };
+    const std::array<Grid, 3> grids = {{
+        {kSizeField, 104, 40, 48, 8, 7, 2, 8, 8, 7},
+        {kOptionField, 104, 72, 104, 8, 2, 4, 64, 8, 2},
+        {kButtonField, 112, 136, 88, 16, 2, 1, 88, 0, 2},
+    }};
+    for (const Grid& g : grids) {
+        shell::placePixels(sh, kX0, kY0, g.x, g.y, static_cast<uint16_t>(g.x + g.width - 1),
+                           static_cast<uint16_t>(g.y + g.height - 1));
+        host::GridZone zone;
+        zone.x = p.pixelLeft;
+        zone.y = p.pixelTop;
+        zone.itemWidth = g.width;
+        zone.itemHeight = g.height;
+        zone.zone = g.field;
+        zone.columns = g.columns;
+        zone.rows = g.rows;
+        zone.columnGap = g.columnGap;
+        zone.rowGap = g.rowGap;
+        zone.lastRowItems = g.lastRowItems;
+        host::encodeGridZone(std::span(zones).subspan(at), zone);
+        at += host::kGridZoneSize;
+    }
+    library::putWord(zones, at, 0xFFFF);
+}
+
+void drawForm(Command& c) {
+    shell::Shell& sh = c.shell();
+    host::HostServices& h = c.host();
+    AddFontState& st = c.state;
+    shell::placeInWindow(sh, sh.state.origins.current(), kTop, kLeft, kBottom, kRight);
+    const shell::Placement& p = sh.state.place;
+    shell::hidePointer(sh);
+    shell::pushSaveBuffer(sh, kWidth, kHeight);
+    h.saveRect(p.top, p.left, p.bottom, p.right);
+    h.drawFrame(p.top, p.left, p.bottom, p.right, host::text(kTitle));
+    shell::pushOrigin(sh, kTop, kLeft);
+
+    writeLabel(c, kNameRow, 1, "Font Name");
+    if (c.library().state.addMode == 1)
+        defaultFontName(library::pathText(c.chooser.state.chosenPath), st.answers.fontName);
+    h.writeText(screenRow(kNameRow), screenColumn(kNameColumn), st.answers.fontName);
+    h.drawPixelFrame(kX0 + 112, kY0 + 20, kX0 + 288, kY0 + 33);
+
+    writeLabel(c, 5, 1, "Point Size");
+    for (size_t i = 0; i < library::kSizeLabels.size(); ++i) {
+        const auto row = static_cast<uint8_t>(i < 7 ? 5 : 7);
+        const uint8_t column = kBoxColumns[i % 7];
+        drawEmptyBox(c, row, column);
+        writeLabel(c, row, static_cast<uint8_t>(column + 3), library::kSizeLabels[i]);
+    }
+
+    // The Style boxes' places are kept for the tick rules.
+    for (size_t r = 0; r < kOptionRows.size(); ++r) {
+        const OptionRow& row = kOptionRows[r];
+        if (!row.heading.empty()) writeLabel(c, row.row, 1, row.heading);
+        for (size_t side = 0; side < 2; ++side) {
+            const uint8_t column = kOptionBoxColumns[side];
+            drawEmptyBox(c, row.row, column);
+            writeLabel(c, row.row, static_cast<uint8_t>(column + 3),
+                       side == 0 ? row.leftLabel : row.rightLabel);
+            if (r == 1 || r == 2)
+                st.styleBoxes[2 * (r - 1) + side] = {screenRow(row.row), screenColumn(column)};
+        }
+    }
+    h.drawButton(screenRow(17), screenColumn(14), host::text(" Continue"), 9);
+    h.drawButton(screenRow(17), screenColumn(36), host::text(" Cancel"), 9);
+
+    fillZones(c);
+    h.setArrowEndKeys(1, 1, 0, 0);
+    c.focus() = kNameField;
+    st.fieldRunLast = kNameField;
+    h.setEndKeys({host::kScanEsc, host::kScanF1, host::kScanF1, host::kScanF1, host::kScanF1,
+                  host::kScanF1});
+    shell::showPointer(sh);
+    shell::registerPointerZones(sh, st.zones);
+}
+
+// Runs the focused field: the name editor, or a choice over a grid or the buttons.
+void runField(Command& c) {
+    shell::ShellState& s = c.shell().state;
+    host::HostServices& h = c.host();
+    AddFontState& st = c.state;
+    if (c.focus() == kNameField) {
+        h.setEndKeys({host::kScanUp, host::kScanDown, host::kScanEsc, host::kPointerEvent,
+                      host::kScanF1, host::kScanF1});
+        const uint8_t column = screenColumn(kNameColumn);
+        host::EditResult edit = h.editText(st.answers.fontName, screenRow(kNameRow), column,
+                                           static_cast<uint8_t>(column + kNameLength));
+        st.answers.fontNameLength = edit.length;
+        s.lastKey = edit.endKey;
+        h.resetInput();
+        h.setEndKeys({host::kScanF1, host::kScanEsc, host::kScanEsc, host::kScanEsc, host::kScanEsc,
+                      host::kScanEsc});
+        return;
+    }
+    host::ChoiceParams params;
+    if (c.focus() == kSizeField)
+        params = {.items = 14,
+                  .firstHighlighted = st.answers.sizeChoice,
+                  .columns = 7,
+                  .itemHeight = 1,
+                  .itemWidth = 6,
+                  .row = screenRow(5),
+                  .column = screenColumn(13),
+                  .rowGap = 1,
+                  .columnGap = 1};
+    else if (c.focus() == kOptionField)
+        params = {.items = 8,
+                  .firstHighlighted = s.lastItem,
+                  .columns = 2,
+                  .itemHeight = 1,
+                  .itemWidth = 13,
+                  .row = screenRow(9),
+                  .column = screenColumn(13),
+                  .rowGap = 1,
+                  .columnGap = 8};
+    else
+        params = {.items = 2,
+                  .firstHighlighted = 0,
+                  .columns = 2,
+                  .itemHeight = 2,
+                  .itemWidth = 11,
+                  .row = screenRow(17),
+                  .column = screenColumn(14),
+                  .rowGap = 0,
+                  .columnGap = 11};
+    host::ChoiceResult choice = h.runChoice(params);
+    s.lastItem = choice.item;
+    s.lastKey = choice.endCode;
+    if (c.focus() == kSizeField || c.focus() == kOptionField)
+        st.currentItem = {choice.row, choice.column};
+}
+
+// Takes a click as 6Ah reports it: the zone hit becomes the focus and its item lastItem. False
+// when the report names no zone or item of the form: the click is then passed over.
+bool takePointerEvent(Command& c) {
+    shell::ShellState& s = c.shell().state;
+    host::PointerReport report = c.host().pointerReport();
+    uint8_t item = 0, items = 0;
+    switch (report.zone) {
+        case kNameField:
+            break;
+        case kSizeField:
+            item = static_cast<uint8_t>((report.itemRow - 1) * 7 + report.itemColumn);
+            items = 14;
+            break;
+        case kOptionField:
+            item = static_cast<uint8_t>((report.itemRow - 1) * 2 + report.itemColumn);
+            items = 8;
+            break;
+        case kButtonField:
+            item = report.itemColumn;
+            items = 2;
+            break;
+        default:
+            return false;
+    }
+    if (report.zone != kNameField && (report.itemRow < 1 || item < 1 || item > items)) return false;
+    s.lastKey = report.key;
+    c.focus() = report.zone;
+    if (report.zone == kNameField) return true;
+    s.lastItem = item;
+    c.state.currentItem = {static_cast<uint8_t>(report.y / 8), static_cast<uint8_t>(report.x / 8)};
+    return true;
+}
+
+// The single-choice rule: the row's ticked box, if any, empty; the current item's box ticked.
+void tickOnly(host::HostServices& h, const CellPosition& item, CellPosition& ticked) {
+    if (ticked != CellPosition{}) h.drawMark(ticked.row, ticked.column, host::kGlyphEmpty);
+    ticked = {item.row, static_cast<uint8_t>(item.column + 1)};
+    h.drawMark(ticked.row, ticked.column, host::kGlyphTicked);
+}
+
+// Normal, Bold, Italic and Underline, in the order of the Style boxes.
+uint8_t& styleFlag(Answers& a, size_t style) {
+    switch (style) {
+        case 0:
+            return a.styleNormal;
+        case 1:
+            return a.styleBold;
+        case 2:
+            return a.styleItalic;
+        default:
+            return a.styleUnderline;
+    }
+}
+
+void drawStyle(host::HostServices& h, const CellPosition& box, uint8_t flag) {
+    h.drawMark(box.row, box.column, flag != 0 ? host::kGlyphTicked : host::kGlyphEmpty);
+}
+
+enum class Outcome : uint8_t { Open, Closed, Written };
+
+// Step 6 of a pass: the buttons. Continue stores the font; a refusal keeps the form open.
+Outcome pressButton(Command& c) {
+    if (c.shell().state.lastItem != kContinueButton) return Outcome::Closed;
+    library::Library& lib = c.library();
+    AddFontState& st = c.state;
+    library::StoreStatus stored = library::storeFont(
+        lib, blockOf(st.answers), st.source,
+        [&]() -> uint8_t { return checkAnswers(lib.shell, st.answers, lib.state.header); });
+    switch (stored) {
+        case library::StoreStatus::Stored:
+            return Outcome::Written;
+        case library::StoreStatus::Refused:
+            return Outcome::Open;
+        case library::StoreStatus::Failed:
+            break;
+    }
+    return Outcome::Closed;
+}
+
+// One pass of the input loop; steps 2 to 10 after the field has run.
+Outcome reactToKey(Command& c) {
+    shell::Shell& sh = c.shell();
+    shell::ShellState& s = sh.state;
+    AddFontState& st = c.state;
+    shell::hidePointer(sh);
+    if (chooser::moveFocus(sh, c.focus(), kNameField, kButtonField)) return Outcome::Closed;
+    if (s.lastKey == host::kScanF1) {
+        shell::showHelpBox(sh);
+        return Outcome::Open;
+    }
+    if (s.lastKey == host::kPointerEvent && !takePointerEvent(c)) return Outcome::Open;
+    if (c.focus() == kButtonField &&
+        (s.lastKey == host::kScanEnter || s.lastKey == host::kPointerEvent))
+        return pressButton(c);
+    if ((st.fieldRunLast == kSizeField || st.fieldRunLast == kOptionField) &&
+        s.lastKey == host::kScanEnter)
+        applyChoice(sh, st, st.fieldRunLast);
+    else if ((c.focus() == kSizeField || c.focus() == kOptionField) &&
+             s.lastKey == host::kPointerEvent)
+        applyChoice(sh, st, c.focus());
+    st.fieldRunLast = c.focus();
+    // The option grid opens on the current choice of the row the focus came in by.
+    if (c.focus() == kOptionField) {
+        if (s.lastKey == host::kScanUp) s.lastItem = st.answers.printChoice;
+        if (s.lastKey == host::kScanDown) s.lastItem = st.answers.proportionalChoice;
+    }
+    return Outcome::Open;
+}
+
+void closeForm(Command& c, Outcome outcome) {
+    shell::Shell& sh = c.shell();
+    AddFontState& st = c.state;
+    clearAnswers(st.answers);
+    st.tickedSize = st.tickedProportional = st.tickedPrint = {};
+    shell::hidePointer(sh);
+    shell::clearPointerZones(sh);
+    // Up and Down must not go on ending the choices of the dialogs that follow.
+    sh.host.setArrowEndKeys(0, 0, 0, 0);
+    shell::popOrigin(sh);
+    sh.host.restoreRect(kTop, kLeft, kBottom, kRight);
+    shell::popSaveBuffer(sh);
+    c.library().dos().close(st.source);
+    st.source = 0;
+    // After a store the writer has released them already.
+    if (outcome != Outcome::Written) library::releaseRewriteState(c.library());
+}
+
+// Ends the command before the form: nothing of it may stay behind.
+void endEarly(Command& c) {
+    library::releaseRewriteState(c.library());
+    c.library().dos().close(c.state.source);
+    c.state.source = 0;
+    clearAnswers(c.state.answers);
+}
+
+}  // namespace
+
+void defaultFontName(std::string_view path, FontName& fontName) {
+    const size_t slash = path.find_last_of('\\');
+    std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    name = name.substr(0, std::min(name.find('.'), name.size()));
+    name = name.substr(0, std::min<size_t>(name.size(), fontName.size() - 1));
+    std::fill(fontName.begin(), fontName.end(), uint8_t{0});
+    std::copy(name.begin(), name.end(), fontName.begin());
+}
+
+void applyChoice(shell::Shell& shell, AddFontState& state, uint8_t field) {
+    host::HostServices& h = shell.host;
+    Answers& a = state.answers;
+    const uint8_t item = shell.state.lastItem;
+    if (field == kSizeField) {
+        if (item < 1 || item > library::kSizeCount) return;
+        tickOnly(h, state.currentItem, state.tickedSize);
+        a.sizeChoice = item;
+        return;
+    }
+    if (field != kOptionField) return;
+    if (item == kProportionalYes || item == kProportionalNo) {
+        tickOnly(h, state.currentItem, state.tickedProportional);
+        a.proportionalChoice = item;
+    } else if (item == kPrintYes || item == kPrintNo) {
+        tickOnly(h, state.currentItem, state.tickedPrint);
+        a.printChoice = item;
+    } else if (item == kItemNormal) {
+        // Normal excludes the other three.
+        for (size_t style = 1; style < 4; ++style) {
+            uint8_t& flag = styleFlag(a, style);
+            if (flag == 1) {
+                flag = 0;
+                drawStyle(h, state.styleBoxes[style], 0);
+            }
+        }
+        a.styleNormal = 1;
+        drawStyle(h, state.styleBoxes[0], 1);
+    } else if (item > kItemNormal && item <= kItemUnderline) {
+        if (a.styleNormal == 1) {
+            a.styleNormal = 0;
+            drawStyle(h, state.styleBoxes[0], 0);
+        }
+        const size_t style = item - kItemNormal;
+        uint8_t& flag = styleFlag(a, style);
+        flag = flag == 1 ? 0 : 1;
+        drawStyle(h, state.styleBoxes[style], flag);
+    }
+}
+
+void addFont(chooser::Chooser& chooser, AddFontState& state) {
+    Command c{chooser, state};
+    library::Library& lib = c.library();
+    if (chooser::pickFontFile(chooser) != 0) return;
+
+    // Read only: a source that is missing or cannot be read ends the command before the library
+    // is touched.
+    dos::Result<dos::Handle> source =
+        lib.dos().open(library::pathText(chooser.state.chosenPath), dos::Access::Read);
+    lib.state.lastOpenError = source.error;
+    if (!source.ok()) {
+        lib.shell.state.statusCode = shell::kFontFileNotFound;
+        shell::showMessage(lib.shell, shell::kFontFileNotFound);
+        return;
+    }
+    state.source = source.value;
+
+    lib.state.targetFont = library::kNoFont;
+    library::LoadStatus load = library::loadForRewrite(
+        lib, true, [&] { askAddMode(lib, state.answers.fontName, state.listZones); });
+    const library::LibraryState& ls = lib.state;
+    if (load != library::LoadStatus::Loaded || ls.addMode == 0xFF || ls.lastOpenError != 0 ||
+        (ls.addMode == 0 && ls.targetFont == library::kNoFont) || ls.header.fontCount() + 1 >= 8) {
+        endEarly(c);
+        return;
+    }
+
+    drawForm(c);
+    Outcome outcome = Outcome::Open;
+    while (outcome == Outcome::Open) {
+        runField(c);
+        outcome = reactToKey(c);
+        if (outcome == Outcome::Open) shell::showPointer(lib.shell);
+    }
+    closeForm(c, outcome);
+}
+
+}  // namespace dialogs

@@ -1,0 +1,205 @@
+#include "dialogs/AddMode.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "host/ZoneTable.h"
+#include "library/Directory.h"
+
+namespace dialogs {
+
+namespace {
+
+constexpr std::string_view kQuestion =
+    "Is the font that you are adding an additional\r\nsize and/or style, or is it an entirely new "
+    "font?";
+constexpr std::array<std::string_view, 3> kQuestionButtons = {"New Size/Style", "   New Font",
+                                                              "    Cancel"};
+constexpr uint8_t kQuestionWidth = 57;
+constexpr uint8_t kQuestionHeight = 7;
+constexpr uint8_t kQuestionButtonWidth = 14;
+constexpr uint8_t kNewSizeItem = 1;
+constexpr uint8_t kCancelItem = 3;
+
+constexpr std::string_view kListTitle = " Select Font Name ";
+constexpr std::string_view kListCancel = " Cancel";
+constexpr uint8_t kListWidth = 23;
+constexpr uint8_t kListHeight = 14;
+constexpr uint8_t kNameZone = 0;
+constexpr uint8_t kCancelZone = 1;
+
+void placeQuestion(shell::Shell& shell) {
+    shell::placeWindow(shell, shell.state.middleRow, -5, 1, 7, 63);
+}
+void placeList(shell::Shell& shell) {
+    shell::placeWindow(shell, shell.state.middleRow, -5, 8, 25, 47);
+}
+
+// Copies font `font`'s name, up to and with its NUL, into `fontName`.
+void takeName(library::Library& library, uint16_t font, FontName& fontName) {
+    std::span<const uint8_t> name = library::fontEntry(library, font).name();
+    auto nul = std::find(name.begin(), name.end(), uint8_t{0});
+    std::copy(name.begin(), nul == name.end() ? nul : nul + 1, fontName.begin());
+    fontName.back() = 0;
+}
+
+// Writes the table whose zone positions follow the list window at `top`, `left`.
+void fillZones(shell::Shell& shell, FontNameZones& zones, uint8_t top, uint8_t left,
+               uint8_t fontCount) {
+    std::fill(zones.begin(), zones.end(), uint8_t{0});
+    library::putWord(zones, 0, 0);
+    library::putWord(zones, 2, 2);
+    host::GridZone names;
+    names.x = static_cast<uint16_t>((left + 1) * 8);
+    names.y = static_cast<uint16_t>((top + 2) * 8);
+    names.itemWidth = 168;
+    names.itemHeight = 8;
+    names.zone = kNameZone;
+    names.columns = 1;
+    names.rows = fontCount;
+    names.lastRowItems = 1;
+    host::encodeGridZone(std::span(zones).subspan(host::kZoneTableHead), names);
+    shell::placePixels(shell, static_cast<uint16_t>(left * 8), static_cast<uint16_t>(top * 8), 56,
+                       88, 136, 103);
+    const shell::Placement& p = shell.state.place;
+    host::RectZone cancel{p.pixelLeft, p.pixelTop, p.pixelRight, p.pixelBottom, kCancelZone, 0xFF};
+    host::encodeRectZone(std::span(zones).subspan(host::kZoneTableHead + host::kGridZoneSize),
+                         cancel);
+    library::putWord(zones, zones.size() - 2, 0xFFFF);
+}
+
+}  // namespace
+
+void askAddMode(library::Library& library, FontName& fontName, FontNameZones& zones) {
+    shell::Shell& shell = library.shell;
+    shell::ShellState& s = shell.state;
+    host::HostServices& h = shell.host;
+    s.lastItem = 0;
+    shell::hidePointer(shell);
+    placeQuestion(shell);
+    const uint8_t top = s.place.top, left = s.place.left;
+    shell::pushSaveBuffer(shell, kQuestionWidth, kQuestionHeight);
+    h.openBox(top, left, kQuestionWidth, kQuestionHeight);
+    shell::pushOrigin(shell, top, left);
+    h.writeLines(static_cast<uint8_t>(top + 1), static_cast<uint8_t>(left + 6),
+                 host::text(kQuestion));
+    for (size_t i = 0; i < kQuestionButtons.size(); ++i)
+        h.drawButton(static_cast<uint8_t>(top + 4), static_cast<uint8_t>(left + 2 + 18 * i),
+                     host::text(kQuestionButtons[i]), kQuestionButtonWidth);
+    shell::showPointer(shell);
+    h.setEndKeys({host::kScanEsc, host::kScanEsc, host::kScanEsc, host::kScanEsc, host::kScanEsc,
+                  host::kScanEsc});
+    host::ChoiceResult choice = h.runChoice({.items = 3,
+                                             .firstHighlighted = 0,
+                                             .columns = 3,
+                                             .itemHeight = 2,
+                                             .itemWidth = 16,
+                                             .row = static_cast<uint8_t>(top + 4),
+                                             .column = static_cast<uint8_t>(left + 2),
+                                             .rowGap = 0,
+                                             .columnGap = 2,
+                                             .bp = 0});
+    s.lastItem = choice.item;
+    s.lastKey = choice.endCode;
+
+    shell::hidePointer(shell);
+    placeQuestion(shell);
+    h.closeBox(s.place.top, s.place.left, kQuestionWidth, kQuestionHeight);
+    shell::popSaveBuffer(shell);
+    shell::popOrigin(shell);
+
+    library.state.targetFont = library::kNoFont;
+    if (s.lastKey == host::kScanEsc || s.lastItem == kCancelItem)
+        s.lastItem = 0;
+    else if (s.lastItem == kNewSizeItem)
+        selectFontName(library, fontName, zones);
+    library.state.addMode = static_cast<uint8_t>(s.lastItem - 1);
+}
+
+void selectFontName(library::Library& library, FontName& fontName, FontNameZones& zones) {
+    shell::Shell& shell = library.shell;
+    shell::ShellState& s = shell.state;
+    host::HostServices& h = shell.host;
+    const uint8_t fontCount = library.state.header.fontCount();
+    placeList(shell);
+    const uint8_t top = s.place.top, left = s.place.left;
+    const uint8_t bottom = s.place.bottom, right = s.place.right;
+    fillZones(shell, zones, top, left, fontCount);
+
+    shell::pushSaveBuffer(shell, kListWidth, kListHeight);
+    h.saveRect(top, left, bottom, right);
+    h.drawFrame(top, left, bottom, right, host::text(kListTitle));
+    shell::pushOrigin(shell, top, left);
+    for (uint16_t k = 1; k <= fontCount; ++k)
+        h.writeText(static_cast<uint8_t>(top + 1 + k), static_cast<uint8_t>(left + 1),
+                    library::fontEntry(library, k).name());
+    shell::placePixels(shell, static_cast<uint16_t>(left * 8), static_cast<uint16_t>(top * 8), 2,
+                       79, 180, 80);
+    h.drawLine(s.place.pixelLeft, s.place.pixelTop, s.place.pixelRight);
+    h.drawButton(static_cast<uint8_t>(top + 11), static_cast<uint8_t>(left + 7),
+                 host::text(kListCancel), 8);
+    h.setEndKeys({host::kScanEsc, host::kScanEsc, host::kScanEsc, host::kScanEsc, host::kScanEsc,
+                  host::kScanTab});
+    shell::registerPointerZones(shell, zones);
+    shell::showPointer(shell);
+
+    uint8_t zone = kNameZone;
+    library.state.targetFont = library::kNoFont;
+    for (bool picking = true; picking;) {
+        host::ChoiceParams params =
+            zone == kNameZone ? host::ChoiceParams{.items = fontCount,
+                                                   .firstHighlighted = 0,
+                                                   .columns = 1,
+                                                   .itemHeight = 1,
+                                                   .itemWidth = 21,
+                                                   .row = static_cast<uint8_t>(top + 2),
+                                                   .column = static_cast<uint8_t>(left + 1)}
+                              : host::ChoiceParams{.items = 1,
+                                                   .firstHighlighted = 0,
+                                                   .columns = 1,
+                                                   .itemHeight = 2,
+                                                   .itemWidth = 10,
+                                                   .row = static_cast<uint8_t>(top + 11),
+                                                   .column = static_cast<uint8_t>(left + 7)};
+        host::ChoiceResult choice = h.runChoice(params);
+        if (zone == kNameZone)
+            library.state.targetFont = choice.item;
+        else
+            s.lastItem = choice.item;
+        s.lastKey = choice.endCode;
+
+        uint16_t picked = library::kNoFont;
+        switch (s.lastKey) {
+            case host::kScanTab:
+                zone = zone == kNameZone ? kCancelZone : kNameZone;
+                continue;
+            case host::kPointerEvent: {
+                // A click on a name picks it as Enter on it does; a click anywhere else cancels.
+                host::PointerReport report = h.pointerReport();
+                if (report.zone == kNameZone) picked = report.itemRow;
+                break;
+            }
+            case host::kScanEnter:
+                if (zone == kNameZone) picked = library.state.targetFont;
+                break;
+            case host::kScanEsc:
+                break;
+            default:
+                continue;
+        }
+        picking = false;
+        if (picked >= 1 && picked <= fontCount) {
+            library.state.targetFont = picked;
+            takeName(library, picked, fontName);
+        } else {
+            library.state.targetFont = library::kNoFont;
+        }
+    }
+
+    placeList(shell);
+    h.restoreRect(s.place.top, s.place.left, s.place.bottom, s.place.right);
+    shell::popSaveBuffer(shell);
+    shell::popOrigin(shell);
+}
+
+}  // namespace dialogs
