@@ -1,1 +1,48 @@
-#include "library/Library.h"
+#include "chooser/Chooser.h"
+
+#include "chooser/FileChooser.h"
+#include "host/HostServices.h"
+
+namespace chooser {
+
+uint8_t pickFontFile(Chooser& chooser) {
+    shell::Shell& shell = chooser.shell();
+    // Room for the chooser's window (59 x 16) with some to spare.
+    shell::pushSaveBuffer(shell, 68, 21);
+    const dos::Result<uint16_t> work = shell.dos.allocate(kWorkParagraphs);
+    if (!work.ok()) {
+        shell::showMessage(shell, shell::kInsufficientMemory);
+        shell::popSaveBuffer(shell);
+        return kCancelled;
+    }
+    uint8_t status = kCancelled;
+    try {
+        status = chooseFile(chooser, "*.FNT", chooser.state.chosenPath, work.value, kWorkParagraphs,
+                            kFontFileAttribute);
+    } catch (...) {
+        shell.dos.free(work.value);
+        shell::popSaveBuffer(shell);
+        throw;
+    }
+    shell.dos.free(work.value);
+    shell::popSaveBuffer(shell);
+    return status;
+}
+
+bool moveFocus(shell::Shell& shell, uint8_t& focus, uint8_t first, uint8_t last) {
+    switch (shell.state.lastKey) {
+        case host::kScanEsc:
+            return true;
+        case host::kScanUp:
+            focus = (focus <= first || focus > last) ? last : static_cast<uint8_t>(focus - 1);
+            break;
+        case host::kScanDown:
+            focus = (focus >= last || focus < first) ? first : static_cast<uint8_t>(focus + 1);
+            break;
+        default:
+            break;
+    }
+    return false;
+}
+
+}  // namespace chooser

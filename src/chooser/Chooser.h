@@ -2,8 +2,10 @@
 // command.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
+#include "dos/Dos.h"
 #include "library/Library.h"
 #include "shell/Shell.h"
 
@@ -13,6 +15,8 @@ struct ChooserState {
     library::PathBuffer chosenPath{};  // the complete path of the file chosen last
     uint8_t stepDirection = 0;         // the last drive action; kept from one run to the next
     uint8_t focus = 0;                 // the focus byte that moveFocus moves
+    // The chooser's disk transfer area; the directory searches of every run fill it.
+    std::array<uint8_t, dos::kDtaSize> dta{};
 };
 
 // The lifetime of `library` exceeds the chooser's.
@@ -22,8 +26,14 @@ struct Chooser {
     shell::Shell& shell() { return library.shell; }
 };
 
+// The work area that pickFontFile lends the file chooser, in paragraphs.
+inline constexpr uint16_t kWorkParagraphs = 256;
+// The attribute word that file entries of the list get.
+inline constexpr uint16_t kFontFileAttribute = 0x0744;
+
 // Runs the file chooser with the filter "*.FNT": 0 when a file was chosen (its complete path is
-// in chosenPath), FFh when the user cancelled.
+// in chosenPath), FFh when the user cancelled or the chooser's work area could not be had (then
+// after "*** Error: Insufficient Memory ***").
 uint8_t pickFontFile(Chooser& chooser);
 
 // Moves `focus` on Up and Down within first..last, wrapping; true when lastKey is Esc.
