@@ -13,7 +13,7 @@ shell::ProgramHooks programHooks(Program& program) {
     };
     // One line per menu item, in item order.
     hooks.commands[0] = [] {};  // View File
-    hooks.commands[1] = [] {};  // Add A Font
+    hooks.commands[1] = [&program] { addFont(program.chooser, program.addFont); };
     hooks.commands[2] = [] {};  // Remove A Font
     hooks.commands[3] = [] {};  // Remove All Fonts
     hooks.commands[4] = [] {};  // Options

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "chooser/Chooser.h"
+#include "dialogs/AddFont.h"
 #include "dos/Dos.h"
 #include "host/HostServices.h"
 #include "library/Library.h"
@@ -19,6 +20,7 @@ struct Program {
     shell::Shell shell;
     library::Library library{shell};
     chooser::Chooser chooser{library};
+    AddFontState addFont;
 };
 
 // What the shell calls in the layers above it: the library's location, the scratch file, and
