@@ -33,8 +33,10 @@ enum Error : uint16_t {
     kInvalidBlock = 0x09,
     kInvalidAccess = 0x0C,
     kInvalidDrive = 0x0F,
+    kNotSameDevice = 0x11,
     kNoMoreFiles = 0x12,
     kNotReady = 0x15,
+    kSeekError = 0x19,
     kWriteFault = 0x1D,
     kReadFault = 0x1E,
     kGeneralFailure = 0x1F,
@@ -50,6 +52,7 @@ struct Result {
     bool ok() const { return error == kOk; }
 };
 
+// Handles run from 5 (after DOS's five standard handles); at most 20 files are open at once.
 using Handle = uint16_t;  // never 0
 
 enum class Access : uint8_t { Read = 0, Write = 1, ReadWrite = 2 };
@@ -71,7 +74,12 @@ inline constexpr size_t kDtaDate = 24;       // word
 inline constexpr size_t kDtaSize32 = 26;     // dword, the file's size
 inline constexpr size_t kDtaName = 30;       // 13 bytes, NUL-terminated 8.3 name
 
-// The kinds of call that fault injection can make fail.
+// The kinds of call that fault injection can make fail. Every DOS service of the class counts
+// as one call of Any, whether it succeeds, fails or crashes: the calls below, and the drive
+// and folder services (currentDrive, selectDrive, currentFolder, version, probeBlockDevice,
+// equipmentWord, setDiskTransferArea), which have no kind of their own. The host-side
+// helpers, memory(), programSegment(), programParagraphs(), largestFreeParagraphs() and the
+// critical-error vector are not services and count nothing.
 enum class Call : uint8_t {
     Any,  // counts every call below
     Open,
@@ -96,7 +104,7 @@ enum class Call : uint8_t {
 // Thrown by a Dos object at an injected crash point: the test stops the program there, as a
 // power cut would, and then looks at what is on disk.
 struct SimulatedCrash {
-    uint64_t call;  // the number of the call that did not happen
+    uint64_t call;  // the number of the call that did not happen, as callCount() counts it
 };
 
 // A critical error (interrupt 24h): the drive (0 = A:) and the DOS error code.
@@ -129,6 +137,12 @@ class Dos {
     Dos& operator=(const Dos&) = delete;
 
     // ---- files (3Ch, 3Dh, 3Eh, 3Fh, 40h, 41h, 42h, 56h, 5Ah, 68h) ----
+    // Paths are DOS paths ("D:\FONTS\ARIAL.FNT", "D:TMP.ZUV", "..\X"), ending at a NUL if they
+    // hold one; "/" counts as "\". Names are looked up case-insensitively, cut to 8.3 as DOS
+    // cuts them, and new files get upper-case names. A mapped drive whose folder is missing or
+    // unreadable, or A: or B: when not mapped, has no disk ready: reaching into it is a critical
+    // error (the handler of criticalErrorVector() is called; the call then fails with
+    // kNotReady). The services hold nothing when they call the handler, so it may throw.
     Result<Handle> open(std::string_view path, Access access);             // 3Dh
     Result<Handle> create(std::string_view path, uint8_t attributes = 0);  // 3Ch: empty, replaces
     uint16_t close(Handle handle);                                         // 3Eh
@@ -137,20 +151,29 @@ class Dos {
     // 40h: writes the bytes; a count below data.size() means the disk is full. Writing 0 bytes
     // truncates the file at the current position.
     Result<uint16_t> write(Handle handle, std::span<const uint8_t> data);
-    Result<uint32_t> seek(Handle handle, int32_t offset, SeekFrom from);  // 42h: new position
-    uint16_t remove(std::string_view path);                               // 41h
-    uint16_t rename(std::string_view from, std::string_view to);  // 56h: fails when `to` exists
-    uint16_t commit(Handle handle);                               // 68h: flushes the file to disk
+    // 42h: the new position; a position before 0 or beyond 32 bits fails with kSeekError.
+    Result<uint32_t> seek(Handle handle, int32_t offset, SeekFrom from);
+    uint16_t remove(std::string_view path);  // 41h: kAccessDenied for folders and read-only files
+    // 56h: kAccessDenied when `to` exists; a file may move to another folder of the same drive
+    // (kNotSameDevice for another drive), a folder may only be renamed where it is.
+    uint16_t rename(std::string_view from, std::string_view to);
+    uint16_t commit(Handle handle);  // 68h: flushes the file to disk
     // 5Ah: a new file with a unique name in `folder` (a DOS path ending in "\"); its full DOS path
-    // is in `path` on return.
+    // ("D:\TMP\0000002A") is in `path` on return.
     Result<Handle> createUnique(std::string_view folder, std::string& path);
 
     // Puts `from` in the place of `to` with one rename that replaces the old file, then flushes
     // the folder. `to` is followed through symbolic links (the link stays a link), and the new
     // file takes the old file's permissions. Not a DOS service: the one safe replace of a library.
+    // When `to` does not exist, `from` is renamed to it. kAccessDenied for a read-only or
+    // non-file `to`; kNotSameDevice across drives; `from` is flushed before the rename.
     uint16_t replace(std::string_view from, std::string_view to);
 
     // ---- memory (48h, 49h, 4Ah), in 16-byte paragraphs ----
+    // The arena starts at the program segment (0800h). Until the program shrinks its own block
+    // with resize(programSegment(), programParagraphs()), that block holds all memory. Blocks
+    // are handed out first fit; a request for 0 paragraphs gets 1. Block bookkeeping lives
+    // outside the arena, so a block costs exactly its paragraphs. Resize grows in place only.
     // 48h: a new block's segment; on kInsufficientMemory `largest` holds the largest block free.
     Result<uint16_t> allocate(uint16_t paragraphs, uint16_t* largest = nullptr);
     uint16_t free(uint16_t segment);  // 49h
@@ -163,36 +186,62 @@ class Dos {
     uint32_t largestFreeParagraphs() const;
 
     // ---- drives and folders (0Eh, 19h, 30h, 3Bh, 44h/04h, 47h, interrupt 11h) ----
-    uint8_t currentDrive() const;        // 19h: 0 = A:
-    uint8_t selectDrive(uint8_t drive);  // 0Eh: 0 = A:; result = number of logical drives
-    // 47h: the current folder of `drive` (0 = default, 1 = A:) without drive and leading "\".
+    // Drives that exist: A: and B: always (diskette drives; unmapped = no diskette in them) and
+    // every mapped letter. The probe follows DOS's numbering: C: onward up to the first letter
+    // that is not mapped.
+    uint8_t currentDrive() const;  // 19h: 0 = A:
+    // 0Eh: 0 = A:; a drive that does not exist leaves the current one. The result is the number
+    // of logical drives: the highest existing drive's number, at least 5 (LASTDRIVE=E).
+    uint8_t selectDrive(uint8_t drive);
+    // 47h: the current folder of `drive` (0 = default, 1 = A:) without drive and leading "\",
+    // upper-case DOS names, NUL-filled; kInvalidDrive for a drive that does not exist. It does
+    // not reach into the drive.
     uint16_t currentFolder(uint8_t drive, std::array<char, 64>& folder);
-    uint16_t changeFolder(std::string_view path);  // 3Bh
+    // 3Bh: sets the current folder of the path's drive (not the current drive); kPathNotFound
+    // for a missing folder or one whose path would pass 63 characters.
+    uint16_t changeFolder(std::string_view path);
     uint16_t version() const;  // 30h: major in the low byte, minor in the high byte (5.0)
-    uint16_t probeBlockDevice(uint8_t drive);  // 44h/04h with 0 bytes: drive 1 = A:
-    uint16_t equipmentWord() const;            // interrupt 11h
+    // 44h/04h with 0 bytes: drive 1 = A: (0 = default); kOk for a drive that exists, whether
+    // or not a disk is ready in it, kInvalidDrive otherwise.
+    uint16_t probeBlockDevice(uint8_t drive);
+    // Interrupt 11h: an 80 x 25 colour display (bits 4-5 = 10b); bit 0 and bits 6-7 = count - 1
+    // for the diskette drives: two when B: is mapped, one when only A: is.
+    uint16_t equipmentWord() const;
 
     // ---- directory search (1Ah, 4Eh, 4Fh) ----
-    void setDiskTransferArea(std::span<uint8_t, kDtaSize> dta);           // 1Ah
-    uint16_t findFirst(std::string_view pattern, uint8_t attributeMask);  // 4Eh
-    uint16_t findNext();                                                  // 4Fh
+    // 1Ah: the caller's DTA, which must outlive the searches made with it (until then an
+    // internal one is used).
+    void setDiskTransferArea(std::span<uint8_t, kDtaSize> dta);
+    // 4Eh: `pattern` is a DOS path whose last component may hold "?" and "*". Ordinary files
+    // (read-only ones included) are always found, folders only with kAttrFolder in the mask,
+    // "." and ".." too in a folder that is not a root; host entries whose names start with "."
+    // never. Entries come in DOS-name order. kFileNotFound when nothing matches, kPathNotFound
+    // for a missing folder. The entries are taken when the search starts; the search belongs to
+    // the current DTA (a few DTAs may each have one going).
+    uint16_t findFirst(std::string_view pattern, uint8_t attributeMask);
+    uint16_t findNext();  // 4Fh: kNoMoreFiles at the end or without a search for this DTA
 
     // ---- the critical-error interrupt 24h, as its vector in the interrupt table ----
     CriticalErrorHandler& criticalErrorVector();
 
     // ---- host-side helpers (not DOS services; for the launcher, tests and tools) ----
-    // The host path that a DOS path names (the file need not exist), if its drive is mapped.
+    // The host path that a DOS path names (the file and its folders need not exist: missing
+    // parts are taken in upper case), if its drive is mapped and the path is well formed.
     std::optional<std::filesystem::path> hostPath(std::string_view path);
     bool isMapped(char letter) const;
     size_t openHandleCount() const;
 
     // ---- fault injection for tests ----
-    // The `nth` call (from 1) of `kind` fails with `error`; `persistent`: it and every later call
-    // of that kind fail.
+    // Calls are counted from this moment on: nth = 1 is the next call of `kind` (Any: of any
+    // kind). That call fails with `error` without doing anything, except that a failed close
+    // still releases its handle; `persistent`: it and every later call of that kind fail. A
+    // failure aimed at a call that cannot report one (currentDrive, version, equipmentWord,
+    // setDiskTransferArea) is used up without effect; selectDrive then leaves the drive.
     void failCall(Call kind, uint64_t nth, uint16_t error, bool persistent = false);
     // After `bytes` more bytes have been written (to any file), writes are short: the disk is full.
+    // A write of 0 bytes (a truncation) still works.
     void diskFullAfter(uint64_t bytes);
-    // Call number `nth` of any kind throws SimulatedCrash instead of running.
+    // The `nth` call from now (of any kind) throws SimulatedCrash instead of running.
     void crashAtCall(uint64_t nth);
     void clearFaults();
     uint64_t callCount(Call kind = Call::Any) const;  // calls made so far

@@ -1,0 +1,36 @@
+// The DOS view of host folders: every visible host entry under its DOS name (its own 8.3 name
+// in upper case, or an alias), with the names kept for the whole run so an alias never changes.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace dos {
+
+struct FolderEntry {
+    std::string hostName;
+    std::string dosName;
+};
+
+class FolderCache {
+  public:
+    // Lists `folder`: its entries in host-name order, without the hidden ones (host names that
+    // start with "."). 0, or the errno of the failed read (the list is then empty).
+    int list(const std::filesystem::path& folder, std::vector<FolderEntry>& entries);
+
+  private:
+    struct Names {
+        std::map<std::string, std::string> byHostName;  // host name -> DOS name, never changed
+        std::set<std::string> taken;                    // every DOS name handed out
+    };
+    std::map<std::string, Names> folders_;  // by the host folder's path as walked
+};
+
+// The entry of `entries` whose DOS name is `dosName`, if any.
+const FolderEntry* findEntry(const std::vector<FolderEntry>& entries, const std::string& dosName);
+
+}  // namespace dos
