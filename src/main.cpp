@@ -1,4 +1,256 @@
+// The launcher: the part of the host's environment that maps drives to folders, picks the
+// backend (the terminal, or a key script) and starts the utility, which reads no command line.
+#include <algorithm>
+#include <cctype>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "dialogs/Program.h"
+#include "dos/Dos.h"
+#include "host/Backend.h"
+#include "host/HeadlessBackend.h"
+#include "host/KeyScript.h"
+#include "host/TerminalBackend.h"
 #include "host/VirtualHost.h"
-#include "host/ZoneTable.h"
-#include "library/Library.h"
-int main() { return 0; }
+
+namespace {
+
+constexpr int kExitNormal = 0;
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitScriptEnded = 3;
+
+constexpr std::string_view kUsage =
+    R"(Usage: glyphary [--drive X=DIR]... [--host-drive X] [--keys FILE [--screen FILE]]
+                [--help] [--version]
+
+Glyphary maintains the font libraries (.FNT) of the host graphics program.
+
+  --drive X=DIR    map drive X: to the folder DIR (once for each drive);
+                   without any, C: is the current folder
+  --host-drive X   the host's drive, which holds \QUENDAL\ and the scratch file
+                   (default: C: if it is mapped, else the first drive mapped)
+  --keys FILE      play the key script FILE instead of reading the terminal
+  --screen FILE    with --keys: write the screen at exit to FILE, 25 lines of text
+  --help           show this help and end
+  --version        show the version and end
+
+Exit status: 0 at a normal end, 2 for bad options or a bad key script,
+3 when the key script ran out before the program ended.
+)";
+
+struct LaunchOptions {
+    std::vector<dos::DriveMapping> drives;  // in the order given
+    char hostDrive = 0;                     // 0 = the default
+    std::optional<std::string> keysFile;
+    std::optional<std::string> screenFile;
+    bool help = false;
+    bool version = false;
+};
+
+std::optional<char> driveLetter(std::string_view text) {
+    if (text.size() != 1 || !std::isalpha(static_cast<unsigned char>(text[0]))) {
+        return std::nullopt;
+    }
+    return static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+}
+
+// Reads the options into `options`; the first fault found, if any, as a message.
+std::optional<std::string> parseOptions(const std::vector<std::string_view>& arguments,
+                                        LaunchOptions& options) {
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        std::string_view argument = arguments[i];
+        std::string_view name = argument;
+        std::optional<std::string_view> value;
+        if (size_t equals = argument.find('=');
+            argument.starts_with("--") && equals != argument.npos) {
+            name = argument.substr(0, equals);
+            value = argument.substr(equals + 1);
+        }
+        auto takeValue = [&]() -> std::optional<std::string_view> {
+            if (value) return value;
+            if (i + 1 < arguments.size()) return arguments[++i];
+            return std::nullopt;
+        };
+        bool takesValue =
+            name == "--drive" || name == "--host-drive" || name == "--keys" || name == "--screen";
+        if (!takesValue && value) return std::string(name) + " takes no value";
+
+        if (name == "--help") {
+            options.help = true;
+            return std::nullopt;
+        }
+        if (name == "--version") {
+            options.version = true;
+            return std::nullopt;
+        }
+        if (!takesValue) return "unknown option " + std::string(argument);
+        std::optional<std::string_view> given = takeValue();
+        if (!given || given->empty()) return std::string(name) + " needs a value";
+
+        if (name == "--drive") {
+            size_t equals = given->find('=');
+            std::optional<char> letter =
+                equals == given->npos ? std::nullopt : driveLetter(given->substr(0, equals));
+            std::string_view folder = equals == given->npos ? "" : given->substr(equals + 1);
+            if (!letter || folder.empty()) {
+                return "--drive needs X=DIR with a drive letter X, not " + std::string(*given);
+            }
+            bool taken =
+                std::any_of(options.drives.begin(), options.drives.end(),
+                            [&](const dos::DriveMapping& d) { return d.letter == *letter; });
+            if (taken) return std::string("drive ") + *letter + ": is mapped twice";
+            options.drives.push_back({*letter, std::filesystem::path(folder)});
+        } else if (name == "--host-drive") {
+            std::optional<char> letter = driveLetter(*given);
+            if (!letter) return "--host-drive needs a drive letter, not " + std::string(*given);
+            options.hostDrive = *letter;
+        } else if (name == "--keys") {
+            options.keysFile = std::string(*given);
+        } else {
+            options.screenFile = std::string(*given);
+        }
+    }
+    if (options.screenFile && !options.keysFile) return "--screen needs --keys";
+    return std::nullopt;
+}
+
+// Completes the drive table and the host's drive; a message when the host's drive is not mapped.
+std::optional<std::string> settleDrives(LaunchOptions& options) {
+    if (options.drives.empty()) {
+        std::error_code error;
+        std::filesystem::path here = std::filesystem::current_path(error);
+        if (error) return "the current folder cannot be found: " + error.message();
+        options.drives.push_back({'C', here});
+    }
+    for (dos::DriveMapping& drive : options.drives) {
+        // Relative folders stay meaningful whatever the program does afterwards.
+        std::error_code error;
+        std::filesystem::path absolute = std::filesystem::absolute(drive.folder, error);
+        if (!error) drive.folder = absolute;
+    }
+    auto mapped = [&](char letter) {
+        return std::any_of(options.drives.begin(), options.drives.end(),
+                           [&](const dos::DriveMapping& d) { return d.letter == letter; });
+    };
+    if (options.hostDrive == 0) {
+        if (mapped('C')) {
+            options.hostDrive = 'C';
+        } else {
+            options.hostDrive =
+                std::min_element(options.drives.begin(), options.drives.end(),
+                                 [](const auto& a, const auto& b) { return a.letter < b.letter; })
+                    ->letter;
+        }
+    } else if (!mapped(options.hostDrive)) {
+        return std::string("the host drive ") + options.hostDrive + ": is not mapped";
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> readFile(const std::string& path, std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return "cannot read " + path;
+    std::ostringstream contents;
+    contents << in.rdbuf();
+    if (in.bad()) return "cannot read " + path;
+    text = contents.str();
+    return std::nullopt;
+}
+
+int fail(int status, std::string_view message) {
+    std::cerr << "glyphary: " << message << '\n';
+    return status;
+}
+
+// Runs the utility with the backend in place; the status the launcher ends with.
+int runWithScript(LaunchOptions& options, std::vector<host::InputEvent> events,
+                  std::ofstream* screenOut) {
+    dos::Dos dos(options.drives, options.hostDrive);
+    host::HeadlessBackend backend(std::move(events));
+    host::VirtualHost host(
+        backend, [&dos](uint16_t segment) { return dos.memory(segment); }, options.hostDrive);
+    int status = kExitNormal;
+    try {
+        dialogs::runGlyphary(dos, host);
+    } catch (const host::ScriptEnded&) {
+        status = kExitScriptEnded;
+    }
+    if (screenOut != nullptr) {
+        *screenOut << host.screen().toText();
+        screenOut->flush();
+        if (!*screenOut)
+            return fail(kExitFailure, "cannot write the screen to " + *options.screenFile);
+    }
+    return status;
+}
+
+int runInTerminal(LaunchOptions& options) {
+    std::string whyNot;
+    std::optional<std::string> failure;
+    {
+        std::unique_ptr<host::TerminalBackend> backend = host::TerminalBackend::open(whyNot);
+        if (!backend) return fail(kExitFailure, "cannot use the terminal: " + whyNot);
+        dos::Dos dos(options.drives, options.hostDrive);
+        host::VirtualHost host(
+            *backend, [&dos](uint16_t segment) { return dos.memory(segment); }, options.hostDrive);
+        try {
+            dialogs::runGlyphary(dos, host);
+        } catch (const std::exception& error) {
+            failure = error.what();
+        }
+    }  // the terminal is back as it was before anything is said on it
+    if (failure) return fail(kExitFailure, "stopped: " + *failure);
+    return kExitNormal;
+}
+
+int launch(const std::vector<std::string_view>& arguments) {
+    LaunchOptions options;
+    if (std::optional<std::string> fault = parseOptions(arguments, options)) {
+        std::cerr << "glyphary: " << *fault << "\n(glyphary --help lists the options)\n";
+        return kExitUsage;
+    }
+    if (options.help) {
+        std::cout << kUsage;
+        return kExitNormal;
+    }
+    if (options.version) {
+        std::cout << "glyphary " << GLYPHARY_VERSION << '\n';
+        return kExitNormal;
+    }
+    if (std::optional<std::string> fault = settleDrives(options)) return fail(kExitUsage, *fault);
+    if (!options.keysFile) return runInTerminal(options);
+
+    std::string script;
+    if (std::optional<std::string> fault = readFile(*options.keysFile, script)) {
+        return fail(kExitUsage, *fault);
+    }
+    host::KeyScript parsed = host::parseKeyScript(script);
+    if (const auto* error = std::get_if<host::KeyScriptError>(&parsed)) {
+        return fail(kExitUsage,
+                    *options.keysFile + ":" + std::to_string(error->line) + ": " + error->message);
+    }
+    std::optional<std::ofstream> screenOut;
+    if (options.screenFile) {
+        screenOut.emplace(*options.screenFile, std::ios::binary | std::ios::trunc);
+        if (!*screenOut) return fail(kExitUsage, "cannot write " + *options.screenFile);
+    }
+    return runWithScript(options, std::move(std::get<std::vector<host::InputEvent>>(parsed)),
+                         screenOut ? &*screenOut : nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    return launch(arguments);
+}
