@@ -26,9 +26,13 @@ class Screen {
     // Writes one CP437 character; cells off the screen are ignored.
     void put(int row, int column, uint8_t ch, uint8_t attr);
     void fill(int top, int left, int bottom, int right, Cell cell);
-    // The characters of one row, or of the whole screen as 25 lines, as UTF-8 text.
+    // The characters of one row, or of the whole screen as 25 lines, as UTF-8 text. Every row
+    // is all 80 cells, trailing blanks kept; toText() ends each row with a line feed.
     std::string rowText(int row) const;
     std::string toText() const;
+    // The cells of a rectangle (inclusive, clipped to the screen), rows joined by line feeds
+    // with no final one: the smallest picture a test needs to compare.
+    std::string regionText(int top, int left, int bottom, int right) const;
 
   private:
     std::array<Cell, kColumns * kRows> cells_;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <variant>
 #include <vector>
@@ -43,5 +44,16 @@ void encodeRectZone(std::span<uint8_t> out, const RectZone& zone);
 std::vector<uint8_t> encodeZoneTable(std::span<const Zone> zones);
 // Reads the zones of a table up to its end marker, an unknown kind or the end of the span.
 std::vector<Zone> decodeZoneTable(std::span<const uint8_t> table);
+
+// Where a click on a text cell landed: the first zone, in table order, with an item that
+// overlaps the cell's 8 x 8 pixels.
+struct ZoneHit {
+    uint8_t zone = 0;
+    uint8_t endCode = 0;
+    uint8_t itemRow = 1, itemColumn = 1;  // from 1; a rectangle is its own single item
+    uint16_t x = 0, y = 0;                // the item's top-left pixel
+    bool operator==(const ZoneHit&) const = default;
+};
+std::optional<ZoneHit> findZoneHit(std::span<const Zone> zones, int row, int column);
 
 }  // namespace host

@@ -1,0 +1,158 @@
+#include "host/KeyScript.h"
+
+#include <array>
+#include <charconv>
+
+#include "host/HostServices.h"
+
+namespace host {
+
+namespace {
+
+struct KeyName {
+    std::string_view name;
+    uint8_t ch;
+    uint8_t scan;
+};
+
+constexpr std::array<KeyName, 15> kKeys = {{
+    {"up", 0x00, kScanUp},
+    {"down", 0x00, kScanDown},
+    {"left", 0x00, kScanLeft},
+    {"right", 0x00, kScanRight},
+    {"enter", 0x0D, kScanEnter},
+    {"esc", 0x1B, kScanEsc},
+    {"tab", 0x09, kScanTab},
+    {"shifttab", 0x00, kScanTab},
+    {"f1", 0x00, kScanF1},
+    {"backspace", 0x08, kScanBackspace},
+    {"delete", 0x00, kScanDelete},
+    {"home", 0x00, kScanHome},
+    {"end", 0x00, kScanEnd},
+    {"pageup", 0x00, kScanPageUp},
+    {"pagedown", 0x00, kScanPageDown},
+}};
+
+char lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool sameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && isBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && isBlank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+// Splits off the first word of `rest`.
+std::string_view word(std::string_view& rest) {
+    rest = trim(rest);
+    size_t end = 0;
+    while (end < rest.size() && !isBlank(rest[end]))
+        ++end;
+    std::string_view w = rest.substr(0, end);
+    rest = trim(rest.substr(end));
+    return w;
+}
+
+bool number(std::string_view text, int limit, int& value) {
+    if (text.empty()) return false;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc{} && end == text.data() + text.size() && value >= 0 && value < limit;
+}
+
+std::string quoted(std::string_view s) {
+    return "'" + std::string(s) + "'";
+}
+
+}  // namespace
+
+bool namedKey(std::string_view name, InputEvent& event) {
+    for (const KeyName& key : kKeys) {
+        if (sameName(key.name, name)) {
+            event = InputEvent{InputEvent::Kind::Key, key.ch, key.scan, 0, 0};
+            return true;
+        }
+    }
+    return false;
+}
+
+KeyScript parseKeyScript(std::string_view text) {
+    std::vector<InputEvent> events;
+    int lineNumber = 0;
+    while (!text.empty()) {
+        ++lineNumber;
+        size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+
+        std::string_view rest = trim(line);
+        if (rest.empty() || rest.front() == '#') continue;
+        std::string_view action = word(rest);
+
+        if (sameName(action, "type")) {
+            // The text is everything after the one blank that follows the word.
+            std::string_view typed = trim(line).substr(action.size());
+            if (!typed.empty()) typed.remove_prefix(1);
+            if (typed.empty()) return KeyScriptError{lineNumber, "type needs a text to type"};
+            for (char c : typed) {
+                const auto code = static_cast<unsigned char>(c);
+                if (code < 0x20 || code > 0x7E) {
+                    return KeyScriptError{lineNumber,
+                                          "type can only type printable ASCII characters"};
+                }
+                events.push_back(InputEvent{InputEvent::Kind::Key, code, 0, 0, 0});
+            }
+            continue;
+        }
+
+        if (size_t hash = rest.find('#'); hash != std::string_view::npos) {
+            rest = trim(rest.substr(0, hash));
+        }
+        if (sameName(action, "click")) {
+            std::string_view rowText = word(rest), columnText = word(rest);
+            int row = 0, column = 0;
+            if (rowText.empty() || columnText.empty() || !rest.empty()) {
+                return KeyScriptError{lineNumber, "click needs a row and a column"};
+            }
+            if (!number(rowText, kRows, row)) {
+                return KeyScriptError{
+                    lineNumber, "click row " + quoted(rowText) + " is not a number from 0 to 24"};
+            }
+            if (!number(columnText, kColumns, column)) {
+                return KeyScriptError{lineNumber, "click column " + quoted(columnText) +
+                                                      " is not a number from 0 to 79"};
+            }
+            events.push_back(InputEvent{InputEvent::Kind::Click, 0, 0, static_cast<uint8_t>(row),
+                                        static_cast<uint8_t>(column)});
+            continue;
+        }
+
+        InputEvent key;
+        if (!namedKey(action, key)) {
+            return KeyScriptError{lineNumber, "unknown key or action " + quoted(action)};
+        }
+        if (!rest.empty()) {
+            return KeyScriptError{lineNumber,
+                                  "unexpected " + quoted(rest) + " after " + quoted(action)};
+        }
+        events.push_back(key);
+    }
+    return events;
+}
+
+}  // namespace host

@@ -1,0 +1,35 @@
+// The key script that the headless backend plays: one action a line.
+//
+//   # a comment               blank lines and lines starting with '#' are skipped
+//   Enter                     a key, by name (case-insensitive): Up Down Left Right Enter Esc
+//                             Tab ShiftTab F1 Backspace Delete Home End PageUp PageDown
+//   type ARIAL.FNT            types each character after "type " (the rest of the line as it
+//                             stands, '#' included; printable ASCII only)
+//   click 6 30                a left click on row 6, column 30 (0-based, within 80 x 25)
+//
+// After a key name or a click, a '#' starts a comment to the end of the line.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "host/Backend.h"
+
+namespace host {
+
+struct KeyScriptError {
+    int line = 0;  // from 1
+    std::string message;
+    bool operator==(const KeyScriptError&) const = default;
+};
+
+using KeyScript = std::variant<std::vector<InputEvent>, KeyScriptError>;
+
+KeyScript parseKeyScript(std::string_view text);
+
+// The event of a named key, as a PC keyboard reports it; false for an unknown name.
+bool namedKey(std::string_view name, InputEvent& event);
+
+}  // namespace host

@@ -1,0 +1,104 @@
+// The state behind VirtualHost, shared by its drawing and its input halves. Only the host's own
+// sources include this.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "host/ChoiceLayout.h"
+#include "host/VirtualHost.h"
+#include "host/ZoneTable.h"
+
+namespace host {
+
+// PC text attributes: background in the high nibble, foreground in the low one.
+struct Palette {
+    uint8_t desktop = 0x17;         // light grey on blue
+    uint8_t window = 0x70;          // black on light grey
+    uint8_t frame = 0x7F;           // white on light grey
+    uint8_t title = 0x70;           // black on light grey
+    uint8_t message = 0x4F;         // white on red: the message and help boxes (1Fh)
+    uint8_t notice = 0x30;          // black on cyan: the busy notice (20h)
+    uint8_t noticeFrame = 0x3F;     // white on cyan
+    uint8_t button = 0x20;          // black on green
+    uint8_t buttonFocus = 0x1F;     // white on blue: the highlighted button
+    uint8_t selection = 0x1F;       // white on blue: the highlighted item of a choice or list
+    uint8_t listResting = 0x30;     // black on cyan: the list's entry while the list is not run
+    uint8_t folder = 0x71;          // blue on light grey: folders in the file list
+    uint8_t field = 0x1F;           // white on blue: an input field (97h)
+    uint8_t cursor = 0x70;          // black on light grey: the editor's cursor cell
+    uint8_t markForeground = 0x01;  // blue: the tick of a mark
+};
+
+// A window or box the host has opened and not yet closed, innermost last.
+struct OpenWindow {
+    CellRect rect;
+    uint8_t background = 0;
+};
+
+// The scrolling file list's settings (ACh-AFh, C3h) and where it is (B0h-B2h).
+struct FileList {
+    uint16_t attributeArea = 0;  // positions in the work buffer
+    uint16_t nameArea = 0;
+    uint16_t count = 0;
+    uint16_t segment = 0;  // the work buffer
+    int left = 12, top = 8, right = 67, bottom = 17;
+    int columns = 4, itemWidth = 12;
+    int highlight = 0;                             // entry, from 0
+    int topRow = 0;                                // first row of entries shown
+    std::vector<std::array<uint8_t, 2>> exitKeys;  // character code, scan code
+};
+
+struct VirtualHost::Impl {
+    Impl(Backend& b, MemoryResolver m, char drive)
+        : backend(b), memory(std::move(m)), hostDrive(drive) {}
+
+    Backend& backend;
+    MemoryResolver memory;
+    char hostDrive;
+    Screen screen;
+    Palette palette;
+    uint16_t saveArea = 0;  // segment of the current save area; 0 = none
+    std::vector<OpenWindow> windows;
+    std::array<uint8_t, 6> endKeys{};  // 68h; zeros until the first 68h
+    bool upEnds = false, downEnds = false, leftEnds = false, rightEnds = false;  // 52h
+    std::vector<Zone> zones;
+    bool pointerShown = false;
+    PointerReport report;
+    FileList list;
+
+    // ---- drawing (VirtualHost.cpp) ----
+    uint8_t background() const;  // of the innermost open window, else the desktop
+    void save(const CellRect& rect);
+    void restore(const CellRect& rect);
+    void openWindow(const CellRect& rect, uint8_t background, uint8_t frameAttr, bool doubleLine);
+    void closeWindow(const CellRect& rect);
+    void border(const CellRect& rect, uint8_t attr, bool doubleLine);
+    void text(int row, int column, Text text);
+    void horizontalLine(int row, int fromColumn, int toColumn);
+
+    // ---- input (VirtualHostInput.cpp) ----
+    // A choice (22h) ends on the keys of 68h and the arrows of 52h; the button bar (1Eh) on
+    // Esc, Tab and Shift-Tab. Both end on Enter and clicks.
+    enum class RunKind : uint8_t { Choice, ButtonBar };
+    ChoiceResult choose(const ChoiceParams& params, RunKind run);
+    bool endsByEndKey(const InputEvent& key) const;
+    // A click while the pointer is shown on a registered zone: records it for 6Ah.
+    std::optional<uint8_t> zoneClick(const InputEvent& click);
+    InputEvent waitForInput();
+
+    // File list (FileList.cpp)
+    ListRunResult runList(uint8_t mode);
+    void drawList(bool running);
+    int visibleRows() const;
+    int slotWidth() const;
+    void keepHighlightVisible();
+
+    // Name editor (Editor.cpp)
+    EditResult edit(std::span<uint8_t> text, int row, int column, int endColumn);
+};
+
+}  // namespace host

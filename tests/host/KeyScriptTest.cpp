@@ -1,0 +1,70 @@
+#include "host/KeyScript.h"
+
+#include <gtest/gtest.h>
+
+namespace host {
+namespace {
+
+InputEvent key(uint8_t ch, uint8_t scan) {
+    return {InputEvent::Kind::Key, ch, scan, 0, 0};
+}
+InputEvent click(uint8_t row, uint8_t column) {
+    return {InputEvent::Kind::Click, 0, 0, row, column};
+}
+
+bool operator==(const InputEvent& a, const InputEvent& b) {
+    return a.kind == b.kind && a.ch == b.ch && a.scan == b.scan && a.row == b.row &&
+           a.column == b.column;
+}
+
+TEST(KeyScript, ReadsKeysTextAndClicks) {
+    const KeyScript parsed = parseKeyScript(
+        "# open the chooser\n"
+        "  down   \n"
+        "ENTER # and go\n"
+        "\n"
+        "type A#b c\r\n"
+        "ShiftTab\n"
+        "Tab\n"
+        "click 24 79\n"
+        "esc\nf1\nBackspace\nDelete\nHome\nEnd\nPageUp\nPageDown\nUp\nLeft\nRight");
+    const std::vector<InputEvent> expected = {
+        key(0, 0x50),    key(0x0D, 0x1C), key('A', 0),     key('#', 0),     key('b', 0),
+        key(' ', 0),     key('c', 0),     key(0, 0x0F),    key(0x09, 0x0F), click(24, 79),
+        key(0x1B, 0x01), key(0, 0x3B),    key(0x08, 0x0E), key(0, 0x53),    key(0, 0x47),
+        key(0, 0x4F),    key(0, 0x49),    key(0, 0x51),    key(0, 0x48),    key(0, 0x4B),
+        key(0, 0x4D),
+    };
+    ASSERT_TRUE(std::holds_alternative<std::vector<InputEvent>>(parsed));
+    const auto& events = std::get<std::vector<InputEvent>>(parsed);
+    ASSERT_EQ(events.size(), expected.size());
+    for (size_t i = 0; i < events.size(); ++i)
+        EXPECT_TRUE(events[i] == expected[i]) << i;
+}
+
+TEST(KeyScript, NamesTheLineAndWhatIsWrong) {
+    struct Case {
+        std::string script;
+        KeyScriptError error;
+    };
+    const Case cases[] = {
+        {"Enter\nSpace\n", {2, "unknown key or action 'Space'"}},
+        {"Enter Enter", {1, "unexpected 'Enter' after 'Enter'"}},
+        {"# c\nclick 25 0", {2, "click row '25' is not a number from 0 to 24"}},
+        {"click 3 80", {1, "click column '80' is not a number from 0 to 79"}},
+        {"click -1 0", {1, "click row '-1' is not a number from 0 to 24"}},
+        {"click 3x 0", {1, "click row '3x' is not a number from 0 to 24"}},
+        {"click 3", {1, "click needs a row and a column"}},
+        {"click 1 2 3", {1, "click needs a row and a column"}},
+        {"\n\ntype", {3, "type needs a text to type"}},
+        {"type caf\xC3\xA9", {1, "type can only type printable ASCII characters"}},
+    };
+    for (const Case& c : cases) {
+        const KeyScript parsed = parseKeyScript(c.script);
+        ASSERT_TRUE(std::holds_alternative<KeyScriptError>(parsed)) << c.script;
+        EXPECT_EQ(std::get<KeyScriptError>(parsed), c.error) << c.script;
+    }
+}
+
+}  // namespace
+}  // namespace host

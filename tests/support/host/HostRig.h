@@ -1,0 +1,64 @@
+// A whole host for tests: the virtual screen over a headless backend that plays a key script,
+// with save areas and work buffers in a small fake memory.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "host/HeadlessBackend.h"
+#include "host/KeyScript.h"
+#include "host/VirtualHost.h"
+
+namespace host::testing {
+
+// Blocks of memory by segment; a segment with no block resolves to nothing.
+class FakeMemory {
+  public:
+    std::vector<uint8_t>& add(uint16_t segment, size_t size, uint8_t fill = 0) {
+        return blocks_[segment] = std::vector<uint8_t>(size, fill);
+    }
+    std::vector<uint8_t>& at(uint16_t segment) { return blocks_.at(segment); }
+    MemoryResolver resolver() {
+        return [this](uint16_t segment) -> std::span<uint8_t> {
+            auto found = blocks_.find(segment);
+            if (found == blocks_.end()) return {};
+            return found->second;
+        };
+    }
+
+  private:
+    std::map<uint16_t, std::vector<uint8_t>> blocks_;
+};
+
+inline std::vector<InputEvent> scriptEvents(std::string_view script) {
+    KeyScript parsed = parseKeyScript(script);
+    if (const auto* error = std::get_if<KeyScriptError>(&parsed)) {
+        ADD_FAILURE() << "key script line " << error->line << ": " << error->message;
+        return {};
+    }
+    return std::get<std::vector<InputEvent>>(std::move(parsed));
+}
+
+// The lifetime of `memory` and `backend` exceeds that of `host` (members in that order).
+struct HostRig {
+    explicit HostRig(std::string_view script = "", char drive = 'C')
+        : backend(scriptEvents(script)), host(backend, memory.resolver(), drive) {}
+
+    FakeMemory memory;
+    HeadlessBackend backend;
+    VirtualHost host;
+
+    std::string region(int top, int left, int bottom, int right) const {
+        return host.screen().regionText(top, left, bottom, right);
+    }
+    uint8_t attr(int row, int column) const { return host.screen().at(row, column).attr; }
+};
+
+}  // namespace host::testing
