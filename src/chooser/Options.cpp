@@ -1,0 +1,215 @@
+#include "chooser/Options.h"
+
+#include <array>
+#include <string_view>
+#include <vector>
+
+#include "chooser/FileChooser.h"
+#include "host/HostServices.h"
+#include "host/ZoneTable.h"
+#include "library/Format.h"
+#include "library/Rewrite.h"
+
+namespace chooser {
+
+namespace {
+
+constexpr std::array<std::string_view, 3> kChoiceLabels = {
+    "Use standard font file", "Use standard Monospaced font file", "Use alternate font file"};
+constexpr std::string_view kContinueLabel = " Continue";
+constexpr std::string_view kCancelLabel = " Cancel";
+
+constexpr uint8_t kFocusChoices = 0, kFocusButtons = 1;
+constexpr uint8_t kContinueButton = 1, kCancelButton = 2;
+
+enum class Leave { Withdrawn, Continue };
+
+// One showing of the dialog, from building its window to leaving it.
+struct OptionsDialog {
+    Chooser& chooser;
+    std::vector<uint8_t> zoneTable;  // registered while the dialog's window is open
+
+    shell::Shell& shell() { return chooser.shell(); }
+    host::HostServices& host() { return chooser.shell().host; }
+    uint8_t& choice() { return chooser.library.state.libraryChoice; }
+    uint8_t& focus() { return chooser.state.focus; }
+
+    // Rows middleRow - 5 to middleRow + 5, columns 17 to 64: 48 x 11.
+    void place() { shell::placeWindow(shell(), shell().state.middleRow, -5, 5, 17, 64); }
+
+    // A position inside the window, as a screen cell.
+    std::pair<uint8_t, uint8_t> at(uint8_t row, uint8_t column) {
+        shell::placeInWindow(shell(), shell().state.origins.current(), row, column, 0, 0);
+        return {shell().state.place.top, shell().state.place.left};
+    }
+
+    void drawChoiceMarks() {
+        for (uint8_t k = 1; k <= 3; ++k) {
+            const auto [row, column] = at(static_cast<uint8_t>(2 * k - 1), 3);
+            host().drawMark(row, column, k == choice() ? host::kGlyphTicked : host::kGlyphEmpty);
+        }
+    }
+
+    void build();
+    Leave run();
+    void leave();
+};
+
+void OptionsDialog::build() {
+    shell::Shell& sh = shell();
+    place();
+    const uint8_t top = sh.state.place.top, left = sh.state.place.left;
+    const uint16_t width = sh.state.place.width, height = sh.state.place.height;
+    shell::pushSaveBuffer(sh, static_cast<uint8_t>(width), static_cast<uint8_t>(height));
+    host().openBox(top, left, width, height);
+    shell::pushOrigin(sh, top, left);
+
+    drawChoiceMarks();
+    for (uint8_t k = 0; k < 3; ++k) {
+        const auto [row, column] = at(static_cast<uint8_t>(2 * k + 1), 6);
+        host().writeLines(row, column, host::text(kChoiceLabels[k]));
+    }
+    const auto [continueRow, continueColumn] = at(8, 11);
+    host().drawButton(continueRow, continueColumn, host::text(kContinueLabel), 9);
+    const auto [cancelRow, cancelColumn] = at(8, 30);
+    host().drawButton(cancelRow, cancelColumn, host::text(kCancelLabel), 9);
+
+    const auto x = static_cast<uint16_t>(8 * left), y = static_cast<uint16_t>(8 * top);
+    shell::placePixels(sh, x, y, 48, 8, 48, 8);
+    const host::GridZone choices{
+        sh.state.place.pixelLeft, sh.state.place.pixelTop, 304, 8, 0, 0xFF, 1, 3, 8, 8, 1};
+    shell::placePixels(sh, x, y, 88, 64, 88, 64);
+    const host::GridZone buttons{
+        sh.state.place.pixelLeft, sh.state.place.pixelTop, 88, 16, 1, 0xFF, 2, 1, 64, 0, 2};
+    const std::array<host::Zone, 2> zones = {choices, buttons};
+    zoneTable = host::encodeZoneTable(zones);
+
+    // A choice here ends on Enter, Esc, Up, Down or a click; F1 and Tab do nothing.
+    host().setEndKeys({host::kScanEsc, host::kScanEsc, host::kScanEsc, host::kScanEsc,
+                       host::kScanEsc, host::kScanEsc});
+    host().setArrowEndKeys(1, 1, 0, 0);
+    shell::showPointer(sh);
+    shell::registerPointerZones(sh, zoneTable);
+    focus() = kFocusChoices;
+}
+
+Leave OptionsDialog::run() {
+    shell::Shell& sh = shell();
+    for (;;) {
+        host::ChoiceParams params;
+        if (focus() == kFocusChoices) {
+            const auto [row, column] = at(1, 2);
+            params = {3, choice(), 1, 1, 38, row, column, 1, 0, 0};
+        } else {
+            const auto [row, column] = at(8, 11);
+            params = {2, 0, 2, 2, 11, row, column, 0, 9, 0};
+        }
+        const host::ChoiceResult ran = host().runChoice(params);
+        sh.state.lastItem = ran.item;
+        sh.state.lastKey = ran.endCode;
+
+        if (moveFocus(sh, focus(), kFocusChoices, kFocusButtons)) {
+            leave();
+            return Leave::Withdrawn;
+        }
+        if (sh.state.lastKey == host::kPointerEvent) {
+            const host::PointerReport click = host().pointerReport();
+            if (click.zone != kFocusChoices && click.zone != kFocusButtons) continue;
+            focus() = click.zone;
+            sh.state.lastKey = click.key;
+            sh.state.lastItem = click.zone == kFocusChoices ? click.itemRow : click.itemColumn;
+        }
+        if (sh.state.lastKey != host::kScanEnter && sh.state.lastKey != host::kPointerEvent)
+            continue;
+        const uint8_t item = sh.state.lastItem;
+        if (focus() == kFocusButtons) {
+            if (item == kContinueButton || item == kCancelButton) {
+                leave();
+                return item == kContinueButton ? Leave::Continue : Leave::Withdrawn;
+            }
+        } else if (item >= library::kStandard && item <= library::kAlternate) {
+            choice() = item;
+            shell::hidePointer(sh);
+            drawChoiceMarks();
+            shell::showPointer(sh);
+        }
+    }
+}
+
+// Takes the dialog down, its pointer zones with it.
+void OptionsDialog::leave() {
+    shell::Shell& sh = shell();
+    shell::hidePointer(sh);
+    shell::clearPointerZones(sh);
+    host().resetInput();
+    host().setArrowEndKeys(0, 0, 0, 0);
+    place();
+    host().closeBox(sh.state.place.top, sh.state.place.left, sh.state.place.width,
+                    sh.state.place.height);
+    shell::popSaveBuffer(sh);
+    shell::popOrigin(sh);
+}
+
+// Whether the first 10 bytes of `path` are a library header with one of the two signatures.
+// The file is only opened, never created: a file gone since it was chosen fails.
+bool beginsAsLibrary(dos::Dos& dos, std::string_view path) {
+    const dos::Result<dos::Handle> opened = dos.open(path, dos::Access::Read);
+    if (!opened.ok()) return false;
+    library::LibraryHeader header;
+    size_t got = 0;
+    while (got < header.bytes.size()) {
+        const dos::Result<uint16_t> read =
+            dos.read(opened.value, std::span(header.bytes).subspan(got));
+        if (!read.ok() || read.value == 0) break;
+        got += read.value;
+    }
+    dos.close(opened.value);
+    return got == header.bytes.size() && (header.hasSignature(library::kProportionalSignature) ||
+                                          header.hasSignature(library::kMonospacedSignature));
+}
+
+}  // namespace
+
+bool acceptAlternate(Chooser& chooser) {
+    library::Library& lib = chooser.library;
+    if (pickFontFile(chooser) != kChosen) return false;
+    if (!beginsAsLibrary(lib.dos(), library::pathText(chooser.state.chosenPath))) {
+        shell::showMessage(lib.shell, shell::kIllegalAuxiliaryFile);
+        return false;
+    }
+    lib.state.alternateName = chooser.state.chosenPath;
+    lib.state.libraryChoice = library::kAlternate;
+    library::locateLibrary(lib);
+    const library::LoadStatus loaded = library::loadForRewrite(lib, false, {});
+    // No rewrite follows; the filled scratch file stays until the next load or shut-down.
+    library::releaseRewriteState(lib);
+    // It stays the library, since Remove All Fonts can still clear it, but the user hears of it
+    // now rather than at the next command.
+    if (loaded == library::LoadStatus::Damaged)
+        shell::showMessage(lib.shell, shell::kFontFileDamaged);
+    return true;
+}
+
+void runOptions(Chooser& chooser) {
+    shell::Shell& sh = chooser.shell();
+    library::LibraryState& lib = chooser.library.state;
+    const uint8_t savedChoice = lib.libraryChoice;
+    shell::hidePointer(sh);
+    OptionsDialog dialog{chooser, {}};
+    // The dialog is built again after a cancelled or rejected file choice.
+    for (;;) {
+        dialog.build();
+        if (dialog.run() == Leave::Withdrawn) {
+            lib.libraryChoice = savedChoice;
+            break;
+        }
+        if (lib.libraryChoice != library::kAlternate) {
+            library::locateLibrary(chooser.library);
+            break;
+        }
+        if (acceptAlternate(chooser)) break;
+    }
+    sh.host.setArrowEndKeys(0, 0, 0, 0);
+}
+
+}  // namespace chooser

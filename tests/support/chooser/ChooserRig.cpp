@@ -1,0 +1,73 @@
+#include "chooser/ChooserRig.h"
+
+#include <gtest/gtest.h>
+
+#include <variant>
+
+#include "host/KeyScript.h"
+
+namespace support {
+
+host::InputEvent QueuedBackend::nextEvent() {
+    if (events_.empty()) throw host::ScriptEnded{};
+    host::InputEvent event = events_.front();
+    events_.pop_front();
+    return event;
+}
+
+void QueuedBackend::add(std::string_view script) {
+    host::KeyScript parsed = host::parseKeyScript(script);
+    if (const auto* error = std::get_if<host::KeyScriptError>(&parsed)) {
+        ADD_FAILURE() << "key script line " << error->line << ": " << error->message;
+        return;
+    }
+    for (const host::InputEvent& event : std::get<std::vector<host::InputEvent>>(parsed))
+        events_.push_back(event);
+}
+
+std::vector<dos::DriveMapping> ChooserRig::mappings(const TempFolder& base,
+                                                    std::initializer_list<RigDrive> drives) {
+    std::vector<dos::DriveMapping> result;
+    for (const RigDrive& drive : drives) {
+        const std::string name(1, drive.letter);
+        if (drive.present) base.makeFolder(name);
+        result.push_back({drive.letter, base / name});
+    }
+    return result;
+}
+
+ChooserRig::ChooserRig(std::initializer_list<RigDrive> drives, char current)
+    : dos(mappings(base, drives), current),
+      virtualHost(
+          backend, [this](uint16_t segment) { return dos.memory(segment); }, current),
+      host(virtualHost),
+      shell{dos, host},
+      library{shell},
+      chooser{library} {
+    // What start-up leaves: the screen layout, a pointer, the message box's buffer, the library.
+    shell::readScreenLayout(shell);
+    shell.state.pointerPresent = 1;
+    shell::pushSaveBuffer(shell, 60, 10);
+    library::locateLibrary(library);
+    host.clear();
+}
+
+std::filesystem::path ChooserRig::root(char letter) const {
+    return base / std::string(1, letter);
+}
+
+void ChooserRig::file(char letter, std::string_view relative, std::string_view bytes) const {
+    base.write(std::string(1, letter) + "/" + std::string(relative), bytes);
+}
+
+void ChooserRig::folder(char letter, std::string_view relative) const {
+    base.makeFolder(std::string(1, letter) + "/" + std::string(relative));
+}
+
+std::string ChooserRig::folderOf(char letter) {
+    std::array<char, 64> folder{};
+    dos.currentFolder(letter == 0 ? 0 : static_cast<uint8_t>(letter - 'A' + 1), folder);
+    return std::string(folder.data());
+}
+
+}  // namespace support

@@ -1,0 +1,82 @@
+// A whole chooser for tests: drives as real folders under one temporary folder, the virtual
+// host over a backend that plays keys queued by the test, a recorder of every host call, and
+// the shell, library and chooser as start-up leaves them.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "chooser/Chooser.h"
+#include "dos/Dos.h"
+#include "dos/TempFolder.h"
+#include "host/Backend.h"
+#include "host/RecordingHost.h"
+#include "host/VirtualHost.h"
+#include "library/Library.h"
+#include "shell/Shell.h"
+
+namespace support {
+
+// Plays the events of the key scripts queued so far; throws host::ScriptEnded when none is left.
+class QueuedBackend final : public host::Backend {
+  public:
+    void present(const host::Screen&) override {}
+    host::InputEvent nextEvent() override;
+    bool pointerAvailable() const override { return true; }
+
+    void add(std::string_view script);
+    size_t remaining() const { return events_.size(); }
+
+  private:
+    std::deque<host::InputEvent> events_;
+};
+
+struct RigDrive {
+    char letter;
+    bool present = true;  // false: mapped to a folder that does not exist (no disk in it)
+};
+
+// The members refer to one another, so a rig stays where it was built.
+class ChooserRig {
+  public:
+    // `current` is the current drive and the host's drive.
+    ChooserRig(std::initializer_list<RigDrive> drives, char current);
+    ChooserRig(const ChooserRig&) = delete;
+    ChooserRig& operator=(const ChooserRig&) = delete;
+
+    // The host folder that is the root of `letter`.
+    std::filesystem::path root(char letter) const;
+    // Writes a file at `relative` ("FONTS/ARIAL.FNT") on drive `letter`, making its folders.
+    void file(char letter, std::string_view relative, std::string_view bytes = "font") const;
+    void folder(char letter, std::string_view relative) const;
+
+    // Queues the actions of a key script (the launcher's format).
+    void keys(std::string_view script) { backend.add(script); }
+
+    std::string chosen() const { return std::string(library::pathText(chooser.state.chosenPath)); }
+    std::string screenRow(int row) const { return virtualHost.screen().rowText(row); }
+    std::string screenText() const { return virtualHost.screen().toText(); }
+    // The current folder of drive `letter` (0 = the current drive), as 47h gives it.
+    std::string folderOf(char letter = 0);
+    char currentLetter() { return static_cast<char>('A' + dos.currentDrive()); }
+
+    TempFolder base;
+    dos::Dos dos;
+    QueuedBackend backend;
+    host::VirtualHost virtualHost;
+    host::RecordingHost host;
+    shell::Shell shell;
+    library::Library library;
+    chooser::Chooser chooser;
+
+  private:
+    static std::vector<dos::DriveMapping> mappings(const TempFolder& base,
+                                                   std::initializer_list<RigDrive> drives);
+};
+
+}  // namespace support
