@@ -1,0 +1,161 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "dos/Dos.h"
+#include "dos/TempFolder.h"
+
+namespace {
+
+using dos::Access;
+using dos::Call;
+using dos::Dos;
+
+std::span<const uint8_t> bytes(std::string_view s) {
+    return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
+std::string text(const std::vector<uint8_t>& v) {
+    return {v.begin(), v.end()};
+}
+
+struct FaultTest : ::testing::Test {
+    support::TempFolder c;
+    Dos dos{{{'C', c.path()}}, 'C'};
+};
+
+TEST_F(FaultTest, TheNthCallOfAKindFailsOnce) {
+    auto h = dos.create("C:\\F.TXT");
+    dos.failCall(Call::Write, 2, dos::kWriteFault);
+    EXPECT_EQ(dos.write(h.value, bytes("a")).error, dos::kOk);
+    EXPECT_EQ(dos.seek(h.value, 0, dos::SeekFrom::End).value, 1u);  // other kinds do not count
+    auto failed = dos.write(h.value, bytes("b"));
+    EXPECT_EQ(failed.error, dos::kWriteFault);
+    EXPECT_EQ(failed.value, 0);
+    EXPECT_EQ(dos.write(h.value, bytes("c")).error, dos::kOk);
+    dos.close(h.value);
+    EXPECT_EQ(text(c.read("F.TXT")), "ac");  // the failed call did nothing
+}
+
+TEST_F(FaultTest, APersistentFaultFailsEveryLaterCall) {
+    c.write("F.TXT", "f");
+    dos.failCall(Call::Open, 2, dos::kAccessDenied, true);
+    auto first = dos.open("C:\\F.TXT", Access::Read);
+    EXPECT_TRUE(first.ok());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(dos.open("C:\\F.TXT", Access::Read).error, dos::kAccessDenied);
+    dos.clearFaults();
+    auto again = dos.open("C:\\F.TXT", Access::Read);
+    EXPECT_TRUE(again.ok());
+    dos.close(first.value);
+    dos.close(again.value);
+    EXPECT_EQ(dos.openHandleCount(), 0u);
+}
+
+TEST_F(FaultTest, CountsCoverEveryService) {
+    uint64_t before = dos.callCount();
+    std::array<uint8_t, dos::kDtaSize> dta{};
+    dos.setDiskTransferArea(dta);      // Any
+    dos.currentDrive();                // Any
+    auto h = dos.create("C:\\F.TXT");  // Create
+    dos.write(h.value, bytes("x"));    // Write
+    dos.close(h.value);                // Close
+    dos.findFirst("C:\\*.*", 0);       // FindFirst
+    dos.allocate(1);                   // Allocate
+    dos.memory(dos.programSegment());  // not a service
+    (void)dos.hostPath("C:\\F.TXT");   // not a service
+    EXPECT_EQ(dos.callCount() - before, 7u);
+    EXPECT_EQ(dos.callCount(Call::Create), 1u);
+    EXPECT_EQ(dos.callCount(Call::FindFirst), 1u);
+    // A failed call counts too.
+    dos.failCall(Call::Any, 1, dos::kAccessDenied);
+    EXPECT_EQ(dos.open("C:\\F.TXT", Access::Read).error, dos::kAccessDenied);
+    EXPECT_EQ(dos.callCount() - before, 8u);
+    EXPECT_EQ(dos.callCount(Call::Open), 1u);
+}
+
+TEST_F(FaultTest, AFailedCloseStillReleasesTheHandle) {
+    auto h = dos.create("C:\\F.TXT");
+    dos.failCall(Call::Close, 1, dos::kWriteFault);
+    EXPECT_EQ(dos.close(h.value), dos::kWriteFault);
+    EXPECT_EQ(dos.openHandleCount(), 0u);
+    EXPECT_EQ(dos.close(h.value), dos::kInvalidHandle);
+}
+
+TEST_F(FaultTest, AFullDiskGivesShortWrites) {
+    auto h = dos.create("C:\\F.TXT");
+    dos.diskFullAfter(5);
+    EXPECT_EQ(dos.write(h.value, bytes("abc")).value, 3);
+    auto shortWrite = dos.write(h.value, bytes("defg"));
+    EXPECT_EQ(shortWrite.error, dos::kOk);
+    EXPECT_EQ(shortWrite.value, 2);
+    EXPECT_EQ(dos.write(h.value, bytes("h")).value, 0);
+    // Truncating needs no room.
+    dos.seek(h.value, 1, dos::SeekFrom::Start);
+    EXPECT_TRUE(dos.write(h.value, {}).ok());
+    dos.close(h.value);
+    EXPECT_EQ(text(c.read("F.TXT")), "a");
+}
+
+TEST_F(FaultTest, ACrashStopsAtItsCallAndLeavesWhatWasWritten) {
+    auto h = dos.create("C:\\F.TXT");
+    uint64_t at = dos.callCount() + 3;
+    dos.crashAtCall(3);
+    dos.write(h.value, bytes("one"));
+    dos.write(h.value, bytes("two"));
+    try {
+        dos.write(h.value, bytes("three"));
+        FAIL() << "no crash";
+    } catch (const dos::SimulatedCrash& crash) {
+        EXPECT_EQ(crash.call, at);
+    }
+    // Nothing is buffered: the disk holds exactly the writes before the crash.
+    EXPECT_EQ(text(c.read("F.TXT")), "onetwo");
+    // The crash point is used up.
+    EXPECT_EQ(dos.write(h.value, bytes("!")).value, 1);
+    dos.close(h.value);
+}
+
+// The safe replace as the library uses it: a new file, written, committed and put in place.
+uint16_t rewrite(Dos& dos, std::string_view content) {
+    auto h = dos.create("C:\\QUENDAL\\NEW.TMP");
+    if (!h.ok()) return h.error;
+    auto w = dos.write(h.value, bytes(content));
+    uint16_t committed = dos.commit(h.value);
+    uint16_t closed = dos.close(h.value);
+    if (!w.ok() || w.value != content.size() || committed || closed) return dos::kWriteFault;
+    return dos.replace("C:\\QUENDAL\\NEW.TMP", "C:\\QUENDAL\\FONTS.FNT");
+}
+
+TEST(FaultSweep, NoFailedOrCrashedCallLosesTheOldFile) {
+    uint64_t calls = 0;
+    {
+        support::TempFolder c;
+        c.write("QUENDAL/FONTS.FNT", "old");
+        Dos dos{{{'C', c.path()}}, 'C'};
+        ASSERT_EQ(rewrite(dos, "new content"), 0);
+        calls = dos.callCount();
+        EXPECT_EQ(text(c.read("QUENDAL/FONTS.FNT")), "new content");
+    }
+    for (uint64_t i = 1; i <= calls; ++i) {
+        for (bool crash : {false, true}) {
+            support::TempFolder c;
+            c.write("QUENDAL/FONTS.FNT", "old");
+            Dos dos{{{'C', c.path()}}, 'C'};
+            if (crash)
+                dos.crashAtCall(i);
+            else
+                dos.failCall(Call::Any, i, dos::kGeneralFailure);
+            uint16_t result = dos::kGeneralFailure;
+            try {
+                result = rewrite(dos, "new content");
+            } catch (const dos::SimulatedCrash&) {
+            }
+            std::string now = text(c.read("QUENDAL/FONTS.FNT"));
+            EXPECT_TRUE(now == "old" || (now == "new content" && result == 0))
+                << "call " << i << (crash ? " crashed: " : " failed: ") << now;
+        }
+    }
+}
+
+}  // namespace
