@@ -1,8 +1,188 @@
-// The scrolling file list (ACh-B2h, C3h).
+// The scrolling file list (ACh-B2h, C3h): the names and attribute words of the chooser's work
+// buffer, shown in columns row by row and scrolled by rows.
+#include <algorithm>
+
 #include "host/VirtualHost.h"
 #include "host/VirtualHostImpl.h"
 
 namespace host {
+
+namespace {
+
+constexpr size_t kNameRecord = 13;  // 12 characters and a NUL
+constexpr size_t kNameChars = 12;
+constexpr uint8_t kFolderLowByte = 0xD0;
+constexpr uint8_t kFolderMark = '\\';
+
+// Where the list keeps its place in the state block of B1h and B2h.
+constexpr size_t kStateHighlight = 0x00;
+constexpr size_t kStateTopRow = 0x02;
+
+void putWord(std::span<uint8_t> block, size_t at, int value) {
+    block[at] = static_cast<uint8_t>(value & 0xFF);
+    block[at + 1] = static_cast<uint8_t>((value >> 8) & 0xFF);
+}
+
+uint16_t getWord(std::span<const uint8_t> block, size_t at) {
+    return static_cast<uint16_t>(block[at] | (block[at + 1] << 8));
+}
+
+struct Entry {
+    std::span<const uint8_t> name;  // up to 12 characters
+    bool folder = false;
+};
+
+// The entries that lie wholly inside the work buffer; a count past its end is cut short.
+class Entries {
+  public:
+    Entries(std::span<const uint8_t> buffer, const FileList& list) : buffer_(buffer), list_(list) {
+        size_t n = 0;
+        while (n < list.count && fits(n))
+            ++n;
+        count_ = static_cast<int>(n);
+    }
+    int count() const { return count_; }
+    Entry operator[](int index) const {
+        const size_t k = static_cast<size_t>(index);
+        std::span<const uint8_t> record =
+            buffer_.subspan(list_.nameArea + k * kNameRecord, kNameChars);
+        auto end = std::find(record.begin(), record.end(), uint8_t{0});
+        Entry entry;
+        entry.name = record.first(static_cast<size_t>(end - record.begin()));
+        entry.folder = buffer_[list_.attributeArea + 2 * k] == kFolderLowByte;
+        return entry;
+    }
+
+  private:
+    bool fits(size_t k) const {
+        const size_t name = list_.nameArea + k * kNameRecord;
+        const size_t attribute = list_.attributeArea + 2 * k;
+        return name <= buffer_.size() && kNameRecord <= buffer_.size() - name &&
+               attribute <= buffer_.size() && 2 <= buffer_.size() - attribute;
+    }
+    std::span<const uint8_t> buffer_;
+    const FileList& list_;
+    int count_ = 0;
+};
+
+}  // namespace
+
+int VirtualHost::Impl::visibleRows() const {
+    return std::max(list.bottom - list.top + 1, 1);
+}
+
+int VirtualHost::Impl::slotWidth() const {
+    return std::max((list.right - list.left + 1) / list.columns, 1);
+}
+
+void VirtualHost::Impl::keepHighlightVisible() {
+    const int row = list.highlight / list.columns;
+    if (row < list.topRow) list.topRow = row;
+    if (row >= list.topRow + visibleRows()) list.topRow = row - visibleRows() + 1;
+}
+
+void VirtualHost::Impl::drawList(bool running) {
+    const Entries entries(memory(list.segment), list);
+    const uint8_t fill = background();
+    screen.fill(list.top, list.left, list.bottom, list.right, Cell{' ', fill});
+    const int width = std::min(list.itemWidth, slotWidth());
+    for (int r = 0; r < visibleRows(); ++r) {
+        for (int k = 0; k < list.columns; ++k) {
+            const int index = (list.topRow + r) * list.columns + k;
+            if (index >= entries.count()) return;
+            const Entry entry = entries[index];
+            const int row = list.top + r, column = list.left + k * slotWidth();
+            uint8_t attr = entry.folder ? palette.folder : fill;
+            if (index == list.highlight) attr = running ? palette.selection : palette.listResting;
+            for (int i = 0; i < width; ++i) {
+                const size_t at = static_cast<size_t>(i);
+                screen.put(row, column + i, at < entry.name.size() ? entry.name[at] : ' ', attr);
+            }
+            // Folders end in a backslash, right after the name where the slot has room.
+            size_t shown = entry.name.size();
+            while (shown > 0 && entry.name[shown - 1] == ' ')
+                --shown;
+            if (entry.folder && static_cast<int>(shown) < slotWidth()) {
+                const int at = column + static_cast<int>(shown);
+                if (at <= list.right) screen.at(row, at).ch = kFolderMark;
+            }
+        }
+    }
+}
+
+ListRunResult VirtualHost::Impl::runList(uint8_t mode) {
+    const int count = Entries(memory(list.segment), list).count();
+    if (mode == 0) list.highlight = list.topRow = 0;
+    list.highlight = std::clamp(list.highlight, 0, std::max(count - 1, 0));
+    keepHighlightVisible();
+    const int page = list.columns * visibleRows();
+    auto end = [&](uint8_t code) {
+        drawList(false);
+        return ListRunResult{static_cast<uint16_t>(count == 0 ? 0 : list.highlight + 1), code};
+    };
+    while (true) {
+        drawList(true);
+        const InputEvent event = waitForInput();
+        if (event.kind == InputEvent::Kind::Click) {
+            if (std::optional<uint8_t> code = zoneClick(event)) return end(*code);
+            const int r = event.row - list.top, c = event.column - list.left;
+            if (!pointerShown || r < 0 || r >= visibleRows() || c < 0) continue;
+            const int k = c / slotWidth();
+            if (k >= list.columns || c % slotWidth() >= list.itemWidth) continue;
+            const int index = (list.topRow + r) * list.columns + k;
+            if (index >= count) continue;
+            if (index == list.highlight) return end(kScanEnter);
+            list.highlight = index;
+            continue;
+        }
+        for (const auto& [ch, scan] : list.exitKeys) {
+            if (event.ch == ch && event.scan == scan) return end(scan);
+        }
+        if (event.scan == kScanEnter) return end(kScanEnter);
+        if (event.ch != 0 || count == 0) continue;
+        int& at = list.highlight;
+        const int last = count - 1;
+        switch (event.scan) {
+            case kScanLeft:
+                at = std::max(at - 1, 0);
+                break;
+            case kScanRight:
+                at = std::min(at + 1, last);
+                break;
+            case kScanUp:
+                if (at >= list.columns) at -= list.columns;
+                break;
+            case kScanDown:
+                // From the row above a short last row, Down goes to the last entry.
+                if (at + list.columns <= last) {
+                    at += list.columns;
+                } else if (last / list.columns > at / list.columns) {
+                    at = last;
+                }
+                break;
+            case kScanPageUp:
+                at = at >= page ? at - page : at % list.columns;
+                list.topRow = std::max(list.topRow - visibleRows(), 0);
+                break;
+            case kScanPageDown:
+                at = std::min(at + page, last);
+                list.topRow += visibleRows();
+                break;
+            case kScanHome:
+                at = 0;
+                break;
+            case kScanEnd:
+                at = last;
+                break;
+            default:
+                break;
+        }
+        // Never scroll past the last row of entries.
+        const int rows = (count + list.columns - 1) / list.columns;
+        list.topRow = std::clamp(list.topRow, 0, std::max(rows - visibleRows(), 0));
+        keepHighlightVisible();
+    }
+}
 
 void VirtualHost::listSetAttributes(uint16_t, uint16_t, uint16_t attributeArea, uint16_t,
                                     uint16_t) {
@@ -22,18 +202,37 @@ void VirtualHost::listSetArea(uint8_t left, uint8_t top, uint8_t right, uint8_t 
     FileList& list = impl_->list;
     list.left = left;
     list.top = top;
-    list.right = right;
-    list.bottom = bottom;
+    list.right = std::max(right, left);
+    list.bottom = std::max(bottom, top);
     list.columns = columns == 0 ? 1 : columns;
-    list.itemWidth = itemWidth;
+    list.itemWidth = itemWidth == 0 ? 1 : itemWidth;
     list.segment = segment;
 }
 
-ListRunResult VirtualHost::listRun(uint8_t) {
-    return {};
+ListRunResult VirtualHost::listRun(uint8_t mode) {
+    return impl_->runList(mode);
 }
-void VirtualHost::listSaveState(std::span<uint8_t, kListStateSize>) {}
-void VirtualHost::listRestoreState(std::span<const uint8_t, kListStateSize>) {}
-void VirtualHost::listSetExitKeys(std::span<const uint8_t>) {}
+
+void VirtualHost::listSaveState(std::span<uint8_t, kListStateSize> block) {
+    std::fill(block.begin(), block.end(), uint8_t{0});
+    putWord(block, kStateHighlight, impl_->list.highlight);
+    putWord(block, kStateTopRow, impl_->list.topRow);
+    putWord(block, kListStateNameArea, impl_->list.nameArea);
+}
+
+void VirtualHost::listRestoreState(std::span<const uint8_t, kListStateSize> block) {
+    impl_->list.highlight = getWord(block, kStateHighlight);
+    impl_->list.topRow = getWord(block, kStateTopRow);
+    impl_->list.nameArea = getWord(block, kListStateNameArea);
+}
+
+void VirtualHost::listSetExitKeys(std::span<const uint8_t> pairs) {
+    std::vector<std::array<uint8_t, 2>>& keys = impl_->list.exitKeys;
+    keys.clear();
+    for (size_t at = 0; at + 1 < pairs.size(); at += 2) {
+        if (pairs[at] == 0 && pairs[at + 1] == 0) break;
+        keys.push_back({pairs[at], pairs[at + 1]});
+    }
+}
 
 }  // namespace host

@@ -1,0 +1,152 @@
+// The scrolling file list as the file chooser drives it.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "host/HostRig.h"
+#include "host/ZoneTable.h"
+
+namespace host {
+namespace {
+
+constexpr uint16_t kBuffer = 0x2000;
+constexpr uint16_t kCapacity = 273;  // of a 4096-byte work buffer
+constexpr uint16_t kAttributeArea = 13 * kCapacity;
+constexpr uint16_t kFolder = 0x10D0, kFile = 0x0744;
+const uint8_t kExitKeys[] = {0x1B, 0x01, 0x00, 0x0F, 0x09, 0x0F, 0x00, 0x3B, 0, 0};
+
+// A list handed to the host as the chooser hands it: entries are "NAME" for files and
+// "NAME\" for folders.
+struct ListRig : testing::HostRig {
+    ListRig(const std::vector<std::string>& names, std::string_view script) : HostRig(script) {
+        std::vector<uint8_t>& buffer = memory.add(kBuffer, 4096);
+        for (size_t k = 0; k < names.size(); ++k) {
+            std::string name = names[k];
+            const bool folder = !name.empty() && name.back() == '\\';
+            if (folder) name.pop_back();
+            name.resize(12, ' ');
+            std::memcpy(&buffer[13 * k], name.data(), 12);
+            buffer[13 * k + 12] = 0;
+            const uint16_t attribute = folder ? kFolder : kFile;
+            buffer[kAttributeArea + 2 * k] = static_cast<uint8_t>(attribute & 0xFF);
+            buffer[kAttributeArea + 2 * k + 1] = static_cast<uint8_t>(attribute >> 8);
+        }
+        host.openBox(6, 10, 59, 16);
+        host.listSetAttributes(0x0304, 0, kAttributeArea, 0, 0);
+        host.listSetNames(0, 0x0300, 0x0100, 0, 0, 0);
+        host.listSetCount(0x0410, static_cast<uint16_t>(names.size()), 1, 0xFFFF);
+        host.listSetArea(12, 8, 67, 17, 4, 12, 0x0102, kBuffer);
+        host.listSetExitKeys(kExitKeys);
+        host.showPointer();
+    }
+};
+
+std::vector<std::string> numbered(int count) {
+    std::vector<std::string> names;
+    for (int i = 1; i <= count; ++i)
+        names.push_back("F" + std::to_string(i) + ".FNT");
+    return names;
+}
+
+TEST(FileList, ShowsFourColumnsRowByRowAndMarksFolders) {
+    ListRig rig({" \x18\x18\x18\\", "ARIAL.FNT", "NEW\\", "ZAPF.FNT", "Z.FNT"}, "Enter");
+    EXPECT_EQ(rig.host.listRun(0).entry, 1);
+    EXPECT_EQ(rig.region(8, 12, 9, 67),
+              " ↑↑↑\\         ARIAL.FNT     NEW\\          ZAPF.FNT      \n"
+              "Z.FNT                                                   ");
+    EXPECT_NE(rig.attr(8, 42), rig.attr(8, 56));  // a folder shows in its own colour
+}
+
+TEST(FileList, KeysMoveTheHighlight) {
+    struct Case {
+        int entries;
+        const char* script;
+        uint16_t entry;
+    };
+    const Case cases[] = {
+        {10, "Right\nRight\nEnter", 3},
+        {10, "Left\nEnter", 1},
+        {10, "End\nRight\nEnter", 10},
+        {10, "Down\nDown\nEnter", 9},
+        {10, "Right\nDown\nDown\nEnter", 10},  // to the last entry below a short row
+        {10, "End\nUp\nUp\nUp\nEnter", 2},
+        {10, "End\nHome\nEnter", 1},
+        {100, "PageDown\nEnter", 41},
+        {100, "PageDown\nPageDown\nPageDown\nEnter", 100},
+        {100, "Right\nPageDown\nPageUp\nEnter", 2},
+        {100, "Right\nPageUp\nEnter", 2},
+        {3, "type x\nDelete\nEnter", 1},  // keys that are not exit keys are ignored
+    };
+    for (const Case& c : cases) {
+        ListRig rig(numbered(c.entries), c.script);
+        const ListRunResult result = rig.host.listRun(0);
+        EXPECT_EQ(result.entry, c.entry) << c.entries << ": " << c.script;
+        EXPECT_EQ(result.exitCode, 0x1C) << c.script;
+    }
+}
+
+TEST(FileList, EndsOnTheExitKeys) {
+    struct Case {
+        const char* script;
+        uint8_t exitCode;
+    };
+    const Case cases[] = {{"Tab", 0x0F}, {"ShiftTab", 0x0F}, {"Esc", 0x01}, {"Right\nF1", 0x3B}};
+    for (const Case& c : cases) {
+        ListRig rig(numbered(5), c.script);
+        EXPECT_EQ(rig.host.listRun(0).exitCode, c.exitCode) << c.script;
+    }
+}
+
+TEST(FileList, ScrollsByRowsToKeepTheHighlightInSight) {
+    ListRig rig(numbered(50), "End\nTab");  // 13 rows of entries, 10 in sight
+    rig.host.listRun(0);
+    EXPECT_EQ(rig.region(8, 12, 8, 25), "F13.FNT       ");
+    EXPECT_EQ(rig.region(17, 12, 17, 25), "F49.FNT       ");
+    EXPECT_EQ(rig.region(17, 26, 17, 67), "F50.FNT" + std::string(35, ' '));
+
+    std::string tenDowns;
+    for (int i = 0; i < 10; ++i)
+        tenDowns += "Down\n";
+    ListRig down(numbered(50), tenDowns + "Tab");
+    EXPECT_EQ(down.host.listRun(0).entry, 41);
+    EXPECT_EQ(down.region(8, 12, 8, 18), "F5.FNT ");  // one row scrolled off
+}
+
+TEST(FileList, ClicksHighlightThenOpenAndZonesEndIt) {
+    ListRig rig(numbered(10), "click 9 26\nclick 9 26");
+    EXPECT_EQ(rig.host.listRun(0).entry, 6);
+
+    ListRig gap(numbered(10), "click 9 38\nclick 12 12\nEnter");  // a gap; no entry
+    EXPECT_EQ(gap.host.listRun(0).entry, 1);
+
+    ListRig zone(numbered(10), "click 9 26\nclick 19 14");
+    zone.host.registerZones(
+        encodeZoneTable(std::vector<Zone>{RectZone{96, 152, 223, 167, 0xFF, 4}}));
+    const ListRunResult result = zone.host.listRun(0);
+    EXPECT_EQ(result.entry, 6);
+    EXPECT_EQ(result.exitCode, 0x04);
+
+    ListRig hidden(numbered(10), "click 9 26\nEnter");
+    hidden.host.hidePointer();
+    EXPECT_EQ(hidden.host.listRun(0).entry, 1);
+}
+
+TEST(FileList, StateBlockKeepsThePlaceAndTheNameArea) {
+    ListRig rig(numbered(50), "End\nTab\nTab\nEnter");
+    EXPECT_EQ(rig.host.listRun(0).entry, 50);
+    std::array<uint8_t, kListStateSize> block{};
+    block.fill(0xAA);
+    rig.host.listSaveState(block);
+    EXPECT_EQ(block[kListStateNameArea], 0);
+    EXPECT_EQ(block[kListStateNameArea + 1], 0);
+
+    EXPECT_EQ(rig.host.listRun(0).entry, 1);  // a fresh start forgets the place...
+    rig.host.listRestoreState(block);
+    const std::string beforeResume = rig.region(8, 12, 17, 67);
+    EXPECT_EQ(rig.host.listRun(1).entry, 50);  // ...which B2h and a resume bring back
+    EXPECT_NE(rig.region(8, 12, 17, 67), beforeResume);
+}
+
+}  // namespace
+}  // namespace host
