@@ -16,7 +16,7 @@ shell::ProgramHooks programHooks(Program& program) {
     hooks.commands[1] = [&program] { addFont(program.chooser, program.addFont); };
     hooks.commands[2] = [] {};  // Remove A Font
     hooks.commands[3] = [] {};  // Remove All Fonts
-    hooks.commands[4] = [] {};  // Options
+    hooks.commands[4] = [&program] { chooser::runOptions(program.chooser); };
     return hooks;
 }
 
