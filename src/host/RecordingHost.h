@@ -1,5 +1,6 @@
 // A HostServices that writes down every call, with its values, and passes it on to another
-// HostServices: tests run on a real host and still see the order and values of the calls.
+// HostServices: tests run on a real host and still see the order and values of the calls. A test
+// may derive from it to bend one answer that the real host never gives.
 #pragma once
 
 #include <cstdint>
@@ -31,7 +32,7 @@ struct HostCall {
     std::string toString() const;
 };
 
-class RecordingHost final : public HostServices {
+class RecordingHost : public HostServices {
   public:
     // The lifetime of `inner` exceeds that of the recorder.
     explicit RecordingHost(HostServices& inner);

@@ -1,0 +1,36 @@
+// A shell on the real layers: drive C: (the host's drive) is a temporary folder, the host is a
+// VirtualHost on a headless backend playing a key script, seen through a RecordingHost.
+#pragma once
+
+#include <string_view>
+
+#include "dos/Dos.h"
+#include "dos/TempFolder.h"
+#include "host/HeadlessBackend.h"
+#include "host/RecordingHost.h"
+#include "host/VirtualHost.h"
+#include "shell/Shell.h"
+
+namespace support {
+
+// The events of a key script; a script that does not parse fails the test at once.
+std::vector<host::InputEvent> keyEvents(std::string_view script);
+
+struct ShellRig {
+    // `keys` is a key script; `hostDrive` is what A7h answers (the rig maps only C:).
+    explicit ShellRig(std::string_view keys = "", dos::MemoryConfig memory = {},
+                      char hostDrive = 'C');
+
+    TempFolder drive;
+    dos::Dos dos;
+    host::HeadlessBackend backend;
+    host::VirtualHost virtualHost;
+    host::RecordingHost host{virtualHost};
+    shell::Shell shell{dos, host};
+
+    // What start-up does before any window may open: the program's block shrunk, the screen
+    // layout read, and the reservedMessageBuffer in slot 0; the log is then cleared.
+    void startUp(bool pointer = true);
+};
+
+}  // namespace support
