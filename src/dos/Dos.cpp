@@ -189,9 +189,10 @@ struct Dos::Impl {
     uint16_t enter(Call kind) {
         ++count(Call::Any);
         if (kind != Call::Any) ++count(kind);
-        if (crashAt && count(Call::Any) == *crashAt) {
+        if (crashAt && count(Call::Any) == crashAt->at) {
+            uint64_t nth = crashAt->nth;
             crashAt.reset();
-            throw SimulatedCrash{count(Call::Any)};
+            throw SimulatedCrash{nth};
         }
         uint16_t error = kOk;
         for (size_t i = 0; i < faults.size();) {
@@ -384,7 +385,11 @@ struct Dos::Impl {
 
     std::array<uint64_t, kCallKinds> counts{};
     std::vector<Fault> faults;
-    std::optional<uint64_t> crashAt;
+    struct CrashPoint {
+        uint64_t at;   // the value of the Any count at which it crashes
+        uint64_t nth;  // as the test gave it
+    };
+    std::optional<CrashPoint> crashAt;
     std::optional<uint64_t> diskBudget;
 };
 
@@ -839,7 +844,7 @@ void Dos::diskFullAfter(uint64_t bytes) {
 }
 
 void Dos::crashAtCall(uint64_t nth) {
-    impl_->crashAt = impl_->count(Call::Any) + std::max<uint64_t>(nth, 1);
+    impl_->crashAt = Impl::CrashPoint{impl_->count(Call::Any) + std::max<uint64_t>(nth, 1), nth};
 }
 
 void Dos::clearFaults() {

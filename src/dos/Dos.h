@@ -104,7 +104,7 @@ enum class Call : uint8_t {
 // Thrown by a Dos object at an injected crash point: the test stops the program there, as a
 // power cut would, and then looks at what is on disk.
 struct SimulatedCrash {
-    uint64_t call;  // the number of the call that did not happen, as callCount() counts it
+    uint64_t call;  // the `nth` given to crashAtCall: the call that did not happen
 };
 
 // A critical error (interrupt 24h): the drive (0 = A:) and the DOS error code.
@@ -188,7 +188,7 @@ class Dos {
     // ---- drives and folders (0Eh, 19h, 30h, 3Bh, 44h/04h, 47h, interrupt 11h) ----
     // Drives that exist: A: and B: always (diskette drives; unmapped = no diskette in them) and
     // every mapped letter. The probe follows DOS's numbering: C: onward up to the first letter
-    // that is not mapped.
+    // that is not mapped; a mapped letter beyond that gap is reached by its letter only.
     uint8_t currentDrive() const;  // 19h: 0 = A:
     // 0Eh: 0 = A:; a drive that does not exist leaves the current one. The result is the number
     // of logical drives: the highest existing drive's number, at least 5 (LASTDRIVE=E).
@@ -201,16 +201,16 @@ class Dos {
     // for a missing folder or one whose path would pass 63 characters.
     uint16_t changeFolder(std::string_view path);
     uint16_t version() const;  // 30h: major in the low byte, minor in the high byte (5.0)
-    // 44h/04h with 0 bytes: drive 1 = A: (0 = default); kOk for a drive that exists, whether
-    // or not a disk is ready in it, kInvalidDrive otherwise.
+    // 44h/04h with 0 bytes: drive 1 = A: (0 = default); kOk for A:, B: and C: onward up to the
+    // first letter not mapped, whether or not a disk is ready in it; kInvalidDrive otherwise.
     uint16_t probeBlockDevice(uint8_t drive);
     // Interrupt 11h: an 80 x 25 colour display (bits 4-5 = 10b); bit 0 and bits 6-7 = count - 1
     // for the diskette drives: two when B: is mapped, one when only A: is.
     uint16_t equipmentWord() const;
 
     // ---- directory search (1Ah, 4Eh, 4Fh) ----
-    // 1Ah: the caller's DTA, which must outlive the searches made with it (until then an
-    // internal one is used).
+    // 1Ah: only findFirst and findNext write the DTA, so it must live while searches are made
+    // with it. Until one is set, an internal DTA is used.
     void setDiskTransferArea(std::span<uint8_t, kDtaSize> dta);
     // 4Eh: `pattern` is a DOS path whose last component may hold "?" and "*". Ordinary files
     // (read-only ones included) are always found, folders only with kAttrFolder in the mask,

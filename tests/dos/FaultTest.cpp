@@ -99,7 +99,6 @@ TEST_F(FaultTest, AFullDiskGivesShortWrites) {
 
 TEST_F(FaultTest, ACrashStopsAtItsCallAndLeavesWhatWasWritten) {
     auto h = dos.create("C:\\F.TXT");
-    uint64_t at = dos.callCount() + 3;
     dos.crashAtCall(3);
     dos.write(h.value, bytes("one"));
     dos.write(h.value, bytes("two"));
@@ -107,7 +106,7 @@ TEST_F(FaultTest, ACrashStopsAtItsCallAndLeavesWhatWasWritten) {
         dos.write(h.value, bytes("three"));
         FAIL() << "no crash";
     } catch (const dos::SimulatedCrash& crash) {
-        EXPECT_EQ(crash.call, at);
+        EXPECT_EQ(crash.call, 3u);
     }
     // Nothing is buffered: the disk holds exactly the writes before the crash.
     EXPECT_EQ(text(c.read("F.TXT")), "onetwo");
