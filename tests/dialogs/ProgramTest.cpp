@@ -1,0 +1,92 @@
+// The whole program from start-up to shut-down, on temporary drives and the headless host.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "dialogs/ProgramHarness.h"
+
+namespace {
+
+using support::ProgramHarness;
+using support::RunEnd;
+
+constexpr std::array<const char*, 6> kLabels = {
+    "     View File    ", "     Add A Font   ", "   Remove A Font  ",
+    " Remove All Fonts ", "     Options      ", "       Quit       ",
+};
+
+TEST(Program, ShowsTheMainMenuInItsWindow) {
+    ProgramHarness run;
+    ASSERT_EQ(run.run(""), RunEnd::ScriptRanOut);
+    const host::Screen& screen = run.screen();
+    EXPECT_NE(run.rowText(3).find(" Glyphary "), std::string::npos);
+    // The frame's corners: rows 3 to 23, columns 16 to 60.
+    EXPECT_EQ(screen.regionText(3, 16, 3, 16), "╔");
+    EXPECT_EQ(screen.regionText(3, 60, 3, 60), "╗");
+    EXPECT_EQ(screen.regionText(23, 16, 23, 16), "╚");
+    EXPECT_EQ(screen.regionText(23, 60, 23, 60), "╝");
+    EXPECT_EQ(screen.regionText(2, 0, 2, 79), std::string(80, ' '));
+    EXPECT_EQ(screen.regionText(24, 0, 24, 79), std::string(80, ' '));
+    for (size_t i = 0; i < kLabels.size(); ++i) {
+        int row = 6 + 3 * static_cast<int>(i);
+        EXPECT_EQ(screen.regionText(row, 30, row, 47), kLabels[i]) << "row " << row;
+    }
+}
+
+TEST(Program, HelpAndItsContinueLeaveTheSameMenu) {
+    ProgramHarness run;
+    ASSERT_EQ(run.run(""), RunEnd::ScriptRanOut);
+    std::string menu = run.screenText();
+    ASSERT_EQ(run.run("F1\n"), RunEnd::ScriptRanOut);
+    EXPECT_NE(run.rowText(11).find("Please consult the Help Index of the program you"),
+              std::string::npos);
+    EXPECT_NE(run.rowText(13).find("out more information about Glyphary."), std::string::npos);
+    ASSERT_EQ(run.run("F1\nEnter\n"), RunEnd::ScriptRanOut);
+    EXPECT_EQ(run.screenText(), menu);
+}
+
+TEST(Program, EscAndQuitShutDownCleanly) {
+    for (const char* keys : {"Esc\n", "click 21 35\n"}) {
+        SCOPED_TRACE(keys);
+        ProgramHarness run;
+        run.folder('C').makeFolder("QUENDAL");
+        run.folder('C').write("TMP.ZUV", "left by an earlier run");
+        ASSERT_EQ(run.run(keys), RunEnd::ProgramEnded);
+        EXPECT_FALSE(run.folder('C').exists("TMP.ZUV"));
+        // The missing library was made, empty, at start-up.
+        ASSERT_TRUE(run.folder('C').exists("QUENDAL/FONTS.FNT"));
+        EXPECT_TRUE(run.folder('C').read("QUENDAL/FONTS.FNT").empty());
+        EXPECT_EQ(run.dos().openHandleCount(), 0u);
+        EXPECT_EQ(run.dos().largestFreeParagraphs(), dos::MemoryConfig{}.freeParagraphs);
+        std::string blank;
+        for (int row = 0; row < host::kRows; ++row)
+            blank += std::string(host::kColumns, ' ') + "\n";
+        EXPECT_EQ(run.screenText(), blank) << "the menu's window is gone";
+    }
+}
+
+TEST(Program, CreatesNothingWithoutTheQuendalFolder) {
+    ProgramHarness run({.drives = "CD", .hostDrive = 'D'});
+    ASSERT_EQ(run.run("Esc\n"), RunEnd::ProgramEnded);
+    EXPECT_TRUE(run.folder('C').list().empty());
+    EXPECT_TRUE(run.folder('D').list().empty());
+}
+
+TEST(Program, AClickOnAMenuItemChoosesIt) {
+    // Whatever the command then does, the menu's choice ends on the clicked item and the menu
+    // closes before the command runs.
+    ProgramHarness run;
+    run.run("click 12 40\n");
+    const std::vector<host::HostCall>& calls = run.calls().calls();
+    size_t i = 0;
+    while (i < calls.size() && calls[i].fn != 0x22)
+        ++i;
+    ASSERT_LT(i + 1, calls.size());
+    EXPECT_EQ(calls[i].result("AL"), 3u);
+    EXPECT_EQ(calls[i].result("DH"), host::kScanEnter);
+    EXPECT_EQ(calls[i + 1].toString(), "2Bh BH=3 BL=16 CH=23 CL=60");
+}
+
+}  // namespace
