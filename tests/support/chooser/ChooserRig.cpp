@@ -9,10 +9,13 @@
 namespace support {
 
 host::InputEvent QueuedBackend::nextEvent() {
-    if (events_.empty()) throw host::ScriptEnded{};
-    host::InputEvent event = events_.front();
-    events_.pop_front();
-    return event;
+    while (!queue_.empty()) {
+        Queued next = std::move(queue_.front());
+        queue_.pop_front();
+        if (!next.action) return next.event;
+        next.action();
+    }
+    throw host::ScriptEnded{};
 }
 
 void QueuedBackend::add(std::string_view script) {
@@ -22,7 +25,7 @@ void QueuedBackend::add(std::string_view script) {
         return;
     }
     for (const host::InputEvent& event : std::get<std::vector<host::InputEvent>>(parsed))
-        events_.push_back(event);
+        queue_.push_back({event, {}});
 }
 
 std::vector<dos::DriveMapping> ChooserRig::mappings(const TempFolder& base,
@@ -45,6 +48,7 @@ ChooserRig::ChooserRig(std::initializer_list<RigDrive> drives, char current)
       library{shell},
       chooser{library} {
     // What start-up leaves: the screen layout, a pointer, the message box's buffer, the library.
+    shell::shrinkProgramMemory(shell);
     shell::readScreenLayout(shell);
     shell.state.pointerPresent = 1;
     shell::pushSaveBuffer(shell, 60, 10);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -22,7 +23,8 @@
 
 namespace support {
 
-// Plays the events of the key scripts queued so far; throws host::ScriptEnded when none is left.
+// Plays the events of the key scripts queued so far, and runs the actions queued between them
+// when the program waits for the event after them; throws host::ScriptEnded when none is left.
 class QueuedBackend final : public host::Backend {
   public:
     void present(const host::Screen&) override {}
@@ -30,10 +32,16 @@ class QueuedBackend final : public host::Backend {
     bool pointerAvailable() const override { return true; }
 
     void add(std::string_view script);
-    size_t remaining() const { return events_.size(); }
+    // Something that happens to the machine while the user looks at the screen.
+    void then(std::function<void()> action) { queue_.push_back({{}, std::move(action)}); }
+    size_t remaining() const { return queue_.size(); }
 
   private:
-    std::deque<host::InputEvent> events_;
+    struct Queued {
+        host::InputEvent event;
+        std::function<void()> action;  // when set, run in place of an event
+    };
+    std::deque<Queued> queue_;
 };
 
 struct RigDrive {
@@ -57,6 +65,7 @@ class ChooserRig {
 
     // Queues the actions of a key script (the launcher's format).
     void keys(std::string_view script) { backend.add(script); }
+    void then(std::function<void()> action) { backend.then(std::move(action)); }
 
     std::string chosen() const { return std::string(library::pathText(chooser.state.chosenPath)); }
     std::string screenRow(int row) const { return virtualHost.screen().rowText(row); }

@@ -1,0 +1,275 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "chooser/ChooserRig.h"
+#include "chooser/FileChooser.h"
+#include "host/ZoneTable.h"
+
+namespace {
+
+using support::ChooserRig;
+
+// A: is a diskette drive with no disk in it; C: is the host's drive.
+struct FileChooser : ::testing::Test {
+    ChooserRig rig{{{'A', false}, {'C'}, {'D'}}, 'C'};
+
+    void SetUp() override {
+        rig.file('C', "QUENDAL/FONTS.FNT");
+        rig.file('D', "MONO.FNT");
+        rig.file('D', "FONTS/ARIAL.FNT");
+        rig.file('D', "FONTS/ZAPF.FNT");
+        rig.file('D', "FONTS/NEW/ROMAN.FNT");
+    }
+
+    uint8_t pick(std::string_view script) {
+        rig.keys(script);
+        rig.host.clear();
+        const uint32_t freeBefore = rig.dos.largestFreeParagraphs();
+        const uint8_t status = chooser::pickFontFile(rig.chooser);
+        EXPECT_EQ(rig.backend.remaining(), 0u) << "the chooser ended early\n"
+                                               << rig.host.transcript();
+        // Nothing of the run is left behind: memory, files, the critical-error vector.
+        EXPECT_EQ(rig.dos.largestFreeParagraphs(), freeBefore);
+        EXPECT_EQ(rig.dos.openHandleCount(), 0u);
+        EXPECT_FALSE(rig.dos.criticalErrorVector());
+        return status;
+    }
+
+    // The titles the chooser's window had, in order.
+    std::vector<std::string> titles() const {
+        std::vector<std::string> result;
+        for (const host::HostCall& call : rig.host.callsTo(0x2C))
+            result.push_back(call.text);
+        return result;
+    }
+    bool messageShown() const { return !rig.host.callsTo(0x0A).empty(); }
+    // The chooser's own calls, without pickFontFile's save areas.
+    std::vector<uint8_t> chooserCalls() const {
+        std::vector<uint8_t> result;
+        for (uint8_t fn : rig.host.functions())
+            if (fn != 0x2E) result.push_back(fn);
+        return result;
+    }
+    void setChosen(std::string_view path) { library::setPath(rig.chooser.state.chosenPath, path); }
+};
+
+TEST_F(FileChooser, BrowsesIntoFoldersAndUpAndReturnsTheCompletePath) {
+    // Up a drive to D:, into FONTS, into NEW, up again, then ARIAL.FNT.
+    EXPECT_EQ(pick("Tab\nEnter\nEnter\nRight\nRight\nEnter\nEnter\nRight\nEnter"), 0);
+    EXPECT_EQ(rig.chosen(), "D:\\FONTS\\ARIAL.FNT");
+    EXPECT_EQ(titles(), (std::vector<std::string>{" C:\\ ", " D:\\ ", " D:\\FONTS ",
+                                                  " D:\\FONTS\\NEW ", " D:\\FONTS "}));
+    // The start drive is current again; D: keeps the folder the user left it in.
+    EXPECT_EQ(rig.currentLetter(), 'C');
+    EXPECT_EQ(rig.folderOf('C'), "");
+    EXPECT_EQ(rig.folderOf('D'), "FONTS");
+    EXPECT_EQ(rig.chooser.state.stepDirection, chooser::kStepUp);
+}
+
+TEST_F(FileChooser, StartFolderIsPutBackAfterACancel) {
+    ASSERT_EQ(rig.dos.changeFolder("C:\\QUENDAL"), dos::kOk);
+    // Up to C:\, a drive up, into D:\FONTS, Esc.
+    EXPECT_EQ(pick("Enter\nTab\nEnter\nEnter\nEsc"), chooser::kCancelled);
+    EXPECT_EQ(titles(),
+              (std::vector<std::string>{" C:\\QUENDAL ", " C:\\ ", " D:\\ ", " D:\\FONTS "}));
+    EXPECT_EQ(rig.currentLetter(), 'C');
+    EXPECT_EQ(rig.folderOf('C'), "QUENDAL");
+    EXPECT_EQ(rig.folderOf('D'), "FONTS");
+}
+
+TEST_F(FileChooser, EveryWayOfCancellingLeavesChosenPathAsItWas) {
+    const std::vector<std::string> scripts = {
+        "Esc",                                     // in the list
+        "Tab\nEsc",                                // in the button bar
+        "Tab\nRight\nRight\nEnter",                // the Cancel button
+        "click 19 52",                             // the Cancel zone while the list runs
+        "Tab\nclick 19 60",                        // the Cancel zone while the button bar runs
+        "Tab\nTab\nEsc",                           // back to the list first
+        "Down\nF1\nEnter\nShiftTab\nLeft\nEnter",  // help, Shift-Tab, Cancel by wrapping left
+    };
+    for (const std::string& script : scripts) {
+        setChosen("C:\\OLD.FNT");
+        rig.chooser.state.stepDirection = 0;
+        EXPECT_EQ(pick(script), chooser::kCancelled) << script;
+        EXPECT_EQ(rig.chosen(), "C:\\OLD.FNT") << script;
+        EXPECT_EQ(rig.chooser.state.stepDirection, chooser::kStepCancel) << script;
+        EXPECT_FALSE(messageShown()) << script;
+    }
+}
+
+TEST_F(FileChooser, DriveButtonsStepThroughTheDrivesPassingOverAnEmptyDisketteDrive) {
+    // The up zone, the down zone, then the down button: from C: down is B:, which is no second
+    // diskette drive, then A:, which has no disk, so D:. Then up from D: past A: to C:.
+    EXPECT_EQ(pick("click 19 14\nclick 19 33\nTab\nRight\nEnter\nTab\nEnter\nEsc"),
+              chooser::kCancelled);
+    EXPECT_EQ(titles(),
+              (std::vector<std::string>{" C:\\ ", " D:\\ ", " C:\\ ", " D:\\ ", " C:\\ "}));
+    EXPECT_FALSE(messageShown());
+    EXPECT_EQ(rig.currentLetter(), 'C');
+}
+
+TEST_F(FileChooser, ClickOnAnEntryHighlightsItAndASecondClickOpensIt) {
+    ASSERT_EQ(rig.dos.changeFolder("D:\\FONTS"), dos::kOk);
+    rig.dos.selectDrive(3);
+    // D:\FONTS lists the up entry, ARIAL.FNT, NEW and ZAPF.FNT in one row of four slots.
+    EXPECT_EQ(pick("click 8 40\nclick 8 40\nclick 8 26\nclick 8 26"), 0);
+    EXPECT_EQ(rig.chosen(), "D:\\FONTS\\NEW\\ROMAN.FNT");
+    EXPECT_EQ(rig.currentLetter(), 'D');
+    EXPECT_EQ(rig.folderOf('D'), "FONTS");
+}
+
+TEST_F(FileChooser, HelpThenTheSameEntryIsHighlightedAgain) {
+    rig.dos.selectDrive(3);
+    // D:\ lists FONTS and MONO.FNT.
+    EXPECT_EQ(pick("Right\nF1\nEnter\nEnter"), 0);
+    EXPECT_EQ(rig.chosen(), "D:\\MONO.FNT");
+    ASSERT_EQ(rig.host.callsTo(0x47).size(), 1u);
+    EXPECT_NE(rig.host.callsTo(0x47)[0].text.find("Please consult"), std::string::npos);
+}
+
+TEST_F(FileChooser, EmptyFolderStartsOnTheButtonBarAndTabStaysThere) {
+    std::filesystem::remove_all(rig.root('D'));
+    std::filesystem::create_directory(rig.root('D'));
+    rig.file('D', "NOTES.TXT");
+    rig.dos.selectDrive(3);
+    EXPECT_EQ(pick("Tab\nEsc"), chooser::kCancelled);
+    EXPECT_EQ(titles(), std::vector<std::string>{" D:\\ "});
+    EXPECT_TRUE(rig.host.callsTo(0xB0).empty());
+    EXPECT_EQ(rig.host.callsTo(0x1E).size(), 2u);
+}
+
+TEST_F(FileChooser, HostCallsOfOneRun) {
+    EXPECT_EQ(pick("Esc"), chooser::kCancelled);
+    const std::vector<uint8_t> expected = {
+        0x81, 0x6C, 0x2A,                    // folder attribute, prepare, save the screen
+        0x9C, 0xC2, 0xC2, 0xC2, 0x51, 0xCB,  // separator, buttons, word pair, zones
+        0x4F, 0x2C, 0x9B,                    // title, blank the list area
+        0xAC, 0xAD, 0xAE, 0xAF,              // hand the list over
+        0x77, 0xC3, 0xB0, 0x78, 0xB1,        // run the list
+        0x2B, 0x6C, 0xCB,                    // close
+    };
+    EXPECT_EQ(chooserCalls(), expected) << rig.host.transcript();
+
+    const host::HostCall save = rig.host.callsTo(0x2A)[0];
+    EXPECT_EQ(save.args, (host::HostCall::Values{{"BH", 6}, {"BL", 10}, {"CH", 21}, {"CL", 68}}));
+    const auto buttons = rig.host.callsTo(0xC2);
+    EXPECT_EQ(buttons[0].text, "Change Drive \x18");
+    EXPECT_EQ(buttons[1].text, "Change Drive \x19");
+    EXPECT_EQ(buttons[2].text, "     Cancel");
+    EXPECT_EQ(buttons[1].arg("BL"), 31u);
+    EXPECT_EQ(buttons[2].arg("AL"), 14u);
+
+    // The button zones end a run with 04h (up), 02h (down) and 03h (Cancel).
+    const auto zones = host::decodeZoneTable(rig.host.callsTo(0xCB)[0].bytes);
+    ASSERT_EQ(zones.size(), 3u);
+    EXPECT_EQ(std::get<host::RectZone>(zones[0]), (host::RectZone{96, 152, 223, 167, 0xFF, 4}));
+    EXPECT_EQ(std::get<host::RectZone>(zones[1]), (host::RectZone{248, 152, 375, 167, 0xFF, 2}));
+    EXPECT_EQ(std::get<host::RectZone>(zones[2]), (host::RectZone{400, 152, 527, 167, 0xFF, 3}));
+    EXPECT_EQ(rig.host.callsTo(0xCB)[1].arg("AL"), 0u);
+
+    // The word pair goes back exchanged; the attribute area follows 273 name records.
+    const host::HostCall pair = rig.host.callsTo(0x51)[0];
+    const host::HostCall attributes = rig.host.callsTo(0xAC)[0];
+    EXPECT_EQ(attributes.arg("DX"), 13u * 273u);
+    EXPECT_EQ(attributes.arg("SI"), pair.result("DI"));
+    EXPECT_EQ(attributes.arg("DI"), pair.result("SI"));
+    EXPECT_EQ(rig.host.callsTo(0xAE)[0].arg("CX"), 1u);  // C:\ holds only QUENDAL
+    const host::HostCall area = rig.host.callsTo(0xAF)[0];
+    EXPECT_EQ(area.args, (host::HostCall::Values{{"BH", 12},
+                                                 {"BL", 8},
+                                                 {"CH", 67},
+                                                 {"CL", 17},
+                                                 {"DH", 4},
+                                                 {"DL", 12},
+                                                 {"DI", 0x0102},
+                                                 {"SI", *area.arg("SI")}}));
+    EXPECT_EQ(rig.host.callsTo(0xC3)[0].bytes,
+              (std::vector<uint8_t>{0x1B, 0x01, 0x00, 0x0F, 0x09, 0x0F, 0x00, 0x3B, 0x00, 0x00}));
+    EXPECT_EQ(rig.host.callsTo(0x9B)[0].args,
+              (host::HostCall::Values{{"left", 88}, {"top", 64}, {"width", 462}, {"height", 79}}));
+}
+
+TEST_F(FileChooser, ADriveThatFailsWhileTheStartFolderIsPutBackKeepsTheChoice) {
+    ASSERT_EQ(rig.dos.changeFolder("C:\\QUENDAL"), dos::kOk);
+    const auto away = rig.root('C').string() + ".away";
+    // A drive up to D:, and C: goes away while MONO.FNT is chosen.
+    rig.keys("Tab\nEnter");
+    rig.then([&] { std::filesystem::rename(rig.root('C'), away); });
+    EXPECT_EQ(pick("Right\nEnter"), 0);
+    EXPECT_EQ(rig.chosen(), "D:\\MONO.FNT");
+    EXPECT_EQ(rig.currentLetter(), 'C');
+    // The window was closed and the zones withdrawn all the same.
+    const auto calls = chooserCalls();
+    EXPECT_EQ(std::vector<uint8_t>(calls.end() - 3, calls.end()),
+              (std::vector<uint8_t>{0x2B, 0x6C, 0xCB}));
+    std::filesystem::rename(away, rig.root('C'));
+
+    // The same on a cancel.
+    rig.keys("Tab\nEnter");
+    rig.then([&] { std::filesystem::rename(rig.root('C'), away); });
+    setChosen("C:\\OLD.FNT");
+    EXPECT_EQ(pick("Esc"), chooser::kCancelled);
+    EXPECT_EQ(rig.chosen(), "C:\\OLD.FNT");
+    EXPECT_EQ(chooserCalls().back(), 0xCB);
+}
+
+TEST_F(FileChooser, WhenNoDriveCanBeReadTheChooserGivesUp) {
+    std::filesystem::remove_all(rig.root('C'));
+    std::filesystem::remove_all(rig.root('D'));
+    setChosen("C:\\OLD.FNT");
+    EXPECT_EQ(pick(""), chooser::kCancelled);
+    EXPECT_EQ(rig.chosen(), "C:\\OLD.FNT");
+    EXPECT_TRUE(rig.host.callsTo(0xB0).empty());
+    EXPECT_FALSE(messageShown());
+    EXPECT_EQ(rig.currentLetter(), 'C');
+}
+
+TEST_F(FileChooser, ADriveGoneWhileBrowsingIsPassedOverAndTheListRebuilt) {
+    rig.dos.selectDrive(3);
+    // D: goes away while the user looks at D:\; the down button then finds it gone, so C:.
+    rig.then([&] { std::filesystem::remove_all(rig.root('D')); });
+    EXPECT_EQ(pick("Enter\nEsc"), chooser::kCancelled);
+    EXPECT_EQ(titles(), (std::vector<std::string>{" D:\\ ", " C:\\ "}));
+    // C:\ was listed afresh: its one folder.
+    EXPECT_EQ(rig.host.callsTo(0xAE).back().arg("CX"), 1u);
+    EXPECT_FALSE(messageShown());
+}
+
+TEST(PickFontFile, NoWorkAreaShowsInsufficientMemoryAndCancels) {
+    ChooserRig rig{{{'C'}}, 'C'};
+    library::setPath(rig.chooser.state.chosenPath, "C:\\OLD.FNT");
+    rig.dos.failCall(dos::Call::Allocate, 2, dos::kInsufficientMemory);  // after the save buffer
+    rig.keys("Enter");
+    const uint16_t depth = rig.shell.state.saveBuffers.depth;
+    EXPECT_EQ(chooser::pickFontFile(rig.chooser), chooser::kCancelled);
+    ASSERT_EQ(rig.host.callsTo(0x0A).size(), 1u);
+    EXPECT_EQ(rig.host.callsTo(0x0A)[0].text, "*** Error: Insufficient Memory ***");
+    EXPECT_TRUE(rig.host.callsTo(0x2A).empty());  // the chooser never opened
+    EXPECT_EQ(rig.shell.state.saveBuffers.depth, depth);
+    EXPECT_EQ(rig.chosen(), "C:\\OLD.FNT");
+}
+
+TEST(MoveFocus, UpAndDownWrapWithinTheRangeAndEscIsReported) {
+    ChooserRig rig{{{'C'}}, 'C'};
+    struct Case {
+        uint8_t key, from, first, last, to;
+        bool esc;
+    };
+    const std::vector<Case> cases = {
+        {0x48, 1, 0, 3, 0, false}, {0x48, 0, 0, 3, 3, false}, {0x50, 3, 0, 3, 0, false},
+        {0x50, 0, 0, 1, 1, false}, {0x50, 1, 0, 1, 0, false}, {0x48, 0, 0, 1, 1, false},
+        {0x01, 2, 0, 3, 2, true},  {0x1C, 2, 0, 3, 2, false}, {0xFF, 2, 0, 3, 2, false},
+        {0x3B, 1, 0, 3, 1, false},
+    };
+    for (const Case& c : cases) {
+        rig.shell.state.lastKey = c.key;
+        uint8_t focus = c.from;
+        EXPECT_EQ(chooser::moveFocus(rig.shell, focus, c.first, c.last), c.esc) << int(c.key);
+        EXPECT_EQ(focus, c.to) << int(c.key) << " from " << int(c.from);
+    }
+}
+
+}  // namespace
