@@ -84,6 +84,7 @@ void VirtualHost::Impl::keepHighlightVisible() {
 void VirtualHost::Impl::drawList(bool running) {
     const Entries entries(memory(list.segment), list);
     const uint8_t fill = background();
+    list.shown = true;
     screen.fill(list.top, list.left, list.bottom, list.right, Cell{' ', fill});
     const int width = std::min(list.itemWidth, slotWidth());
     for (int r = 0; r < visibleRows(); ++r) {
@@ -110,9 +111,25 @@ void VirtualHost::Impl::drawList(bool running) {
     }
 }
 
+int VirtualHost::Impl::listCount() const {
+    return Entries(memory(list.segment), list).count();
+}
+
+std::optional<int> VirtualHost::Impl::listEntryAt(int row, int column) const {
+    const int r = row - list.top, c = column - list.left;
+    if (r < 0 || r >= visibleRows() || c < 0) return std::nullopt;
+    const int k = c / slotWidth();
+    if (k >= list.columns || c % slotWidth() >= list.itemWidth) return std::nullopt;
+    const int index = (list.topRow + r) * list.columns + k;
+    if (index >= listCount()) return std::nullopt;
+    return index;
+}
+
 ListRunResult VirtualHost::Impl::runList(uint8_t mode) {
-    const int count = Entries(memory(list.segment), list).count();
+    const int count = listCount();
     if (mode == 0) list.highlight = list.topRow = 0;
+    if (list.pendingClick) list.highlight = *list.pendingClick;
+    list.pendingClick.reset();
     list.highlight = std::clamp(list.highlight, 0, std::max(count - 1, 0));
     keepHighlightVisible();
     const int page = list.columns * visibleRows();
@@ -125,14 +142,11 @@ ListRunResult VirtualHost::Impl::runList(uint8_t mode) {
         const InputEvent event = waitForInput();
         if (event.kind == InputEvent::Kind::Click) {
             if (std::optional<uint8_t> code = zoneClick(event)) return end(*code);
-            const int r = event.row - list.top, c = event.column - list.left;
-            if (!pointerShown || r < 0 || r >= visibleRows() || c < 0) continue;
-            const int k = c / slotWidth();
-            if (k >= list.columns || c % slotWidth() >= list.itemWidth) continue;
-            const int index = (list.topRow + r) * list.columns + k;
-            if (index >= count) continue;
-            if (index == list.highlight) return end(kScanEnter);
-            list.highlight = index;
+            if (!pointerShown) continue;
+            const std::optional<int> index = listEntryAt(event.row, event.column);
+            if (!index) continue;
+            if (*index == list.highlight) return end(kScanEnter);
+            list.highlight = *index;
             continue;
         }
         for (const auto& [ch, scan] : list.exitKeys) {
@@ -195,6 +209,7 @@ void VirtualHost::listSetNames(uint8_t, uint16_t, uint16_t, uint16_t nameArea, u
 
 void VirtualHost::listSetCount(uint16_t, uint16_t count, uint16_t, uint16_t) {
     impl_->list.count = count;
+    impl_->list.pendingClick.reset();
 }
 
 void VirtualHost::listSetArea(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom,

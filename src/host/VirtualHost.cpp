@@ -121,6 +121,7 @@ void VirtualHost::Impl::openWindow(const CellRect& rect, uint8_t fill, uint8_t f
 
 void VirtualHost::Impl::closeWindow(const CellRect& rect) {
     restore(rect);
+    list.shown = false;
     if (!windows.empty()) windows.pop_back();
 }
 
@@ -328,6 +329,11 @@ void VirtualHost::blankPixels(uint16_t left, uint16_t top, uint16_t width, uint1
     }
     impl_->screen.fill(rect.top, rect.left, rect.bottom, rect.right,
                        Cell{kBlank, impl_->background()});
+    const FileList& list = impl_->list;
+    if (rect.top <= list.bottom && list.top <= rect.bottom && rect.left <= list.right &&
+        list.left <= rect.right) {
+        impl_->list.shown = false;
+    }
 }
 
 void VirtualHost::drawSeparator(uint16_t x, uint16_t y, uint16_t length, uint8_t) {

@@ -47,8 +47,11 @@ struct FileList {
     uint16_t segment = 0;  // the work buffer
     int left = 12, top = 8, right = 67, bottom = 17;
     int columns = 4, itemWidth = 12;
-    int highlight = 0;                             // entry, from 0
-    int topRow = 0;                                // first row of entries shown
+    int highlight = 0;   // entry, from 0
+    int topRow = 0;      // first row of entries shown
+    bool shown = false;  // drawn and not blanked or closed since
+    // An entry clicked while the button bar ran: the next run of the list starts on it.
+    std::optional<int> pendingClick;
     std::vector<std::array<uint8_t, 2>> exitKeys;  // character code, scan code
 };
 
@@ -92,6 +95,8 @@ struct VirtualHost::Impl {
 
     // File list (FileList.cpp)
     ListRunResult runList(uint8_t mode);
+    int listCount() const;
+    std::optional<int> listEntryAt(int row, int column) const;
     void drawList(bool running);
     int visibleRows() const;
     int slotWidth() const;

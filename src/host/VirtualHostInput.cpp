@@ -114,6 +114,14 @@ ChoiceResult VirtualHost::Impl::choose(const ChoiceParams& params, RunKind run) 
                 current = *item;
                 return result(kScanEnter);
             }
+            // A click on the file list moves there as Tab does, and the list starts on the
+            // entry that was clicked.
+            if (run == RunKind::ButtonBar && list.shown) {
+                if (std::optional<int> entry = listEntryAt(event.row, event.column)) {
+                    list.pendingClick = entry;
+                    return result(kScanTab);
+                }
+            }
             continue;
         }
         const bool ends = run == RunKind::Choice ? endsByEndKey(event)
@@ -138,8 +146,8 @@ ChoiceResult VirtualHost::runChoice(const ChoiceParams& params) {
     return impl_->choose(params, Impl::RunKind::Choice);
 }
 
-// The button bar ends on Enter, Esc, Tab and Shift-Tab and on clicks; 68h and 52h are the
-// choices' and do not reach it.
+// The button bar ends on Enter, Esc, Tab and Shift-Tab and on clicks (a click on the file list
+// as Tab); 68h and 52h are the choices' and do not reach it.
 ChoiceResult VirtualHost::runButtonBar(const ChoiceParams& params) {
     return impl_->choose(params, Impl::RunKind::ButtonBar);
 }

@@ -132,6 +132,25 @@ TEST(FileList, ClicksHighlightThenOpenAndZonesEndIt) {
     EXPECT_EQ(hidden.host.listRun(0).entry, 1);
 }
 
+TEST(FileList, ClickOnTheListWhileTheButtonBarRunsGoesBackToIt) {
+    ChoiceParams bar;
+    bar.items = 3;
+    bar.firstHighlighted = 1;
+    bar.columns = 3;
+    bar.itemHeight = 2;
+    bar.itemWidth = 16;
+    bar.row = 19;
+    bar.column = 12;
+    bar.columnGap = 3;
+    ListRig rig(numbered(10), "Tab\nclick 9 40\nEnter\nclick 9 40\nEnter");
+    rig.host.listRun(0);
+    EXPECT_EQ(rig.host.runButtonBar(bar).endCode, 0x0F);  // as Tab
+    EXPECT_EQ(rig.host.listRun(1).entry, 7);              // on the entry clicked
+
+    rig.host.blankPixels(88, 64, 462, 79);  // a reload blanks the list: clicks there do nothing
+    EXPECT_EQ(rig.host.runButtonBar(bar).endCode, 0x1C);
+}
+
 TEST(FileList, StateBlockKeepsThePlaceAndTheNameArea) {
     ListRig rig(numbered(50), "End\nTab\nTab\nEnter");
     EXPECT_EQ(rig.host.listRun(0).entry, 50);
