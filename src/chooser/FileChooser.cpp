@@ -334,7 +334,7 @@ std::string_view ChooserList::name(uint16_t index) const {
 }
 
 ChooserList makeChooserList(std::span<uint8_t> buffer, uint16_t paragraphs) {
-    uint32_t capacity = 16u * paragraphs / kEntrySize;
+    uint32_t capacity = 16u * paragraphs / static_cast<uint32_t>(kEntrySize);
     capacity = std::min(capacity, static_cast<uint32_t>(buffer.size() / kEntrySize));
     capacity = std::min(capacity, kMaxCapacity);
     return ChooserList{buffer, static_cast<uint16_t>(capacity), 0};

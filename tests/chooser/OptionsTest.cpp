@@ -102,8 +102,9 @@ TEST_F(Options, DialogLayoutMarksAndZones) {
               (host::GridZone{184, 72, 304, 8, 0, 0xFF, 1, 3, 8, 8, 1}));
     EXPECT_EQ(std::get<host::GridZone>(zones[1]),
               (host::GridZone{224, 128, 88, 16, 1, 0xFF, 2, 1, 64, 0, 2}));
-    EXPECT_EQ(rig.host.callsTo(0x68)[0].args.size(), 6u);
-    for (const auto& [reg, value] : rig.host.callsTo(0x68)[0].args)
+    const host::HostCall endKeys = rig.host.callsTo(0x68)[0];
+    EXPECT_EQ(endKeys.args.size(), 6u);
+    for (const auto& [reg, value] : endKeys.args)
         EXPECT_EQ(value, 1u) << reg;
     const auto choice = rig.host.callsTo(0x22)[0];
     EXPECT_EQ(choice.args, (host::HostCall::Values{{"AL", 3},
