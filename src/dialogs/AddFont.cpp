@@ -342,6 +342,22 @@ void closeForm(Command& c, Outcome outcome) {
     if (outcome != Outcome::Written) library::releaseRewriteState(c.library());
 }
 
+// What a load that did not happen is reported with.
+shell::Message loadMessage(library::LoadStatus load) {
+    switch (load) {
+        case library::LoadStatus::Damaged:
+            return shell::kFontFileDamaged;
+        case library::LoadStatus::NoMemory:
+            return shell::kInsufficientMemory;
+        case library::LoadStatus::Failed:
+            return shell::kFontFileNotWritten;
+        case library::LoadStatus::Loaded:
+        case library::LoadStatus::OpenFailed:
+            break;
+    }
+    return shell::kNoMessage;
+}
+
 // Ends the command before the form: nothing of it may stay behind.
 void endEarly(Command& c) {
     library::releaseRewriteState(c.library());
@@ -421,8 +437,17 @@ void addFont(chooser::Chooser& chooser, AddFontState& state) {
     lib.state.targetFont = library::kNoFont;
     library::LoadStatus load = library::loadForRewrite(
         lib, true, [&] { askAddMode(lib, state.answers.fontName, state.listZones); });
+    if (load != library::LoadStatus::Loaded) {
+        // A library or scratch file that cannot be opened ends the command quietly.
+        if (shell::Message message = loadMessage(load); message != shell::kNoMessage) {
+            lib.shell.state.statusCode = message;
+            shell::showMessage(lib.shell, message);
+        }
+        endEarly(c);
+        return;
+    }
     const library::LibraryState& ls = lib.state;
-    if (load != library::LoadStatus::Loaded || ls.addMode == 0xFF || ls.lastOpenError != 0 ||
+    if (ls.addMode == 0xFF || ls.lastOpenError != 0 ||
         (ls.addMode == 0 && ls.targetFont == library::kNoFont) || ls.header.fontCount() + 1 >= 8) {
         endEarly(c);
         return;

@@ -4,8 +4,10 @@
 #include "library/Store.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "library/Directory.h"
+#include "library/Remove.h"
 #include "library/Rewrite.h"
 #include "shell/Messages.h"
 
@@ -25,21 +27,22 @@ StoreStatus fail(Library& library, shell::Message message) {
 
 // Appends the source's `length` bytes, from its start, to the end of the scratch file, after the
 // data of the old blocks.
-bool appendSource(Library& library, dos::Handle source, uint32_t length) {
+CopyStatus appendSource(Library& library, dos::Handle source, uint32_t length) {
     dos::Dos& d = library.dos();
-    if (!d.seek(source, 0, dos::SeekFrom::Start).ok()) return false;
+    if (!d.seek(source, 0, dos::SeekFrom::Start).ok()) return CopyStatus::Failed;
     dos::Result<dos::Handle> scratch = openOrCreate(library, scratchFileName(library.state),
                                                     dos::Access::ReadWrite, Report::Recording);
-    if (!scratch.ok()) return false;
-    bool done = d.seek(scratch.value, 0, dos::SeekFrom::End).ok() &&
-                copyBlock(library, length, source, scratch.value);
-    if (d.close(scratch.value) != dos::kOk) done = false;
-    return done;
+    if (!scratch.ok()) return CopyStatus::Failed;
+    CopyStatus status = d.seek(scratch.value, 0, dos::SeekFrom::End).ok()
+                            ? copyBytes(library, length, source, scratch.value)
+                            : CopyStatus::Failed;
+    if (d.close(scratch.value) != dos::kOk) status = CopyStatus::Failed;
+    return status;
 }
 
 // Adds `delta` to every non-zero block offset of entries 1..fonts and to every non-zero
-// dataOffset among `rows` rows; rows whose dataOffset is 0 stay out of the library.
-void shiftAll(Library& library, uint16_t fonts, uint16_t rows, uint32_t delta) {
+// dataOffset of the RecordTable.
+void shiftAll(Library& library, uint16_t fonts, uint32_t delta) {
     for (uint16_t f = 1; f <= fonts; ++f) {
         FontEntry entry = fontEntry(library, f);
         for (uint32_t p = 0; p < kSizeCount; ++p)
@@ -47,41 +50,21 @@ void shiftAll(Library& library, uint16_t fonts, uint16_t rows, uint32_t delta) {
                 if (uint32_t x = entry.blockOffset(p, s); x != 0)
                     entry.setBlockOffset(p, s, x + delta);
     }
+    const uint16_t rows = recordRows(library);
     for (uint16_t r = 1; r <= rows; ++r) {
         std::span<uint8_t, kBlockHeaderSize> row = recordRow(library, r);
         if (uint32_t x = getDword(row, 0); x != 0) putDword(row, 0, x + delta);
     }
 }
 
-// Takes the block whose header lies at `at` out of entry `font` and the RecordTable, as a removal
-// does: its row is marked left out (dataOffset 0) so its data in the scratch file is passed over,
-// and every later block moves nearer by its 11 + length bytes.
-void dropBlock(Library& library, uint16_t font, uint32_t sizeIndex, uint32_t styleIndex,
-               uint32_t at, uint16_t rows) {
-    fontEntry(library, font).setBlockOffset(sizeIndex, styleIndex, 0);
-    uint32_t length = 0;
-    for (uint16_t r = 1; r <= rows; ++r) {
-        std::span<uint8_t, kBlockHeaderSize> row = recordRow(library, r);
-        if (getDword(row, 0) == at + kBlockHeaderSize) {
-            length = getDword(row, 7);
-            putDword(row, 0, 0);
-            break;
-        }
-    }
-    const uint32_t gap = kBlockHeaderSize + length;
-    const uint16_t fonts = library.state.header.fontCount();
-    for (uint16_t f = 1; f <= fonts; ++f) {
-        FontEntry entry = fontEntry(library, f);
-        for (uint32_t p = 0; p < kSizeCount; ++p)
-            for (uint32_t s = 0; s < kStyleCount; ++s)
-                if (uint32_t x = entry.blockOffset(p, s); x > at)
-                    entry.setBlockOffset(p, s, x - gap);
-    }
-    for (uint16_t r = 1; r <= rows; ++r) {
-        std::span<uint8_t, kBlockHeaderSize> row = recordRow(library, r);
-        if (uint32_t x = getDword(row, 0); x > at + kBlockHeaderSize) putDword(row, 0, x - gap);
-    }
-    --library.state.blockCount;
+// The length of the block whose data lies at `dataOffset`, from its RecordTable row.
+std::optional<uint32_t> lengthAt(Library& library, uint32_t dataOffset) {
+    const uint16_t rows = recordRows(library);
+    for (uint16_t r = 1; r <= rows; ++r)
+        if (std::span<uint8_t, kBlockHeaderSize> row = recordRow(library, r);
+            getDword(row, 0) == dataOffset)
+            return getDword(row, 7);
+    return std::nullopt;
 }
 
 }  // namespace
@@ -109,32 +92,37 @@ StoreStatus storeFont(Library& library, const NewBlock& block, dos::Handle sourc
     if (s.recordTable == 0) s.recordTable = obtainBlock(library, 2 * kBlockHeaderSize, true);
     if (s.directory == 0 || s.recordTable == 0) return fail(library, shell::kInsufficientMemory);
 
-    // The rows as loaded, all of them real blocks; the spare row after them takes the new one.
+    // The rows as loaded are all real blocks; the spare row after them takes the new one.
     const uint16_t rows = s.blockCount;
+    if (rows >= recordRows(library)) return fail(library, shell::kFontFileNotWritten);
     uint64_t end = kHeaderSize + uint64_t{kEntrySize} * fonts;
     for (uint16_t r = 1; r <= rows; ++r)
         end += kBlockHeaderSize + uint64_t{getDword(recordRow(library, r), 7)};
+    // A block the font already holds for this size and style makes way for the new one.
     const uint32_t held =
         newFont ? 0 : fontEntry(library, font).blockOffset(block.sizeIndex, block.styleIndex);
+    std::optional<uint32_t> heldLength;
     if (held != 0) {
-        for (uint16_t r = 1; r <= rows; ++r)
-            if (std::span<uint8_t, kBlockHeaderSize> row = recordRow(library, r);
-                getDword(row, 0) == held + kBlockHeaderSize)
-                end -= kBlockHeaderSize + uint64_t{getDword(row, 7)};
+        heldLength = lengthAt(library, held + kBlockHeaderSize);
+        if (!heldLength) return fail(library, shell::kFontFileNotWritten);
+        end -= kBlockHeaderSize + uint64_t{*heldLength};
     }
     // Every position in the file is 32 bits wide.
     if (end + kBlockHeaderSize + length > 0xFFFFFFFFu)
         return fail(library, shell::kFontFileNotWritten);
     const auto position = static_cast<uint32_t>(end);
 
-    if (!appendSource(library, source, length)) return fail(library, shell::kFontFileNotWritten);
+    if (CopyStatus appended = appendSource(library, source, length); appended != CopyStatus::Copied)
+        return fail(library, appended == CopyStatus::NoMemory ? shell::kInsufficientMemory
+                                                              : shell::kFontFileNotWritten);
 
     const LibraryHeader loaded = s.header;
-    if (held != 0) dropBlock(library, font, block.sizeIndex, block.styleIndex, held, rows);
+    if (held != 0 && !removeBlock(library, font, held + kBlockHeaderSize, *heldLength, true))
+        return fail(library, shell::kFontFileNotWritten);
     if (newFont) {
         s.header.setFontCount(static_cast<uint8_t>(fonts));
         // The new entry goes in front of every block.
-        if (rows > 0) shiftAll(library, oldFonts, rows, kEntrySize);
+        shiftAll(library, oldFonts, kEntrySize);
     }
 
     FontEntry entry = fontEntry(library, font);
