@@ -88,6 +88,8 @@ void clearPointerZones(Shell& shell);
 void registerPointerZones(Shell& shell, std::span<const uint8_t> table);
 
 // ---- the ready-made boxes ----
+// The message box saves under itself into slot 0, the reservedMessageBuffer, and gives the
+// newest buffer back to the host afterwards; it changes neither stack.
 void showMessage(Shell& shell, host::Text text);
 void showMessage(Shell& shell, Message message);  // a row of the message table
 void showHelpBox(Shell& shell);
@@ -95,7 +97,9 @@ void showNoFontsBox(Shell& shell);
 void showBusyNotice(Shell& shell);
 void hideBusyNotice(Shell& shell);
 
-// Copies bytes first..last (inclusive) of `block` to `destination` and on, ascending.
+// Copies bytes first..last (inclusive) of `block` to `destination` and on: an odd byte first,
+// then words, ascending, so a destination below the source may overlap it. A range that does
+// not lie wholly within the block copies nothing.
 void copyRange(std::span<uint8_t> block, size_t first, size_t last, size_t destination);
 
 // ---- the program ----
@@ -108,6 +112,7 @@ struct ProgramHooks {
 
 // Start-up, the main menu until Esc or Quit, shut-down.
 void runProgram(Shell& shell, const ProgramHooks& hooks);
+// Draws and runs the menu, calling the chosen commands, until Esc or Quit sets quitRequested.
 void runMainMenu(Shell& shell, const ProgramHooks& hooks);
 
 }  // namespace shell
