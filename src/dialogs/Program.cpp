@@ -12,7 +12,7 @@ shell::ProgramHooks programHooks(Program& program) {
         return std::string(library::scratchFileName(program.library.state));
     };
     // One line per menu item, in item order.
-    hooks.commands[0] = [] {};  // View File
+    hooks.commands[0] = [&program] { viewFile(program.chooseFontList); };
     hooks.commands[1] = [&program] { addFont(program.chooser, program.addFont); };
     hooks.commands[2] = [] {};  // Remove A Font
     hooks.commands[3] = [] {};  // Remove All Fonts

@@ -3,6 +3,7 @@
 
 #include "chooser/Chooser.h"
 #include "dialogs/AddFont.h"
+#include "dialogs/ChooseFontList.h"
 #include "dos/Dos.h"
 #include "host/HostServices.h"
 #include "library/Library.h"
@@ -21,6 +22,7 @@ struct Program {
     library::Library library{shell};
     chooser::Chooser chooser{library};
     AddFontState addFont;
+    ChooseFontList chooseFontList{library};
 };
 
 // What the shell calls in the layers above it: the library's location, the scratch file, and
