@@ -101,9 +101,16 @@ void VirtualHost::Impl::border(const CellRect& rect, uint8_t attr, bool doubleLi
         screen.put(rect.top, column, kHorizontal[style], attr);
         screen.put(rect.bottom, column, kHorizontal[style], attr);
     }
+    // A frame joins the lines that meet its sides, drawn before it or after.
+    const uint8_t leftJoint = doubleLine ? 0xC7 : 0xC3, rightJoint = doubleLine ? 0xB6 : 0xB4;
+    auto side = [&](int row, int column, uint8_t joint) {
+        if (row < 0 || row >= kRows || column < 0 || column >= kColumns) return;
+        Cell& cell = screen.at(row, column);
+        cell = Cell{cell.ch == joint || cell.ch == kLine ? joint : kVertical[style], attr};
+    };
     for (int row = rect.top + 1; row < rect.bottom; ++row) {
-        screen.put(row, rect.left, kVertical[style], attr);
-        screen.put(row, rect.right, kVertical[style], attr);
+        side(row, rect.left, leftJoint);
+        side(row, rect.right, rightJoint);
     }
     screen.put(rect.top, rect.left, kBoxedCorner[style][0], attr);
     screen.put(rect.top, rect.right, kBoxedCorner[style][1], attr);

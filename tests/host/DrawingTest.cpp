@@ -50,6 +50,11 @@ TEST(Drawing, LinesJoinTheWindowFrameAndBlankingKeepsIt) {
     rig.host.drawLine(8, 8, 23);
     // Pixels 0..79 x 16..23 cover row 2 from frame to frame; the frame stays.
     rig.host.blankPixels(0, 16, 80, 8);
+    rig.host.redrawFrame(0, 0, 4, 9);  // a new title keeps the joints
+    rig.host.saveRect(6, 0, 8, 9);     // a line drawn before the frame joins it too
+    rig.host.drawLine(0, 56, 79);
+    rig.host.drawFrame(6, 0, 8, 9, text(""));
+    EXPECT_EQ(rig.region(6, 0, 8, 9), "╔════════╗\n╟────────╢\n╚════════╝");
     EXPECT_EQ(rig.region(0, 0, 4, 9),
               "╔════════╗\n"
               "║──cdefgh║\n"
