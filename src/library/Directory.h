@@ -23,11 +23,26 @@ enum class DirectoryStatus : uint8_t {
 // library's start.
 DirectoryStatus readDirectory(Library& library, dos::Handle handle);
 
-// Whether the open library breaks the rules of a well-formed library (a file shorter than 10
-// bytes never does). Reads only headers: the file's header, directory and block headers.
+// The most fonts a library may hold and still be read: the list has room for eight.
+inline constexpr uint8_t kMaxReadableFonts = 8;
+
+enum class Soundness : uint8_t {
+    Sound,
+    Damaged,     // the file breaks the library's rules
+    ReadFailed,  // the file could not be read to the end of its headers
+};
+// Checks the open library against the rules of a well-formed library: at most eight fonts, the
+// directory within the file, a NUL in every name field, blocks that follow one another exactly
+// from the directory's end to the file's end (each dataOffset its own position + 11), every
+// non-zero offset naming its own block, every block named, every font holding a block. A file
+// shorter than 10 bytes is sound. Reads only headers (the file's header, the directory and one
+// 11-byte read per block) and holds no memory block; the handle's position is not kept.
+Soundness checkLibrary(Library& library, dos::Handle handle);
+// Whether checkLibrary finds anything but a sound library.
 bool isDamaged(Library& library, dos::Handle handle);
 
-// The entry of font `font` (from 1) in the DirectoryCopy that is held.
+// The entry of font `font` (from 1) in the DirectoryCopy that is held; `font` must lie within the
+// entries it has room for (a rewrite's copy has a spare one after the last font).
 FontEntry fontEntry(Library& library, uint16_t font);
 
 struct SizeList {
@@ -39,7 +54,7 @@ struct SizeList {
 };
 SizeList listSizes(Library& library, uint16_t font);
 
-// The SizeIndex of the k-th (from 1) present size of `entry`.
+// The SizeIndex of the k-th (from 1) present size of `entry`; kSizeCount when there is none.
 uint8_t findSizeSlot(const FontEntry& entry, uint8_t k);
 
 struct BlockLocation {
@@ -47,10 +62,13 @@ struct BlockLocation {
     uint32_t length = 0;
 };
 // The block of `font`'s `size`-th present size whose StyleIndex is the first held one from
-// `styleBits` (the marked rows' bits, Normal 1, Bold 2, Italic 4, Underline 8) shifted right once.
+// `styleBits` (the marked rows' bits, Normal 1, Bold 2, Italic 4, Underline 8) shifted right once,
+// trying the indexes upwards and on from 0 after 7. Reads the block's 11-byte header from
+// `handle`; nothing (dataOffset 0) when there is no such size or the header cannot be read.
 BlockLocation findBlock(Library& library, dos::Handle handle, uint16_t font, uint8_t size,
                         uint8_t styleBits);
 
+// Releases the browsing DirectoryCopy, if one is held.
 void releaseDirectory(Library& library);
 
 }  // namespace library

@@ -16,7 +16,20 @@ struct ChosenBlock {
     uint16_t font = 0;
 };
 
+// Remove A Font: runs `viewFile`, asks for confirmation and takes the chosen block (and its font,
+// when it was the font's last) out of the library through the safe rewrite.
 void removeFont(Library& library, const std::function<ChosenBlock()>& viewFile);
+// Remove All Fonts: after confirmation the library becomes its header alone, with fontCount 0.
 void removeAllFonts(Library& library);
+
+// Takes the block whose data lies at `dataOffset` out of font `font` (from 1) in the loaded
+// rewrite state: its offset becomes 0, its RecordTable row is marked taken out (dataOffset 0, so
+// the rewrite passes over its data), blockCount drops by one, and every offset and dataOffset
+// beyond the block moves nearer by 11 + `length`. When it was the font's last block the entry
+// goes too (later entries move up, every offset moves nearer by 470, the vacated last entry is
+// zeroed), unless `keepEntry` is set, as for a block about to be replaced. False, with nothing
+// changed, when the font holds no such block or the RecordTable has no row of that length for it.
+bool removeBlock(Library& library, uint16_t font, uint32_t dataOffset, uint32_t length,
+                 bool keepEntry = false);
 
 }  // namespace library

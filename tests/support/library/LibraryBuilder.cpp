@@ -53,6 +53,22 @@ LibraryBuilder& LibraryBuilder::block(uint16_t font, uint8_t sizeIndex, uint8_t 
         BuiltBlock{font, sizeIndex, styleIndex, printFlag, reserved, patternData(length, seed)});
 }
 
+LibraryBuilder LibraryBuilder::withoutBlock(size_t index) const {
+    if (index >= blocks_.size()) throw std::out_of_range("no such block");
+    const uint16_t emptied = blocks_[index].font;
+    bool keepsFont = false;
+    for (size_t i = 0; i < blocks_.size(); ++i)
+        keepsFont = keepsFont || (i != index && blocks_[i].font == emptied);
+    LibraryBuilder after(*this);
+    after.blocks_.erase(after.blocks_.begin() + at(index));
+    if (!keepsFont) {
+        after.fonts_.erase(after.fonts_.begin() + at(emptied - 1u));
+        for (BuiltBlock& b : after.blocks_)
+            if (b.font > emptied) --b.font;
+    }
+    return after;
+}
+
 uint32_t LibraryBuilder::blockPosition(size_t index) const {
     auto position = static_cast<uint32_t>(kHeaderSize + kEntrySize * fonts_.size());
     for (size_t i = 0; i < index; ++i)

@@ -44,6 +44,10 @@ class LibraryBuilder {
     LibraryBuilder& block(uint16_t font, uint8_t sizeIndex, uint8_t styleIndex, uint32_t length,
                           uint8_t printFlag = 0, uint16_t reserved = 0);
 
+    // The library once block `index` (from 0, file order) has gone: the later blocks follow on,
+    // and a font left without blocks leaves the directory.
+    LibraryBuilder withoutBlock(size_t index) const;
+
     const std::vector<BuiltFont>& fonts() const { return fonts_; }
     const std::vector<BuiltBlock>& blocks() const { return blocks_; }
 

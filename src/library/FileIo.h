@@ -1,0 +1,61 @@
+// Whole reads and writes through dos handles, for the library's own operations: a transfer that
+// comes up short is a failure, never a partial success.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <span>
+
+#include "dos/Dos.h"
+
+namespace library {
+
+enum class ReadStatus : uint8_t { Full, Short, Failed };
+
+// Reads exactly buffer.size() bytes, in as many calls as it takes.
+inline ReadStatus readFully(dos::Dos& dos, dos::Handle handle, std::span<uint8_t> buffer) {
+    size_t done = 0;
+    while (done < buffer.size()) {
+        size_t want = std::min<size_t>(buffer.size() - done, 0xFFFF);
+        dos::Result<uint16_t> got = dos.read(handle, buffer.subspan(done, want));
+        if (!got.ok()) return ReadStatus::Failed;
+        if (got.value == 0) return ReadStatus::Short;
+        done += got.value;
+    }
+    return ReadStatus::Full;
+}
+
+// Writes all of `data`; a short count (a full disk) is a failure.
+inline bool writeFully(dos::Dos& dos, dos::Handle handle, std::span<const uint8_t> data) {
+    size_t done = 0;
+    while (done < data.size()) {
+        size_t want = std::min<size_t>(data.size() - done, 0xFFFF);
+        dos::Result<uint16_t> put = dos.write(handle, data.subspan(done, want));
+        if (!put.ok() || put.value != want) return false;
+        done += want;
+    }
+    return true;
+}
+
+// Moves to `position` from the file's start.
+inline bool seekTo(dos::Dos& dos, dos::Handle handle, uint32_t position) {
+    if (position > static_cast<uint32_t>(std::numeric_limits<int32_t>::max())) return false;
+    dos::Result<uint32_t> at =
+        dos.seek(handle, static_cast<int32_t>(position), dos::SeekFrom::Start);
+    return at.ok() && at.value == position;
+}
+
+// Moves `count` bytes further on, in steps that a signed 32-bit offset can express.
+inline bool seekForward(dos::Dos& dos, dos::Handle handle, uint32_t count) {
+    constexpr auto kStep = static_cast<uint32_t>(std::numeric_limits<int32_t>::max());
+    while (count > 0) {
+        uint32_t step = std::min(count, kStep);
+        if (!dos.seek(handle, static_cast<int32_t>(step), dos::SeekFrom::Current).ok())
+            return false;
+        count -= step;
+    }
+    return true;
+}
+
+}  // namespace library
