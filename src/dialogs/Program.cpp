@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "library/Remove.h"
+
 namespace dialogs {
 
 shell::ProgramHooks programHooks(Program& program) {
@@ -14,7 +16,10 @@ shell::ProgramHooks programHooks(Program& program) {
     // One line per menu item, in item order.
     hooks.commands[0] = [&program] { viewFile(program.chooseFontList); };
     hooks.commands[1] = [&program] { addFont(program.chooser, program.addFont); };
-    hooks.commands[2] = [] {};  // Remove A Font
+    hooks.commands[2] = [&program] {
+        library::removeFont(program.library,
+                            [&program] { return viewFile(program.chooseFontList); });
+    };
     hooks.commands[3] = [] {};  // Remove All Fonts
     hooks.commands[4] = [&program] { chooser::runOptions(program.chooser); };
     return hooks;
