@@ -38,7 +38,7 @@ Glyphary maintains the font libraries (.FNT) of the host graphics program.
   --drive X=DIR    map drive X: to the folder DIR (once for each drive);
                    without any, C: is the current folder
   --host-drive X   the host's drive, which holds \QUENDAL\ and the scratch file
-                   (default: C: if it is mapped, else the first drive mapped)
+                   (default: C: if it is mapped, else the first mapped letter from A to Z)
   --keys FILE      play the key script FILE instead of reading the terminal
   --screen FILE    with --keys: write the screen at exit to FILE, 25 lines of text
   --help           show this help and end

@@ -1,15 +1,13 @@
 #include "Tmux.h"
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <sys/types.h>
 
-#include <cerrno>
 #include <csignal>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
+
+#include "Process.h"
 
 namespace terminal {
 
@@ -54,50 +52,6 @@ std::string hexBytes(std::string_view bytes) {
     return out;
 }
 
-// Runs a program with `arguments`, its standard output into `out` when given; its exit status,
-// or -1 when it could not be run.
-int run(const std::vector<std::string>& arguments, std::string* out) {
-    int pipeEnds[2] = {-1, -1};
-    if (out != nullptr && pipe(pipeEnds) != 0) return -1;
-    pid_t child = fork();
-    if (child < 0) return -1;
-    if (child == 0) {
-        int null = ::open("/dev/null", O_RDWR);
-        dup2(null, STDIN_FILENO);
-        dup2(out != nullptr ? pipeEnds[1] : null, STDOUT_FILENO);
-        dup2(null, STDERR_FILENO);
-        if (out != nullptr) {
-            close(pipeEnds[0]);
-            close(pipeEnds[1]);
-        }
-        // A tmux the tests themselves run in must not be taken for the one to talk to.
-        unsetenv("TMUX");
-        std::vector<char*> argv;
-        for (const std::string& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    if (out != nullptr) {
-        close(pipeEnds[1]);
-        out->clear();
-        char buffer[4096];
-        for (;;) {
-            ssize_t got = read(pipeEnds[0], buffer, sizeof buffer);
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) break;
-            out->append(buffer, static_cast<size_t>(got));
-        }
-        close(pipeEnds[0]);
-    }
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) return -1;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 }  // namespace
 
 std::string columns(std::string_view line, int left, int right) {
@@ -116,7 +70,7 @@ std::string columns(std::string_view line, int left, int right) {
 }
 
 bool Tmux::available() {
-    return run({"tmux", "-V"}, nullptr) == 0;
+    return runProcess({"tmux", "-V"}).status == 0;
 }
 
 Tmux::Tmux(std::vector<std::string> arguments, TmuxOptions options)
@@ -155,7 +109,9 @@ Tmux::~Tmux() {
 int Tmux::tmux(const std::vector<std::string>& arguments, std::string* out) const {
     std::vector<std::string> full{"tmux", "-u", "-S", socket_, "-f", "/dev/null"};
     full.insert(full.end(), arguments.begin(), arguments.end());
-    return run(full, out);
+    ProcessResult result = runProcess(full);
+    if (out != nullptr) *out = result.out;
+    return result.status;
 }
 
 void Tmux::keys(std::initializer_list<std::string_view> names) const {
