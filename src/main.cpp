@@ -38,7 +38,7 @@ Glyphary maintains the font libraries (.FNT) of the host graphics program.
   --drive X=DIR    map drive X: to the folder DIR (once for each drive);
                    without any, C: is the current folder
   --host-drive X   the host's drive, which holds \QUENDAL\ and the scratch file
-                   (default: C: if it is mapped, else the first mapped letter from A to Z)
+                   (default: C: if mapped, else the first mapped letter from A to Z)
   --keys FILE      play the key script FILE instead of reading the terminal
   --screen FILE    with --keys: write the screen at exit to FILE, 25 lines of text
   --help           show this help and end
@@ -158,6 +158,8 @@ std::optional<std::string> settleDrives(LaunchOptions& options) {
 }
 
 std::optional<std::string> readFile(const std::string& path, std::string& text) {
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored)) return "cannot read " + path;
     std::ifstream in(path, std::ios::binary);
     if (!in) return "cannot read " + path;
     std::ostringstream contents;
@@ -184,6 +186,8 @@ int runWithScript(LaunchOptions& options, std::vector<host::InputEvent> events,
         dialogs::runGlyphary(dos, host);
     } catch (const host::ScriptEnded&) {
         status = kExitScriptEnded;
+    } catch (const std::exception& error) {
+        status = fail(kExitFailure, std::string("stopped: ") + error.what());
     }
     if (screenOut != nullptr) {
         *screenOut << host.screen().toText();
