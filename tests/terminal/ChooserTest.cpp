@@ -84,7 +84,8 @@ TEST(ChooserInTerminal, KeyboardBrowsesFoldersAndDrivesAndCancels) {
     EXPECT_NE(firstListRow(tmux).find("QUENDAL\\"), std::string::npos) << tmux.dump();
     tmux.keys({"Enter"});
     ASSERT_TRUE(tmux.waitForText(title("C:\\QUENDAL"))) << tmux.dump();
-    EXPECT_EQ(firstListRow(tmux).substr(0, 40), "  ↑↑↑\\         FONTS.FNT     MONO.FNT     ")
+    // Four slots of 14 columns; the up entry begins with a blank; folders end in a backslash.
+    EXPECT_EQ(terminal::columns(firstListRow(tmux), 0, 35), " ↑↑↑\\         FONTS.FNT     MONO.FNT")
         << tmux.dump();
     tmux.keys({"Enter"});  // the up entry
     ASSERT_TRUE(tmux.waitForText(title("C:\\"))) << tmux.dump();
@@ -171,7 +172,7 @@ TEST(OptionsInTerminal, MonospacedLibraryBecomesCurrent) {
     openOptions(tmux);
     tmux.keys({"Down", "Enter"});
     ASSERT_TRUE(tmux.waitFor([](const std::vector<std::string>& rows) {
-        return terminal::columns(rows[11], 19, 21) == "[√]";
+        return terminal::columns(rows[11], 20, 22) == "[√]";
     })) << tmux.dump();
     tmux.keys({"Down", "Down", "Enter"});
     ASSERT_TRUE(tmux.waitForTextGone("Use alternate font file")) << tmux.dump();
@@ -198,7 +199,7 @@ TEST(OptionsInTerminal, ShortFileRejectedThenAlternateAccepted) {
     // The dialog again, the alternate choice still marked; Continue asks for a file again, and
     // D: is still in FONTS.
     ASSERT_TRUE(tmux.waitForText("Use alternate font file")) << tmux.dump();
-    EXPECT_EQ(terminal::columns(tmux.screen()[13], 19, 21), "[√]") << tmux.dump();
+    EXPECT_EQ(terminal::columns(tmux.screen()[13], 20, 22), "[√]") << tmux.dump();
     tmux.keys({"Down", "Enter"});
     ASSERT_TRUE(tmux.waitForText(title("C:\\"))) << tmux.dump();
     tmux.keys({"Tab", "Enter"});
