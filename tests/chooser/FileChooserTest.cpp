@@ -111,6 +111,19 @@ TEST_F(FileChooser, DriveButtonsStepThroughTheDrivesPassingOverAnEmptyDisketteDr
     EXPECT_EQ(rig.currentLetter(), 'C');
 }
 
+TEST(FileChooserOneDrive, UpFromTheLastDriveToAnEmptyDisketteDriveComesBack) {
+    ChooserRig rig{{{'A', false}, {'C'}}, 'C'};
+    rig.file('C', "MONO.FNT");
+    rig.keys("Tab\nEnter\nEsc");
+    EXPECT_EQ(chooser::pickFontFile(rig.chooser), chooser::kCancelled);
+    std::vector<std::string> titles;
+    for (const host::HostCall& call : rig.host.callsTo(0x2C))
+        titles.push_back(call.text);
+    EXPECT_EQ(titles, (std::vector<std::string>{" C:\\ ", " C:\\ "}));
+    EXPECT_TRUE(rig.host.callsTo(0x0A).empty());
+    EXPECT_EQ(rig.backend.remaining(), 0u);
+}
+
 TEST_F(FileChooser, ClickOnAnEntryHighlightsItAndASecondClickOpensIt) {
     ASSERT_EQ(rig.dos.changeFolder("D:\\FONTS"), dos::kOk);
     rig.dos.selectDrive(3);
