@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,18 @@ inline std::vector<host::InputEvent> events(std::string_view script) {
     return std::get<std::vector<host::InputEvent>>(std::move(parsed));
 }
 
+// Records every call; can bend the zone that 6Ah reports, which the real host never gets wrong.
+class Recorder : public host::RecordingHost {
+  public:
+    using RecordingHost::RecordingHost;
+    std::optional<uint8_t> bentZone;
+    host::PointerReport pointerReport() override {
+        host::PointerReport report = RecordingHost::pointerReport();
+        if (bentZone) report.zone = *bentZone;
+        return report;
+    }
+};
+
 // Members are built in order and refer to the ones before them.
 struct Rig {
     explicit Rig(std::string_view script = "", dos::MemoryConfig memory = {})
@@ -50,7 +63,7 @@ struct Rig {
     dos::Dos dos;
     host::HeadlessBackend backend;
     host::VirtualHost virtualHost;
-    host::RecordingHost recorder;
+    Recorder recorder;
     std::unique_ptr<dialogs::Program> program;
 
     shell::Shell& shell() { return program->shell; }
