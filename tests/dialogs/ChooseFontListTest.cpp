@@ -45,8 +45,8 @@ struct ListRig {
               folder.write(kLibrary, library.bytes());
           }) {}
     template <typename Prepare>
-    ListRig(std::string_view script, Prepare prepare)
-        : dos({{'C', drive.path()}}, 'C'),
+    ListRig(std::string_view script, Prepare prepare, dos::MemoryConfig memory = {})
+        : dos({{'C', drive.path()}}, 'C', memory),
           backend(events(script)),
           virtualHost(
               backend, [this](uint16_t segment) { return dos.memory(segment); }, 'C'),
@@ -334,7 +334,7 @@ TEST(ChooseFontList, ZonesFollowTheFontSizesAndStylesShown) {
     b.block(2, 7, 0, 1);
     ListRig rig("click 9 20", b);
     EXPECT_FALSE(rig.viewFile());
-    const host::HostCall& last = rig.recorder.callsTo(0x22).back();
+    const host::HostCall last = rig.recorder.callsTo(0x22).back();
     EXPECT_EQ(last.arg("DL"), 10u);  // the keyboard stays in the font names
     EXPECT_EQ(last.arg("BL"), 2u);
     const dialogs::ChooseFontListState& list = rig.list();
@@ -482,6 +482,25 @@ TEST(ChooseFontList, DamagedLibraryShowsItsMessageInPlaceOfTheList) {
         EXPECT_EQ(rig.drive.read(kLibrary), bytes);
         EXPECT_EQ(rig.program->library.state.directory, 0u);
     }
+}
+
+TEST(ChooseFontList, NoMemoryForTheDirectoryShowsItsMessageInPlaceOfTheList) {
+    // Room for the message box's buffer and little more: neither the list's save buffer nor
+    // the directory of three fonts can be had.
+    dos::MemoryConfig memory;
+    memory.freeParagraphs = 301 + 60;
+    auto prepare = [](support::TempFolder& drive) { drive.write(kLibrary, threeFonts().bytes()); };
+    ListRig shown("", prepare, memory);
+    EXPECT_FALSE(shown.viewFile());
+    EXPECT_EQ(shown.region(13, 25, 13, 58), "*** Error: Insufficient Memory ***");
+    EXPECT_TRUE(shown.recorder.callsTo(0x2A).empty());
+
+    ListRig rig("Enter", prepare, memory);
+    ASSERT_TRUE(rig.viewFile());
+    expectNothing(rig);
+    EXPECT_EQ(rig.program->library.state.directory, 0u);
+    EXPECT_EQ(rig.program->shell.state.saveBuffers.depth, 1u);
+    EXPECT_EQ(rig.dos.openHandleCount(), 0u);
 }
 
 TEST(ChooseFontList, LibraryWithoutWritePermissionCanBeViewed) {
