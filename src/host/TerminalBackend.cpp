@@ -218,6 +218,14 @@ std::array<chtype, 256> lineDrawingTable() {
 constexpr std::array<short, 8> kPcToCurses{COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                            COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
+// How light a PC colour looks: green counts most, then red, then blue; the bright ones above all.
+int lightness(int colour) {
+    return ((colour & 8) ? 5 : 0) + ((colour & 2) ? 5 : 0) + ((colour & 4) ? 3 : 0) + (colour & 1);
+}
+
+// The lightness from which a background counts as light: grey and the light colours.
+constexpr int kLightBackground = 8;
+
 bool localeIsUtf8() {
     const char* codeset = nl_langinfo(CODESET);
     if (codeset == nullptr) return false;
@@ -237,7 +245,7 @@ struct TerminalBackend::Impl {
     bool tooSmall = false;
     bool needsClear = true;
     std::array<chtype, 256> lineDrawing{};
-    // Colour pairs are made as attributes first need them; 0 = not made yet.
+    // Colour pairs by foreground * 16 + background, made as they are first needed; 0 = not yet.
     std::array<short, 256> pairOf{};
     short nextPair = 1;
 
@@ -258,8 +266,6 @@ struct TerminalBackend::Impl {
 
     short pairFor(uint8_t attribute) {
         if (!colours) return 0;
-        if (pairOf[attribute] != 0) return pairOf[attribute];
-        if (nextPair >= COLOR_PAIRS || nextPair > 256) return 0;
         int foreground = attribute & 0x0F;
         int background = (attribute >> 4) & 0x0F;
         short fg = kPcToCurses[static_cast<size_t>(foreground & 7)];
@@ -268,18 +274,23 @@ struct TerminalBackend::Impl {
             if (foreground & 8) fg = static_cast<short>(fg + 8);
             if (background & 8) bg = static_cast<short>(bg + 8);
         }
+        // Keyed by the colours shown, so that eight-colour terminals with few pairs share them.
+        size_t key = static_cast<size_t>(fg * 16 + bg);
+        if (pairOf[key] != 0) return pairOf[key];
+        if (nextPair >= COLOR_PAIRS) return 0;
         short pair = nextPair++;
         init_pair(pair, fg, bg);
-        pairOf[attribute] = pair;
+        pairOf[key] = pair;
         return pair;
     }
 
     attr_t videoAttributes(uint8_t attribute) const {
         bool brightForeground = (attribute & 0x08) != 0;
         if (colours) return (!sixteenColours && brightForeground) ? A_BOLD : A_NORMAL;
-        // Without colours, a lit background shows as reverse video.
+        // Without colours, a light background (such as the grey of a window) shows as reverse
+        // video.
         attr_t result = brightForeground ? A_BOLD : A_NORMAL;
-        if ((attribute & 0x70) != 0) result |= A_REVERSE;
+        if (lightness(attribute >> 4) >= kLightBackground) result |= A_REVERSE;
         return result;
     }
 
