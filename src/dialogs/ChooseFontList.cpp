@@ -107,7 +107,7 @@ void drawStyleColumn(ChooseFontList& list) {
     if (inRange(state.currentSize, state.sizeCount)) {
         library::FontEntry entry = library::fontEntry(list.library, state.currentFont);
         uint8_t sizeIndex = library::findSizeSlot(entry, state.currentSize);
-        for (uint32_t s = 0; s < library::kStyleCount; ++s)
+        for (uint32_t s = 0; s < library::kStyleCount && sizeIndex < library::kSizeCount; ++s)
             if (entry.blockOffset(sizeIndex, s) != 0)
                 present = static_cast<uint8_t>(present | 1u << s);
     }
