@@ -342,20 +342,26 @@ void closeForm(Command& c, Outcome outcome) {
     if (outcome != Outcome::Written) library::releaseRewriteState(c.library());
 }
 
-// What a load that did not happen is reported with.
-shell::Message loadMessage(library::LoadStatus load) {
+// What a load that did not happen is reported with. A library that cannot be opened for
+// writing is "not written" when it can at least be read, "not found" when it cannot.
+shell::Message loadMessage(library::Library& library, library::LoadStatus load) {
     switch (load) {
         case library::LoadStatus::Damaged:
             return shell::kFontFileDamaged;
         case library::LoadStatus::NoMemory:
             return shell::kInsufficientMemory;
-        case library::LoadStatus::Failed:
+        case library::LoadStatus::OpenFailed: {
+            dos::Result<dos::Handle> readable =
+                library.dos().open(library::pathText(library.state.libraryPath), dos::Access::Read);
+            if (!readable.ok()) return shell::kFontFileNotFound;
+            library.dos().close(readable.value);
             return shell::kFontFileNotWritten;
+        }
         case library::LoadStatus::Loaded:
-        case library::LoadStatus::OpenFailed:
+        case library::LoadStatus::Failed:
             break;
     }
-    return shell::kNoMessage;
+    return shell::kFontFileNotWritten;
 }
 
 // Ends the command before the form: nothing of it may stay behind.
@@ -438,11 +444,9 @@ void addFont(chooser::Chooser& chooser, AddFontState& state) {
     library::LoadStatus load = library::loadForRewrite(
         lib, true, [&] { askAddMode(lib, state.answers.fontName, state.listZones); });
     if (load != library::LoadStatus::Loaded) {
-        // A library or scratch file that cannot be opened ends the command quietly.
-        if (shell::Message message = loadMessage(load); message != shell::kNoMessage) {
-            lib.shell.state.statusCode = message;
-            shell::showMessage(lib.shell, message);
-        }
+        const shell::Message message = loadMessage(lib, load);
+        lib.shell.state.statusCode = message;
+        shell::showMessage(lib.shell, message);
         endEarly(c);
         return;
     }

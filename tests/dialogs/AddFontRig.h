@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +20,7 @@
 #include "host/KeyScript.h"
 #include "host/RecordingHost.h"
 #include "host/VirtualHost.h"
+#include "library/LibraryBuilder.h"
 
 namespace addfont {
 
@@ -86,6 +89,63 @@ struct Rig {
             texts.push_back(call.text);
         return texts;
     }
+};
+
+constexpr std::string_view kLibrary = "QUENDAL/FONTS.FNT";
+
+// Add A Font on a library of `library` and the source C:\ARIAL.FNT, the first entry the file
+// chooser lists (so "Enter" picks it).
+struct Form : Rig {
+    Form(std::string_view script, const support::LibraryBuilder& library,
+         std::vector<uint8_t> sourceBytes = support::patternData(300, 11))
+        : Form(script, library.bytes(), std::move(sourceBytes)) {}
+    Form(std::string_view script, std::vector<uint8_t> libraryBytes,
+         std::vector<uint8_t> sourceBytes = support::patternData(300, 11))
+        : Rig(script), before(std::move(libraryBytes)), source(std::move(sourceBytes)) {
+        driveC.write(kLibrary, before);
+        driveC.write("ARIAL.FNT", source);
+    }
+    void run() { dialogs::addFont(program->chooser, program->addFont); }
+    std::vector<uint8_t> library() const { return driveC.read(kLibrary); }
+    // The calls from the first with `first` on.
+    std::vector<std::string> callsFrom(std::string_view first) const {
+        std::vector<std::string> all = calls();
+        auto from = std::find(all.begin(), all.end(), first);
+        return {from, all.end()};
+    }
+    // What each field run was, in order: "name" for the editor, else the choice's item count.
+    std::vector<std::string> runs() const {
+        std::vector<std::string> out;
+        for (const host::HostCall& call : recorder.calls()) {
+            if (call.fn == 0xBD) out.push_back("name");
+            if (call.fn == 0x22) out.push_back(std::to_string(*call.arg("AL")));
+        }
+        return out;
+    }
+    std::vector<std::string> messages() const {
+        std::vector<std::string> shown;
+        for (const host::HostCall& call : recorder.callsTo(0x0A))
+            if (call.arg("BH") == 13u && call.arg("BL") == 25u) shown.push_back(call.text);
+        return shown;
+    }
+    // Every file on drive C: but the library and the source, relative to the drive.
+    std::vector<std::string> strayFiles() const {
+        std::vector<std::string> stray;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(driveC.path())) {
+            if (entry.is_directory()) continue;
+            std::string name = entry.path().lexically_relative(driveC.path()).generic_string();
+            if (name != kLibrary && name != "ARIAL.FNT") stray.push_back(name);
+        }
+        return stray;
+    }
+    bool formOpened() const {
+        for (const host::HostCall& call : recorder.callsTo(0x2C))
+            if (call.text == " Add a Font ") return true;
+        return false;
+    }
+
+    std::vector<uint8_t> before;
+    std::vector<uint8_t> source;
 };
 
 }  // namespace addfont
