@@ -218,7 +218,7 @@ std::array<chtype, 256> lineDrawingTable() {
 constexpr std::array<short, 8> kPcToCurses{COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                            COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
-// How light a PC colour looks: green counts most, then red, then blue; the bright ones above all.
+// How light a PC colour looks: green counts most, then red, then blue, and bright adds to each.
 int lightness(int colour) {
     return ((colour & 8) ? 5 : 0) + ((colour & 2) ? 5 : 0) + ((colour & 4) ? 3 : 0) + (colour & 1);
 }

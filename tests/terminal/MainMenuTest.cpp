@@ -218,6 +218,24 @@ TEST(Terminal, CentresTheScreenAndAsksForRoomWhenTooSmall) {
     EXPECT_EQ(tmux.waitForExit(), 0) << tmux.dump();
 }
 
+// Outside a UTF-8 locale the frame is line drawing and everything keeps its column.
+TEST(Terminal, DrawsWithLineDrawingOutsideUtf8) {
+    GLYPHARY_REQUIRE_TMUX();
+    support::TempFolder drive;
+    TmuxOptions options;
+    options.locale = "C";
+    Tmux tmux(driveArgument(drive), options);
+    ASSERT_TRUE(tmux.waitForText(" Glyphary ")) << tmux.dump();
+    EXPECT_NE(tmux.region(kTitleRow, kLeftColumn, kLeftColumn), " ") << tmux.dump();
+    EXPECT_NE(tmux.region(kTitleRow, kLeftColumn, kRightColumn).find(" Glyphary "),
+              std::string::npos);
+    for (const MenuButton& button : kButtons) {
+        EXPECT_EQ(tmux.region(button.row, kLabelColumn, kLabelColumn + 17), button.label);
+    }
+    tmux.keys({"Escape"});
+    EXPECT_EQ(tmux.waitForExit(), 0) << tmux.dump();
+}
+
 // A fatal signal still puts the terminal back, and the signal ends the program.
 class TerminalOnSignal : public testing::TestWithParam<int> {};
 
