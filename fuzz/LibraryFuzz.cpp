@@ -1,0 +1,151 @@
+// Feeds arbitrary bytes, as a library file, to the reading side: the damaged check, the
+// directory, the sizes of every font and the block of every size and style. A sound library is
+// also loaded for a rewrite and written back, which must give the same bytes.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "dos/Dos.h"
+#include "host/Backend.h"
+#include "host/HostServices.h"
+#include "host/VirtualHost.h"
+#include "library/Directory.h"
+#include "library/Library.h"
+#include "library/Rewrite.h"
+#include "shell/Shell.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Answers every choice with Enter, so a box the reading side shows ends at once.
+class EnterForEver final : public host::Backend {
+  public:
+    void present(const host::Screen&) override {}
+    host::InputEvent nextEvent() override {
+        return {.kind = host::InputEvent::Kind::Key, .ch = '\r', .scan = host::kScanEnter};
+    }
+    bool pointerAvailable() const override { return false; }
+};
+
+// A folder that lives as long as one input.
+class InputFolder {
+  public:
+    InputFolder() {
+        std::string pattern = (fs::temp_directory_path() / "glyphary-fuzz-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) abort();
+        path_ = pattern;
+    }
+    ~InputFolder() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    InputFolder(const InputFolder&) = delete;
+    InputFolder& operator=(const InputFolder&) = delete;
+    const fs::path& path() const { return path_; }
+
+  private:
+    fs::path path_;
+};
+
+std::vector<uint8_t> readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Stops the run on a broken promise of the reading side, naming it.
+void check(bool holds, const char* promise) {
+    if (holds) return;
+    std::fprintf(stderr, "broken: %s\n", promise);
+    abort();
+}
+
+// Every size of every font, with every combination of marked styles, names a block inside the
+// file whose header lies where a directory offset says.
+void browseEveryBlock(library::Library& lib, dos::Handle handle, size_t fileSize) {
+    const uint8_t fonts = lib.state.header.fontCount();
+    for (uint16_t f = 1; f <= fonts; ++f) {
+        library::SizeList sizes = library::listSizes(lib, f);
+        check(sizes.sizeCount >= 1 && sizes.fontZoneRows == fonts, "every font lists a size");
+        library::FontEntry entry = library::fontEntry(lib, f);
+        for (uint8_t k = 1; k <= sizes.sizeCount; ++k) {
+            const uint8_t sizeIndex = library::findSizeSlot(entry, k);
+            check(sizeIndex == sizes.sizeIndexes[k - 1u], "findSizeSlot agrees with listSizes");
+            for (uint8_t bits = 1; bits < 16; ++bits) {
+                library::BlockLocation found = library::findBlock(lib, handle, f, k, bits);
+                check(found.dataOffset >= library::kBlockHeaderSize, "a block is found");
+                check(found.dataOffset <= fileSize && found.length <= fileSize - found.dataOffset,
+                      "the block lies in the file");
+                bool named = false;
+                for (uint32_t s = 0; s < library::kStyleCount; ++s)
+                    named = named || entry.blockOffset(sizeIndex, s) + library::kBlockHeaderSize ==
+                                         found.dataOffset;
+                check(named, "the block is one the size names");
+            }
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    InputFolder folder;
+    {
+        std::ofstream out(folder.path() / "LIB.FNT", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    // 64 KiB free is room enough for the largest directory and table an input can hold.
+    dos::Dos dos({{'C', folder.path()}}, 'C', {.freeParagraphs = 4096, .programParagraphs = 256});
+    EnterForEver backend;
+    host::VirtualHost virtualHost(
+        backend, [&dos](uint16_t segment) { return dos.memory(segment); }, 'C');
+    shell::Shell shell{dos, virtualHost};
+    // As at start-up: the program's block gives its memory back, then the message box's buffer.
+    shell::shrinkProgramMemory(shell);
+    shell::pushSaveBuffer(shell, 60, 10);
+    library::Library lib{shell};
+    library::setPath(lib.state.libraryPath, "C:\\LIB.FNT");
+    lib.state.scratchName[0] = 'C';
+    const uint32_t freeBefore = dos.largestFreeParagraphs();
+
+    dos::Result<dos::Handle> opened = dos.open("C:\\LIB.FNT", dos::Access::Read);
+    check(opened.ok(), "the input opens");
+    const bool damaged = library::isDamaged(lib, opened.value);
+    check(!damaged || size >= library::kHeaderSize, "a short file is not damaged");
+    const uint8_t fonts = size >= library::kHeaderSize ? data[3] : 0;
+    check(dos.seek(opened.value, 0, dos::SeekFrom::Start).ok(), "the input seeks");
+    library::DirectoryStatus status = library::readDirectory(lib, opened.value);
+    if (fonts == 0) {
+        check(status == library::DirectoryStatus::NoFonts, "no fonts");
+    } else {
+        check(status ==
+                  (damaged ? library::DirectoryStatus::Damaged : library::DirectoryStatus::Loaded),
+              "damaged or loaded");
+    }
+    if (status == library::DirectoryStatus::Loaded) browseEveryBlock(lib, opened.value, size);
+    library::releaseDirectory(lib);
+    check(lib.state.directory == 0 && dos.largestFreeParagraphs() == freeBefore,
+          "browsing holds nothing after it");
+    dos.close(opened.value);
+
+    // A file shorter than a header is written back as a whole header, so it is left out here.
+    if (!damaged && size >= library::kHeaderSize) {
+        // Loaded whole and written back unchanged, a sound library is the same bytes again.
+        check(library::loadForRewrite(lib, false, {}) == library::LoadStatus::Loaded,
+              "a sound library loads");
+        check(library::writeLibraryFile(lib), "a loaded library is written");
+        library::releaseRewriteState(lib);
+        check(readFile(folder.path() / "LIB.FNT") == std::vector<uint8_t>(data, data + size),
+              "written back unchanged");
+        check(dos.largestFreeParagraphs() == freeBefore, "the rewrite holds nothing after it");
+    }
+    check(dos.openHandleCount() == 0, "no file stays open");
+    return 0;
+}
