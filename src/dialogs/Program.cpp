@@ -20,7 +20,7 @@ shell::ProgramHooks programHooks(Program& program) {
         library::removeFont(program.library,
                             [&program] { return viewFile(program.chooseFontList); });
     };
-    hooks.commands[3] = [] {};  // Remove All Fonts
+    hooks.commands[3] = [&program] { library::removeAllFonts(program.library); };
     hooks.commands[4] = [&program] { chooser::runOptions(program.chooser); };
     return hooks;
 }
