@@ -104,6 +104,7 @@ struct Form : Rig {
         : Rig(script), before(std::move(libraryBytes)), source(std::move(sourceBytes)) {
         driveC.write(kLibrary, before);
         driveC.write("ARIAL.FNT", source);
+        freeAtStart = dos.largestFreeParagraphs();
     }
     void run() { dialogs::addFont(program->chooser, program->addFont); }
     std::vector<uint8_t> library() const { return driveC.read(kLibrary); }
@@ -146,6 +147,7 @@ struct Form : Rig {
 
     std::vector<uint8_t> before;
     std::vector<uint8_t> source;
+    uint32_t freeAtStart = 0;  // the memory free before the command
 };
 
 }  // namespace addfont

@@ -21,6 +21,7 @@ using support::LibraryBuilder;
 // Nothing of the command stays open, held or on the screen's stacks.
 void expectClosedCleanly(Form& form) {
     EXPECT_EQ(form.dos.openHandleCount(), 0u);
+    EXPECT_EQ(form.dos.largestFreeParagraphs(), form.freeAtStart);
     const library::LibraryState& s = form.program->library.state;
     EXPECT_EQ(s.directory, 0);
     EXPECT_EQ(s.recordTable, 0);

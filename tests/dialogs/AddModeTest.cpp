@@ -132,4 +132,15 @@ TEST(SelectFontName, ListStandsWhereItBelongsOnA25RowScreen) {
     EXPECT_EQ(table[table.size() - 2], 0xFF);
 }
 
+TEST(SelectFontName, EightNamesStayClearOfCancel) {
+    addfont::Rig rig("Enter\nEsc");
+    ask(rig, {"F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8"});
+    std::vector<std::string> calls = rig.calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "0Ah BH=17 BL=26 DH=0 \"F8\""), calls.end());
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "9Eh SI=202 DI=143 BX=380"), calls.end());
+    EXPECT_NE(std::find(calls.begin(), calls.end(),
+                        "22h AL=8 BL=0 BH=1 SI=1 DI=21 DH=10 DL=26 CH=0 CL=0 BP=0"),
+              calls.end());
+}
+
 }  // namespace
