@@ -45,6 +45,7 @@ constexpr uint8_t screenColumn(uint8_t column) {
     return static_cast<uint8_t>(kLeft + column);
 }
 
+// The command's objects, as one reference. The lifetimes of both exceed the command.
 struct Command {
     chooser::Chooser& chooser;
     AddFontState& state;
@@ -275,7 +276,7 @@ void drawStyle(host::HostServices& h, const CellPosition& box, uint8_t flag) {
 
 enum class Outcome : uint8_t { Open, Closed, Written };
 
-// Step 6 of a pass: the buttons. Continue stores the font; a refusal keeps the form open.
+// The buttons: Continue stores the font, and a refusal keeps the form open; Cancel closes it.
 Outcome pressButton(Command& c) {
     if (c.shell().state.lastItem != kContinueButton) return Outcome::Closed;
     library::Library& lib = c.library();
@@ -294,7 +295,7 @@ Outcome pressButton(Command& c) {
     return Outcome::Closed;
 }
 
-// One pass of the input loop; steps 2 to 10 after the field has run.
+// What a pass of the input loop does with the key that ended its field.
 Outcome reactToKey(Command& c) {
     shell::Shell& sh = c.shell();
     shell::ShellState& s = sh.state;
