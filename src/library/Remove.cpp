@@ -79,26 +79,11 @@ bool confirmRemoveOne(Library& library) {
     }
 }
 
-shell::Message messageFor(LoadStatus status) {
-    switch (status) {
-        case LoadStatus::Loaded:
-            return shell::kNoMessage;
-        case LoadStatus::Damaged:
-            return shell::kFontFileDamaged;
-        case LoadStatus::NoMemory:
-            return shell::kInsufficientMemory;
-        case LoadStatus::OpenFailed:  // the list could read it, so it cannot be written
-        case LoadStatus::Failed:
-            break;
-    }
-    return shell::kFontFileNotWritten;
-}
-
 // Loads the library, takes the chosen block out and writes the library anew.
 void removeChosen(Library& library, const ChosenBlock& chosen) {
     LoadStatus loaded = loadForRewrite(library, false, {});
     if (loaded != LoadStatus::Loaded) {
-        shell::showMessage(library.shell, messageFor(loaded));
+        shell::showMessage(library.shell, loadFailureMessage(library, loaded));
         return;
     }
     if (!removeBlock(library, chosen.font, chosen.dataOffset, chosen.length)) {
@@ -108,16 +93,6 @@ void removeChosen(Library& library, const ChosenBlock& chosen) {
         return;
     }
     writeLibraryFile(library);  // shows its own message on failure
-}
-
-// The message for a library that cannot be opened for writing: not written when it can at
-// least be read, not found when it can be neither opened nor created.
-shell::Message cannotOpenMessage(Library& library) {
-    dos::Result<dos::Handle> readable =
-        library.dos().open(pathText(library.state.libraryPath), dos::Access::Read);
-    if (!readable.ok()) return shell::kFontFileNotFound;
-    library.dos().close(readable.value);
-    return shell::kFontFileNotWritten;
 }
 
 }  // namespace
@@ -208,7 +183,7 @@ void removeAllFonts(Library& library) {
     dos::Result<dos::Handle> opened =
         openOrCreate(library, pathText(s.libraryPath), dos::Access::ReadWrite, Report::Silent);
     if (!opened.ok()) {
-        shell::showMessage(library.shell, cannotOpenMessage(library));
+        shell::showMessage(library.shell, loadFailureMessage(library, LoadStatus::OpenFailed));
         return;
     }
     // Only the header is read, so a damaged library can still be emptied.

@@ -148,6 +148,27 @@ LoadStatus loadForRewrite(Library& library, bool question,
     return LoadStatus::Loaded;
 }
 
+shell::Message loadFailureMessage(Library& library, LoadStatus status) {
+    switch (status) {
+        case LoadStatus::Loaded:
+            return shell::kNoMessage;
+        case LoadStatus::Damaged:
+            return shell::kFontFileDamaged;
+        case LoadStatus::NoMemory:
+            return shell::kInsufficientMemory;
+        case LoadStatus::OpenFailed: {
+            dos::Result<dos::Handle> readable =
+                library.dos().open(libraryPathOf(library), dos::Access::Read);
+            if (!readable.ok()) return shell::kFontFileNotFound;
+            library.dos().close(readable.value);
+            return shell::kFontFileNotWritten;
+        }
+        case LoadStatus::Failed:
+            break;
+    }
+    return shell::kFontFileNotWritten;
+}
+
 LoadStatus buildRecordTable(Library& library, dos::Handle handle) {
     LibraryState& s = library.state;
     dos::Dos& d = library.dos();

@@ -8,6 +8,7 @@
 
 #include "dos/Dos.h"
 #include "library/Library.h"
+#include "shell/Messages.h"
 
 namespace library {
 
@@ -25,6 +26,10 @@ enum class LoadStatus : uint8_t {
 // Loaded nothing is held and the scratch file of the load is gone; on Loaded the scratch file
 // holds every block's data and the caller ends with writeLibraryFile or releaseRewriteState.
 LoadStatus loadForRewrite(Library& library, bool question, const std::function<void()>& askAddMode);
+
+// The message for a load that did not happen. A library that could not be opened for writing
+// (OpenFailed) is "not written" when it can at least be read, "not found" when it cannot.
+shell::Message loadFailureMessage(Library& library, LoadStatus status);
 
 // Counts blockCount, obtains the RecordTable and fills it and the scratch file (which must be
 // empty); `handle` is the library, positioned right after its directory. On failure the
