@@ -343,28 +343,6 @@ void closeForm(Command& c, Outcome outcome) {
     if (outcome != Outcome::Written) library::releaseRewriteState(c.library());
 }
 
-// What a load that did not happen is reported with. A library that cannot be opened for
-// writing is "not written" when it can at least be read, "not found" when it cannot.
-shell::Message loadMessage(library::Library& library, library::LoadStatus load) {
-    switch (load) {
-        case library::LoadStatus::Damaged:
-            return shell::kFontFileDamaged;
-        case library::LoadStatus::NoMemory:
-            return shell::kInsufficientMemory;
-        case library::LoadStatus::OpenFailed: {
-            dos::Result<dos::Handle> readable =
-                library.dos().open(library::pathText(library.state.libraryPath), dos::Access::Read);
-            if (!readable.ok()) return shell::kFontFileNotFound;
-            library.dos().close(readable.value);
-            return shell::kFontFileNotWritten;
-        }
-        case library::LoadStatus::Loaded:
-        case library::LoadStatus::Failed:
-            break;
-    }
-    return shell::kFontFileNotWritten;
-}
-
 // Ends the command before the form: nothing of it may stay behind.
 void endEarly(Command& c) {
     library::releaseRewriteState(c.library());
@@ -445,7 +423,7 @@ void addFont(chooser::Chooser& chooser, AddFontState& state) {
     library::LoadStatus load = library::loadForRewrite(
         lib, true, [&] { askAddMode(lib, state.answers.fontName, state.listZones); });
     if (load != library::LoadStatus::Loaded) {
-        const shell::Message message = loadMessage(lib, load);
+        const shell::Message message = library::loadFailureMessage(lib, load);
         lib.shell.state.statusCode = message;
         shell::showMessage(lib.shell, message);
         endEarly(c);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -445,6 +446,27 @@ TEST(AddFontForm, ASourceThatCannotBeOpenedEndsBeforeTheLibraryIsTouched) {
     EXPECT_FALSE(form.formOpened());
     EXPECT_EQ(form.library(), form.before);
     expectClosedCleanly(form);
+}
+
+TEST(AddFontForm, ALibraryThatCannotBeOpenedForWritingIsTold) {
+    // Read but not written: "not written"; neither opened nor created: "not found".
+    Form readOnly("Enter\nEnter", twoFonts());
+    std::filesystem::permissions(readOnly.driveC.path() / addfont::kLibrary,
+                                 std::filesystem::perms::owner_read);
+    readOnly.run();
+    EXPECT_EQ(readOnly.messages(),
+              std::vector<std::string>{"*** Error: Font File Not Written ***"});
+    EXPECT_EQ(readOnly.library(), readOnly.before);
+    EXPECT_FALSE(readOnly.formOpened());
+    expectClosedCleanly(readOnly);
+
+    Form missing("Enter\nEnter", twoFonts());
+    library::setPath(missing.program->library.state.libraryPath, "C:\\NOWHERE\\FONTS.FNT");
+    missing.run();
+    EXPECT_EQ(missing.messages(), std::vector<std::string>{"*** Error: Font File Not Found ***"});
+    EXPECT_FALSE(missing.driveC.exists("NOWHERE"));
+    EXPECT_EQ(missing.library(), missing.before);
+    expectClosedCleanly(missing);
 }
 
 TEST(AddFontForm, ADamagedLibraryIsToldAndNotRewritten) {
