@@ -24,6 +24,7 @@
 namespace {
 
 using support::LibraryBuilder;
+using support::threeFontSample;
 
 constexpr std::string_view kLibrary = "QUENDAL/FONTS.FNT";
 
@@ -108,20 +109,8 @@ void expectNothing(const ListRig& rig) {
     EXPECT_EQ(rig.list().chosenLength, 0u);
 }
 
-// Three fonts: Roman in 8 points (four styles), 9, 10, 12 and 96; Swiss in 10 Bold and 10 Italic
-// Underline; Script in 14 Bold Italic.
-LibraryBuilder threeFonts() {
-    LibraryBuilder b;
-    b.font("Roman").font("Swiss").font("Script");
-    b.block(1, 0, 0, 30).block(1, 0, 1, 31).block(1, 0, 2, 32).block(1, 0, 4, 33);
-    b.block(1, 1, 0, 34).block(1, 2, 0, 35).block(1, 3, 0, 36).block(1, 13, 0, 37);
-    b.block(2, 2, 1, 40).block(2, 2, 6, 41);
-    b.block(3, 4, 3, 50);
-    return b;
-}
-
 TEST(ChooseFontList, OpensWithFontOneItsFirstSizeAndFirstStyleMarked) {
-    ListRig rig("", threeFonts());
+    ListRig rig("", threeFontSample());
     EXPECT_FALSE(rig.viewFile());
     EXPECT_EQ(rig.region(3, 9, 14, 64),
               "╔═══════════════════ Choose a Font ════════════════════╗\n"
@@ -198,7 +187,7 @@ TEST(ChooseFontList, DrawsItsWindowInOrderAndClosesItAfterTheEndSteps) {
 TEST(ChooseFontList, EscOrCancelRightAwayChooseNothing) {
     for (const char* script : {"Esc", "Down\nEnter", "click 20 53", "Left\nEsc"}) {
         SCOPED_TRACE(script);
-        ListRig rig(script, threeFonts());
+        ListRig rig(script, threeFontSample());
         ASSERT_TRUE(rig.viewFile());
         expectNothing(rig);
         EXPECT_EQ(rig.backend.remaining(), 0u);
@@ -464,7 +453,7 @@ TEST(ChooseFontList, LibraryWithoutFontsShowsOnlyTheNoFontsBox) {
 }
 
 TEST(ChooseFontList, DamagedLibraryShowsItsMessageInPlaceOfTheList) {
-    std::vector<uint8_t> cut = threeFonts().bytes();
+    std::vector<uint8_t> cut = threeFontSample().bytes();
     cut.pop_back();  // the last block runs past the end of the file
     std::vector<uint8_t> tooMany = LibraryBuilder().bytes();
     tooMany[3] = 9;
@@ -489,7 +478,9 @@ TEST(ChooseFontList, NoMemoryForTheDirectoryShowsItsMessageInPlaceOfTheList) {
     // the directory of three fonts can be had.
     dos::MemoryConfig memory;
     memory.freeParagraphs = 301 + 60;
-    auto prepare = [](support::TempFolder& drive) { drive.write(kLibrary, threeFonts().bytes()); };
+    auto prepare = [](support::TempFolder& drive) {
+        drive.write(kLibrary, threeFontSample().bytes());
+    };
     ListRig shown("", prepare, memory);
     EXPECT_FALSE(shown.viewFile());
     EXPECT_EQ(shown.region(13, 25, 13, 58), "*** Error: Insufficient Memory ***");
@@ -504,7 +495,7 @@ TEST(ChooseFontList, NoMemoryForTheDirectoryShowsItsMessageInPlaceOfTheList) {
 }
 
 TEST(ChooseFontList, LibraryWithoutWritePermissionCanBeViewed) {
-    LibraryBuilder b = threeFonts();
+    LibraryBuilder b = threeFontSample();
     ListRig rig("Left\nDown\nDown\nEnter\nLeft\nEnter", b);
     ::chmod((rig.drive / kLibrary).c_str(), 0444);
     ASSERT_TRUE(rig.viewFile());
@@ -528,7 +519,7 @@ TEST(ChooseFontList, LibraryThatCannotBeOpenedOrCreatedIsNotFound) {
 
 TEST(ViewFile, ReturnsToTheMenuFromTheMainMenu) {
     support::ProgramHarness run;
-    run.folder('C').write(kLibrary, threeFonts().bytes());
+    run.folder('C').write(kLibrary, threeFontSample().bytes());
     EXPECT_EQ(run.run("Enter\nEsc"), support::RunEnd::ScriptRanOut);
     EXPECT_NE(run.screenText().find("View File"), std::string::npos);
     EXPECT_EQ(run.screenText().find("Choose a Font"), std::string::npos);

@@ -14,23 +14,12 @@
 namespace {
 
 using support::LibraryBuilder;
+using support::threeFontSample;
 using terminal::Tmux;
 
 constexpr std::string_view kLibrary = "QUENDAL/FONTS.FNT";
 constexpr std::string_view kListTitle = "═ Choose a Font ═";
 constexpr std::string_view kMenuTitle = "═ Glyphary ═";
-
-// Roman: 8 points in four styles, 9, 10, 12 and 96; Swiss: 10 Bold and 10 Italic Underline;
-// Script: 14 Bold Italic.
-LibraryBuilder threeFonts() {
-    LibraryBuilder b;
-    b.font("Roman").font("Swiss").font("Script");
-    b.block(1, 0, 0, 300).block(1, 0, 1, 310).block(1, 0, 2, 320).block(1, 0, 4, 330);
-    b.block(1, 1, 0, 340).block(1, 2, 0, 350).block(1, 3, 0, 360).block(1, 13, 0, 370);
-    b.block(2, 2, 1, 400).block(2, 2, 6, 410);
-    b.block(3, 4, 3, 500);
-    return b;
-}
 
 // Writes the library on the drive; the program's arguments that map the drive as C:.
 std::vector<std::string> withLibrary(const support::TempFolder& drive,
@@ -59,7 +48,7 @@ struct Session {
 
 TEST(ViewFileInTerminal, ShowsNamesSizesTwoToARowAndStyles) {
     GLYPHARY_REQUIRE_TMUX();
-    Session s(threeFonts());
+    Session s(threeFontSample());
     ASSERT_TRUE(s.tmux.waitForText(kMenuTitle)) << s.tmux.dump();
     s.tmux.keys({"Enter"});
     ASSERT_TRUE(s.tmux.waitForText(kListTitle)) << s.tmux.dump();
@@ -83,7 +72,7 @@ TEST(ViewFileInTerminal, ShowsNamesSizesTwoToARowAndStyles) {
 
 TEST(ViewFileInTerminal, KeyboardMovesBetweenTheColumnsAndTheButtons) {
     GLYPHARY_REQUIRE_TMUX();
-    Session s(threeFonts());
+    Session s(threeFontSample());
     ASSERT_TRUE(s.tmux.waitForText(kMenuTitle)) << s.tmux.dump();
     s.tmux.keys({"Enter"});
     ASSERT_TRUE(s.tmux.waitForText(kListTitle)) << s.tmux.dump();
@@ -126,7 +115,7 @@ TEST(ViewFileInTerminal, KeyboardMovesBetweenTheColumnsAndTheButtons) {
 
 TEST(ViewFileInTerminal, MouseMarksFontsSizesAndStylesAndPressesTheButtons) {
     GLYPHARY_REQUIRE_TMUX();
-    Session s(threeFonts());
+    Session s(threeFontSample());
     ASSERT_TRUE(s.tmux.waitForText(kMenuTitle)) << s.tmux.dump();
     s.tmux.click(6, 38);  // View File
     ASSERT_TRUE(s.tmux.waitForText(kListTitle)) << s.tmux.dump();
@@ -174,27 +163,7 @@ TEST(ViewFileInTerminal, MouseMarksFontsSizesAndStylesAndPressesTheButtons) {
     ASSERT_TRUE(s.tmux.waitForText(kMenuTitle)) << s.tmux.dump();
     s.tmux.click(21, 40);  // Quit
     EXPECT_EQ(s.tmux.waitForExit(), 0) << s.tmux.dump();
-    EXPECT_EQ(s.drive.read(kLibrary), threeFonts().bytes());
-}
-
-// `from` without block `index` (file order), and without its font when it was the font's last.
-LibraryBuilder without(const LibraryBuilder& from, size_t index) {
-    const uint16_t font = from.blocks()[index].font;
-    size_t left = 0;
-    for (const support::BuiltBlock& block : from.blocks())
-        if (block.font == font) ++left;
-    const bool fontGoes = left == 1;
-    LibraryBuilder b;
-    for (size_t f = 0; f < from.fonts().size(); ++f)
-        if (!fontGoes || f + 1 != font)
-            b.font(from.fonts()[f].name, from.fonts()[f].reserved, from.fonts()[f].nameTail);
-    for (size_t k = 0; k < from.blocks().size(); ++k) {
-        if (k == index) continue;
-        support::BuiltBlock block = from.blocks()[k];
-        if (fontGoes && block.font > font) --block.font;
-        b.block(block);
-    }
-    return b;
+    EXPECT_EQ(s.drive.read(kLibrary), threeFontSample().bytes());
 }
 
 TEST(RemoveAFontInTerminal, RemovesTheBlockChosenInTheList) {
@@ -209,7 +178,7 @@ TEST(RemoveAFontInTerminal, RemovesTheBlockChosenInTheList) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Session s(threeFonts());
+        Session s(threeFontSample());
         ASSERT_TRUE(s.tmux.waitForText(kMenuTitle)) << s.tmux.dump();
         s.tmux.keys({"Down", "Down", "Enter"});
         ASSERT_TRUE(s.tmux.waitForText(kListTitle)) << s.tmux.dump();
@@ -222,7 +191,7 @@ TEST(RemoveAFontInTerminal, RemovesTheBlockChosenInTheList) {
         ASSERT_TRUE(s.tmux.waitForText(kMenuTitle)) << s.tmux.dump();
         s.tmux.keys({"Escape"});
         EXPECT_EQ(s.tmux.waitForExit(), 0) << s.tmux.dump();
-        EXPECT_EQ(s.drive.read(kLibrary), without(threeFonts(), c.removed).bytes());
+        EXPECT_EQ(s.drive.read(kLibrary), threeFontSample().withoutBlock(c.removed).bytes());
         EXPECT_EQ(s.drive.list("QUENDAL"), std::vector<std::string>{"FONTS.FNT"});
     }
 }

@@ -108,6 +108,16 @@ std::vector<uint8_t> LibraryBuilder::bytes() const {
     return file;
 }
 
+LibraryBuilder threeFontSample() {
+    LibraryBuilder b;
+    b.font("Roman").font("Swiss").font("Script");
+    b.block(1, 0, 0, 30).block(1, 0, 1, 31).block(1, 0, 2, 32).block(1, 0, 4, 33);
+    b.block(1, 1, 0, 34).block(1, 2, 0, 35).block(1, 3, 0, 36).block(1, 13, 0, 37);
+    b.block(2, 2, 1, 40).block(2, 2, 6, 41);
+    b.block(3, 4, 3, 50);
+    return b;
+}
+
 std::vector<uint8_t> patternData(uint32_t length, uint32_t seed) {
     std::vector<uint8_t> data(length);
     uint32_t x = seed * 2654435761u + 1;

@@ -63,6 +63,11 @@ class LibraryBuilder {
     std::vector<BuiltBlock> blocks_;
 };
 
+// The library the list's tests browse: Roman in 8 points (Normal, Bold, Italic, Underline), 9,
+// 10, 12 and 96; Swiss in 10 Bold and 10 Italic Underline; Script in 14 Bold Italic. Eleven
+// blocks, in that order.
+LibraryBuilder threeFontSample();
+
 // `length` bytes that differ from block to block and from position to position.
 std::vector<uint8_t> patternData(uint32_t length, uint32_t seed);
 
