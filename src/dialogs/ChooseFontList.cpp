@@ -175,6 +175,12 @@ void resetMarks(ChooseFontList& list) {
     state.shownStyleBits.fill(0);
 }
 
+// The host keeps the zones as they were when the table was registered, so a column that has
+// been redrawn with other counts reaches the pointer only when the table is registered again.
+void reregisterZones(ChooseFontList& list) {
+    shell::registerPointerZones(list.shell(), list.state.zoneTable);
+}
+
 // currentFont is already set.
 void applyFont(ChooseFontList& list) {
     ChooseFontListState& state = list.state;
@@ -185,6 +191,7 @@ void applyFont(ChooseFontList& list) {
     state.currentStyle = 1;
     drawSizeColumn(list);
     drawStyleColumn(list);
+    reregisterZones(list);
 }
 
 // currentSize is already set.
@@ -198,6 +205,7 @@ void moveSizeMark(ChooseFontList& list) {
     drawMark(list, state.sizeRows[state.currentSize - 1U], true);
     state.currentStyle = 1;
     drawStyleColumn(list);
+    reregisterZones(list);
 }
 
 // currentStyle is already set. Normal excludes the other three, which combine freely; the

@@ -340,6 +340,19 @@ TEST(ChooseFontList, ZonesFollowTheFontSizesAndStylesShown) {
               "[√]Swiss            ");
 }
 
+TEST(ChooseFontList, ClicksReachTheSizesAndStylesThatAnotherFontBrings) {
+    // Roman shows one size with one style; Swiss three sizes, the third with three styles. The
+    // host must be given the zones as they are after each change, or these clicks miss.
+    LibraryBuilder b;
+    b.font("Roman").font("Swiss");
+    b.block(1, 0, 0, 1);
+    b.block(2, 0, 0, 2).block(2, 1, 0, 3).block(2, 2, 0, 4).block(2, 2, 1, 5).block(2, 2, 2, 6);
+    ListRig rig("click 9 20\nclick 9 36\nclick 11 53\nclick 17 53", b);
+    ASSERT_TRUE(rig.viewFile());
+    expectBlock(rig.chosen, b, 5);  // Swiss 10 points Italic
+    EXPECT_EQ(rig.chosen.font, 2u);
+}
+
 TEST(ChooseFontList, NoStyleMarkIsLeftOverFromTheSizeBefore) {
     // 8 points: Normal and Bold; 9 points: Bold and Bold Underline. Bold is marked in 8 points
     // (row 2); in 9 points row 2 is Underline, which must not join the wanted style.
