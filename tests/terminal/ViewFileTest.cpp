@@ -1,7 +1,9 @@
-// View File and Remove A Font in a real terminal: the Choose a Font list on a library of three
-// fonts, moved about with the keyboard and the mouse, closed by Continue and Esc.
+// View File, Remove A Font and Remove All Fonts in a real terminal: the Choose a Font list on a
+// library of three fonts, moved about with the keyboard and the mouse, closed by Continue and
+// Esc, and the libraries the removals leave.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -192,6 +194,44 @@ TEST(RemoveAFontInTerminal, RemovesTheBlockChosenInTheList) {
         s.tmux.keys({"Escape"});
         EXPECT_EQ(s.tmux.waitForExit(), 0) << s.tmux.dump();
         EXPECT_EQ(s.drive.read(kLibrary), threeFontSample().withoutBlock(c.removed).bytes());
+        EXPECT_EQ(s.drive.list("QUENDAL"), std::vector<std::string>{"FONTS.FNT"});
+    }
+}
+
+TEST(RemoveAllFontsInTerminal, YesLeavesTheHeaderAloneAndNoKeepsTheLibrary) {
+    GLYPHARY_REQUIRE_TMUX();
+    LibraryBuilder library("A&C");
+    library.headerReserved({1, 2, 3, 4, 5, 6}).font("Roman").font("Swiss");
+    library.block(1, 0, 0, 30).block(2, 3, 5, 40).block(1, 13, 7, 50);
+    const std::vector<uint8_t> header = {'A', '&', 'C', 0, 1, 2, 3, 4, 5, 6};
+    struct Case {
+        const char* what;
+        std::function<void(const Tmux&)> answer;
+        bool emptied;
+    };
+    const std::vector<Case> cases = {
+        {"Yes by the keyboard",
+         [](const Tmux& t) {
+             t.keys({"Right", "Enter"});
+         },
+         true},
+        // The host reports a click on a button of the running choice as Enter on it.
+        {"Yes by the mouse", [](const Tmux& t) { t.click(14, 46); }, true},
+        {"No", [](const Tmux& t) { t.keys({"Enter"}); }, false},
+        {"Esc", [](const Tmux& t) { t.keys({"Escape"}); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Session s(library);
+        ASSERT_TRUE(s.tmux.waitForText(kMenuTitle)) << s.tmux.dump();
+        s.tmux.keys({"Down", "Down", "Down", "Enter"});
+        ASSERT_TRUE(s.tmux.waitForText("delete all")) << s.tmux.dump();
+        c.answer(s.tmux);
+        ASSERT_TRUE(s.tmux.waitForTextGone("delete all")) << s.tmux.dump();
+        ASSERT_TRUE(s.tmux.waitForText(kMenuTitle)) << s.tmux.dump();
+        s.tmux.keys({"Escape"});
+        EXPECT_EQ(s.tmux.waitForExit(), 0) << s.tmux.dump();
+        EXPECT_EQ(s.drive.read(kLibrary), c.emptied ? header : library.bytes());
         EXPECT_EQ(s.drive.list("QUENDAL"), std::vector<std::string>{"FONTS.FNT"});
     }
 }
