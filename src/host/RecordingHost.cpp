@@ -85,11 +85,11 @@ std::string HostCall::toString() const {
 
 RecordingHost::RecordingHost(HostServices& inner) : inner_(inner) {}
 
-std::vector<HostCall> RecordingHost::callsTo(uint8_t fn) const {
+HostCalls RecordingHost::callsTo(uint8_t fn) const {
     std::vector<HostCall> out;
     for (const HostCall& call : calls_)
         if (call.fn == fn) out.push_back(call);
-    return out;
+    return HostCalls(std::move(out));
 }
 
 std::vector<uint8_t> RecordingHost::functions() const {

@@ -32,6 +32,34 @@ struct HostCall {
     std::string toString() const;
 };
 
+// Copies of some recorded calls. Taken from a temporary (`host.callsTo(0x22)[0]`), element
+// access hands out a copy, so a reference bound to it lives as long as the reference and never
+// points into a list that is already gone; taken from a named list, it hands out references.
+class HostCalls {
+  public:
+    HostCalls() = default;
+    explicit HostCalls(std::vector<HostCall> calls) : calls_(std::move(calls)) {}
+
+    size_t size() const { return calls_.size(); }
+    bool empty() const { return calls_.empty(); }
+    std::vector<HostCall>::const_iterator begin() const { return calls_.begin(); }
+    std::vector<HostCall>::const_iterator end() const { return calls_.end(); }
+
+    const HostCall& operator[](size_t i) const& { return calls_[i]; }
+    HostCall operator[](size_t i) && { return std::move(calls_[i]); }
+    const HostCall& at(size_t i) const& { return calls_.at(i); }
+    HostCall at(size_t i) && { return std::move(calls_.at(i)); }
+    const HostCall& front() const& { return calls_.front(); }
+    HostCall front() && { return std::move(calls_.front()); }
+    const HostCall& back() const& { return calls_.back(); }
+    HostCall back() && { return std::move(calls_.back()); }
+
+    operator std::vector<HostCall>() const { return calls_; }
+
+  private:
+    std::vector<HostCall> calls_;
+};
+
 class RecordingHost : public HostServices {
   public:
     // The lifetime of `inner` exceeds that of the recorder.
@@ -39,7 +67,7 @@ class RecordingHost : public HostServices {
 
     const std::vector<HostCall>& calls() const { return calls_; }
     // The calls of one function number, in order.
-    std::vector<HostCall> callsTo(uint8_t fn) const;
+    HostCalls callsTo(uint8_t fn) const;
     // The function numbers of all calls, in order.
     std::vector<uint8_t> functions() const;
     // One line per call, as HostCall::toString gives it.
