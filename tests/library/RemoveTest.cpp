@@ -285,6 +285,8 @@ TEST(RemoveAllFonts, TheQuestionAndItsAnswers) {
         {"Esc\n", false},
         {"Enter\n", false},
         {"Right\nEnter\n", true},
+        // The host reports a click on a button of the running choice as Enter on it.
+        {"click 14 46\n", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
