@@ -43,6 +43,8 @@ struct Outcome {
     std::vector<std::string> messages;
     std::vector<std::string> stray;
     bool crashed = false;
+    size_t openHandles = 0;
+    bool memoryBack = false;  // all the memory free before the add is free again
 };
 
 // One add, with `arm` setting up the faults just before it starts.
@@ -58,6 +60,8 @@ Outcome runAdd(Arm arm) {
     } catch (const host::ScriptEnded&) {
     }
     form.dos.clearFaults();
+    out.openHandles = form.dos.openHandleCount();
+    out.memoryBack = form.dos.largestFreeParagraphs() == form.freeAtStart;
     out.library = form.library();
     out.messages = form.messages();
     out.stray = form.strayFiles();
@@ -73,12 +77,17 @@ uint64_t chooserCalls(dos::Call kind) {
 }
 
 // The library is the old one, with a message shown and nothing left behind (unless deleting
-// was the call that failed), or the new one.
-void expectOldOrNew(const Outcome& out, bool deleteFailed) {
+// was the call that failed), or the new one; either way no file stays open and, unless a release
+// of memory was the call that failed, all memory is given back.
+void expectOldOrNew(const Outcome& out, dos::Call failed) {
+    EXPECT_EQ(out.openHandles, 0u);
+    if (failed != dos::Call::Free) {
+        EXPECT_TRUE(out.memoryBack);
+    }
     if (out.library == after()) return;
     ASSERT_EQ(out.library, before().bytes());
     EXPECT_FALSE(out.messages.empty()) << "the old library stayed, but no one was told";
-    if (!deleteFailed) {
+    if (failed != dos::Call::Delete) {
         EXPECT_EQ(out.stray, std::vector<std::string>{});
     }
 }
@@ -91,13 +100,11 @@ TEST(AddFontFaults, ACleanRunWritesTheNewLibraryAndLeavesNothing) {
 }
 
 TEST(AddFontFaults, EachCallFailedOnceAndFromThenOn) {
-    const dos::Call kinds[] = {dos::Call::Open,   dos::Call::Create, dos::Call::CreateUnique,
-                               dos::Call::Close,  dos::Call::Read,   dos::Call::Write,
-                               dos::Call::Seek,   dos::Call::Delete, dos::Call::Replace,
-                               dos::Call::Rename, dos::Call::Commit, dos::Call::Allocate,
-                               dos::Call::Free};
+    // Every kind, so that a kind the add comes to make is covered without being listed.
     size_t injected = 0;
-    for (dos::Call kind : kinds) {
+    for (auto k = static_cast<int>(dos::Call::Open); k <= static_cast<int>(dos::Call::ChangeFolder);
+         ++k) {
+        const auto kind = static_cast<dos::Call>(k);
         const uint64_t skip = chooserCalls(kind);
         uint64_t total = 0;
         {
@@ -114,7 +121,12 @@ TEST(AddFontFaults, EachCallFailedOnceAndFromThenOn) {
                              << "call kind " << static_cast<int>(kind) << " number " << n
                              << (persistent ? " and on" : " once"));
                 Outcome out = runAdd([&](dos::Dos& d) { d.failCall(kind, n, error, persistent); });
-                expectOldOrNew(out, kind == dos::Call::Delete);
+                expectOldOrNew(out, kind);
+                // The first call after the chooser's is the open of the source file.
+                if (kind == dos::Call::Open && n == skip + 1) {
+                    EXPECT_EQ(out.messages,
+                              std::vector<std::string>{"*** Error: Font File Not Found ***"});
+                }
                 ++injected;
             }
         }
@@ -128,7 +140,7 @@ TEST(AddFontFaults, TheDiskFullAtEachWrite) {
     for (uint64_t bytes = 0; bytes <= written + 7; bytes += 7) {
         SCOPED_TRACE(bytes);
         Outcome out = runAdd([&](dos::Dos& d) { d.diskFullAfter(bytes); });
-        expectOldOrNew(out, false);
+        expectOldOrNew(out, dos::Call::Any);
         if (bytes < written) {
             EXPECT_EQ(out.library, before().bytes());
         }
