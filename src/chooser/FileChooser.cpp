@@ -98,8 +98,10 @@ class ChooserRun {
     uint8_t listInputMode_ = 0;
     uint8_t status_ = kChosen;
     uint16_t highlighted_ = 0;
-    // Critical errors since the last folder that could be listed; once every drive of the cycle
-    // has failed in a row, there is nothing left to show.
+    // Critical errors since the last folder that could be listed. Within such a row the drives
+    // come in the order of the cycle, and the extra step of the resume rule can pass over one
+    // drive once, so after two rounds of the cycle every drive has failed: nothing is left to
+    // show.
     uint16_t failedInARow_ = 0;
 };
 
@@ -132,7 +134,7 @@ uint8_t ChooserRun::run() {
             // The failed call was abandoned; whatever the step had half done (a list half
             // filled) is rebuilt from scratch on the next drive.
             ++failedInARow_;
-            if (failedInARow_ > drives_.driveCount + 1u) {
+            if (failedInARow_ > 2u * drives_.driveCount + 1u) {
                 status_ = kCancelled;
                 step = Step::Close;
             } else {

@@ -124,6 +124,29 @@ TEST(FileChooserOneDrive, UpFromTheLastDriveToAnEmptyDisketteDriveComesBack) {
     EXPECT_EQ(rig.backend.remaining(), 0u);
 }
 
+TEST(FileChooserDiskettes, ARowOfFailuresPastTheExtraStepStillReachesAReadableDrive) {
+    // Two diskette drives and D: without a disk: four drives in the cycle.
+    ChooserRig rig{{{'A'}, {'B'}, {'C'}, {'D', false}}, 'C'};
+    for (char letter : {'A', 'B', 'C'})
+        rig.file(letter, "X.FNT");
+    // Up from C: passes over D: to A:; A: and B: then lose their diskettes one after the other.
+    rig.keys("Tab\nEnter");
+    rig.then([&] { std::filesystem::remove_all(rig.root('A')); });
+    rig.keys("Tab\nEnter");
+    rig.then([&] { std::filesystem::remove_all(rig.root('B')); });
+    rig.keys("Tab\nEnter");
+    // Up from C: again: D:, A: and B: fail, the fourth error of the run takes the extra step
+    // past C:, and D:, A: and B: fail once more before C: comes round.
+    rig.keys("Tab\nEnter\nEsc");
+    EXPECT_EQ(chooser::pickFontFile(rig.chooser), chooser::kCancelled);
+    EXPECT_EQ(rig.backend.remaining(), 0u) << rig.host.transcript();
+    std::vector<std::string> titles;
+    for (const host::HostCall& call : rig.host.callsTo(0x2C))
+        titles.push_back(call.text);
+    EXPECT_EQ(titles, (std::vector<std::string>{" C:\\ ", " A:\\ ", " B:\\ ", " C:\\ ", " C:\\ "}));
+    EXPECT_TRUE(rig.host.callsTo(0x0A).empty());
+}
+
 TEST_F(FileChooser, ClickOnAnEntryHighlightsItAndASecondClickOpensIt) {
     ASSERT_EQ(rig.dos.changeFolder("D:\\FONTS"), dos::kOk);
     rig.dos.selectDrive(3);
