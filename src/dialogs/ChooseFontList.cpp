@@ -237,57 +237,38 @@ uint8_t markedStyleBits(const ChooseFontListState& state) {
     return bits;
 }
 
+// The choice each zone runs, by listZone: columns, item rows and columns, the first item's row
+// and column, the row and column gaps. The item count and the first highlighted item follow
+// the list.
+struct ZoneChoice {
+    uint8_t columns;
+    uint16_t itemHeight, itemWidth;
+    uint8_t row, column, rowGap, columnGap;
+};
+constexpr std::array<ZoneChoice, 4> kZoneChoices = {{
+    {1, 1, 21, 7, 10, 1, 0},   // font names
+    {2, 1, 7, 7, 34, 1, 1},    // sizes
+    {1, 1, 13, 7, 51, 1, 0},   // styles
+    {1, 2, 11, 17, 52, 1, 0},  // buttons
+}};
+
 host::ChoiceParams choiceParams(ChooseFontList& list) {
     const ChooseFontListState& state = list.state;
-    host::ChoiceParams p;
-    switch (state.listZone) {
-        case kZoneFonts:
-            p = {.items = fontCount(list),
-                 .firstHighlighted = static_cast<uint8_t>(state.currentFont),
-                 .columns = 1,
-                 .itemHeight = 1,
-                 .itemWidth = 21,
-                 .row = 7,
-                 .column = 10,
-                 .rowGap = 1,
-                 .columnGap = 0};
-            break;
-        case kZoneSizes:
-            p = {.items = state.sizeCount,
-                 .firstHighlighted = state.currentSize,
-                 .columns = 2,
-                 .itemHeight = 1,
-                 .itemWidth = 7,
-                 .row = 7,
-                 .column = 34,
-                 .rowGap = 1,
-                 .columnGap = 1};
-            break;
-        case kZoneStyles:
-            p = {.items = state.styleCount,
-                 .firstHighlighted = state.currentStyle,
-                 .columns = 1,
-                 .itemHeight = 1,
-                 .itemWidth = 13,
-                 .row = 7,
-                 .column = 51,
-                 .rowGap = 1,
-                 .columnGap = 0};
-            break;
-        default:
-            p = {.items = 2,
-                 .firstHighlighted = 0,
-                 .columns = 1,
-                 .itemHeight = 2,
-                 .itemWidth = 11,
-                 .row = 17,
-                 .column = 52,
-                 .rowGap = 1,
-                 .columnGap = 0};
-            break;
-    }
-    p.bp = 0;
-    return p;
+    const std::array<uint8_t, 4> items = {fontCount(list), state.sizeCount, state.styleCount, 2};
+    const std::array<uint8_t, 4> highlighted = {static_cast<uint8_t>(state.currentFont),
+                                                state.currentSize, state.currentStyle, 0};
+    const uint8_t zone = std::min(state.listZone, kZoneButtons);
+    const ZoneChoice& c = kZoneChoices[zone];
+    return {.items = items[zone],
+            .firstHighlighted = highlighted[zone],
+            .columns = c.columns,
+            .itemHeight = c.itemHeight,
+            .itemWidth = c.itemWidth,
+            .row = c.row,
+            .column = c.column,
+            .rowGap = c.rowGap,
+            .columnGap = c.columnGap,
+            .bp = 0};
 }
 
 enum class Step : uint8_t { Again, Cancel, Choose };
@@ -426,51 +407,13 @@ ChooseFontListState::ChooseFontListState() {
     zoneTable.fill(0);
     library::putWord(zoneTable, 0, 0);
     library::putWord(zoneTable, 2, 2);
+    // x, y, item width and height, zone, end code, columns, rows, gaps (horizontal, vertical),
+    // items in the last row.
     const std::array<host::GridZone, 4> zones = {{
-        {.x = 80,
-         .y = 56,
-         .itemWidth = 168,
-         .itemHeight = 8,
-         .zone = kZoneFonts,
-         .endCode = host::kPointerEvent,
-         .columns = 1,
-         .rows = 0,
-         .columnGap = 8,
-         .rowGap = 8,
-         .lastRowItems = 1},
-        {.x = 272,
-         .y = 56,
-         .itemWidth = 56,
-         .itemHeight = 8,
-         .zone = kZoneSizes,
-         .endCode = host::kPointerEvent,
-         .columns = 2,
-         .rows = 0,
-         .columnGap = 8,
-         .rowGap = 8,
-         .lastRowItems = 1},
-        {.x = 408,
-         .y = 56,
-         .itemWidth = 104,
-         .itemHeight = 8,
-         .zone = kZoneStyles,
-         .endCode = host::kPointerEvent,
-         .columns = 1,
-         .rows = 0,
-         .columnGap = 8,
-         .rowGap = 8,
-         .lastRowItems = 1},
-        {.x = 416,
-         .y = 136,
-         .itemWidth = 88,
-         .itemHeight = 16,
-         .zone = kZoneButtons,
-         .endCode = host::kPointerEvent,
-         .columns = 1,
-         .rows = 2,
-         .columnGap = 0,
-         .rowGap = 8,
-         .lastRowItems = 1},
+        {80, 56, 168, 8, kZoneFonts, host::kPointerEvent, 1, 0, 8, 8, 1},
+        {272, 56, 56, 8, kZoneSizes, host::kPointerEvent, 2, 0, 8, 8, 1},
+        {408, 56, 104, 8, kZoneStyles, host::kPointerEvent, 1, 0, 8, 8, 1},
+        {416, 136, 88, 16, kZoneButtons, host::kPointerEvent, 1, 2, 0, 8, 1},
     }};
     for (uint8_t z = 0; z < zones.size(); ++z)
         host::encodeGridZone(std::span(zoneTable).subspan(zoneRecord(z)), zones[z]);
