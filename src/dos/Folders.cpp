@@ -32,6 +32,17 @@ int FolderCache::list(const std::filesystem::path& folder, std::vector<FolderEnt
     std::sort(hostNames.begin(), hostNames.end());
 
     Names& names = folders_[folder.string()];
+    // A DOS name stays with its host entry for as long as the entry is there; an entry that has
+    // gone gives its name back, so a file that is deleted and made again under that name (as
+    // the scratch file is) is found by it.
+    for (auto it = names.byHostName.begin(); it != names.byHostName.end();) {
+        if (std::binary_search(hostNames.begin(), hostNames.end(), it->first)) {
+            ++it;
+            continue;
+        }
+        names.taken.erase(it->second);
+        it = names.byHostName.erase(it);
+    }
     // Names that are 8.3 names themselves come first, so an alias never takes a real name that
     // is present; a second host name with the same DOS name (another case) gets an alias.
     std::vector<const std::string*> needAlias;

@@ -1,5 +1,6 @@
 // The DOS view of host folders: every visible host entry under its DOS name (its own 8.3 name
-// in upper case, or an alias), with the names kept for the whole run so an alias never changes.
+// in upper case, or an alias), each name kept for as long as its entry is there, so an alias
+// never changes under a file that stays.
 #pragma once
 
 #include <filesystem>
@@ -24,8 +25,8 @@ class FolderCache {
 
   private:
     struct Names {
-        std::map<std::string, std::string> byHostName;  // host name -> DOS name, never changed
-        std::set<std::string> taken;                    // every DOS name handed out
+        std::map<std::string, std::string> byHostName;  // host name -> DOS name, while present
+        std::set<std::string> taken;                    // the DOS names held
     };
     std::map<std::string, Names> folders_;  // by the host folder's path as walked
 };

@@ -153,6 +153,23 @@ TEST_F(SearchTest, LongHostNamesGetStableAliases) {
     EXPECT_EQ(dos.hostPath("C:\\LONGFO~4.FNT"), c / "Long Font A.fnt");
 }
 
+// A file that was listed under a host name in another case, deleted and made again through
+// DOS, is found again by the name it was made with.
+TEST_F(SearchTest, ANameIsFreeAgainOnceItsHostEntryHasGone) {
+    c.write("tmp.zuv", "old");
+    c.write("Long Font Name.fnt", "long");
+    EXPECT_EQ(names("C:\\*.*", 0), (Names{"LONGFO~1.FNT", "TMP.ZUV"}));
+    ASSERT_EQ(dos.remove("C:\\TMP.ZUV"), dos::kOk);
+    auto made = dos.create("C:\\TMP.ZUV");
+    ASSERT_TRUE(made.ok());
+    dos.close(made.value);
+    EXPECT_EQ(names("C:\\*.*", 0), (Names{"LONGFO~1.FNT", "TMP.ZUV"}));
+    auto again = dos.open("C:\\TMP.ZUV", Access::ReadWrite);
+    ASSERT_TRUE(again.ok()) << again.error;
+    dos.close(again.value);
+    EXPECT_EQ(c.list(), (Names{"Long Font Name.fnt", "TMP.ZUV"}));
+}
+
 TEST_F(SearchTest, TwoHostNamesThatDifferOnlyInCaseBothShow) {
     c.write("FONT.FNT", "upper");
     c.write("font.fnt", "lower");
