@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,14 +33,14 @@ inline std::vector<host::InputEvent> events(std::string_view script) {
     return std::get<std::vector<host::InputEvent>>(std::move(parsed));
 }
 
-// Records every call; can bend the zone that 6Ah reports, which the real host never gets wrong.
+// Records every call; can bend what 6Ah reports, which the real host never gets wrong.
 class Recorder : public host::RecordingHost {
   public:
     using RecordingHost::RecordingHost;
-    std::optional<uint8_t> bentZone;
+    std::function<void(host::PointerReport&)> bend;
     host::PointerReport pointerReport() override {
         host::PointerReport report = RecordingHost::pointerReport();
-        if (bentZone) report.zone = *bentZone;
+        if (bend) bend(report);
         return report;
     }
 };

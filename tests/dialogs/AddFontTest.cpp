@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -312,13 +313,41 @@ TEST(AddFontForm, ClicksMarkAtOnceAndPressTheButtons) {
     expectClosedCleanly(form);
 }
 
-TEST(AddFontForm, AZoneTheFormDoesNotHaveLeavesTheFocus) {
-    Form form("Enter\nclick 9 22\nclick 19 25\nEsc", LibraryBuilder());
-    form.recorder.bentZone = 7;
-    form.run();
-    EXPECT_EQ(form.runs(), (std::vector<std::string>{"name", "name", "name"}));
-    EXPECT_EQ(form.recorder.callsTo(0x0D).size(), 22u);  // the empty boxes only
-    EXPECT_EQ(form.library(), form.before);
+TEST(AddFontForm, AClickOutsideTheFormsZonesAndItemsLeavesTheFocus) {
+    struct Case {
+        const char* what;
+        const char* script;  // clicks on 24 points and on Continue
+        std::function<void(host::PointerReport&)> bend;
+        std::vector<std::string> runs;
+    } cases[] = {
+        {"a zone the form does not have",
+         "Enter\nclick 9 22\nclick 19 25\nEsc",
+         [](host::PointerReport& r) { r.zone = 7; },
+         {"name", "name", "name"}},
+        {"a row below the point sizes",
+         "Enter\nclick 9 22\nEsc",
+         [](host::PointerReport& r) { r.itemRow = 3; },
+         {"name", "name"}},
+        {"a row above the point sizes",
+         "Enter\nclick 9 22\nEsc",
+         [](host::PointerReport& r) { r.itemRow = 0; },
+         {"name", "name"}},
+        {"a third button",
+         "Enter\nclick 19 25\nEsc",
+         [](host::PointerReport& r) { r.itemColumn = 3; },
+         {"name", "name"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Form form(c.script, LibraryBuilder());
+        form.recorder.bend = c.bend;
+        form.run();
+        EXPECT_EQ(form.runs(), c.runs);
+        EXPECT_EQ(form.recorder.callsTo(0x0D).size(), 22u);  // the empty boxes only
+        EXPECT_TRUE(form.messages().empty());
+        EXPECT_EQ(form.library(), form.before);
+        expectClosedCleanly(form);
+    }
 }
 
 TEST(AddFontForm, RefusedAnswersKeepTheFormOpenWithEveryAnswer) {
