@@ -88,7 +88,7 @@ FillStatus fillFromScratch(Library& library, dos::Handle out) {
             status = FillStatus::Failed;
             break;
         }
-        CopyStatus copied = copyBytes(library, block.length, scratch.value, out);
+        CopyStatus copied = copyBlock(library, block.length, scratch.value, out);
         if (copied == CopyStatus::NoMemory) status = FillStatus::NoMemory;
         if (copied == CopyStatus::Failed) status = FillStatus::Failed;
     }
@@ -198,7 +198,7 @@ LoadStatus buildRecordTable(Library& library, dos::Handle handle) {
         std::span<uint8_t, kBlockHeaderSize> row = recordRow(library, ++rows);
         std::copy(bytes.begin(), bytes.end(), row.begin());
         CopyStatus copied =
-            copyBytes(library, BlockHeader::decode(row).length, handle, scratch.value);
+            copyBlock(library, BlockHeader::decode(row).length, handle, scratch.value);
         if (copied != CopyStatus::Copied) {
             status = copied == CopyStatus::NoMemory ? LoadStatus::NoMemory : LoadStatus::Failed;
             break;
@@ -212,7 +212,7 @@ LoadStatus buildRecordTable(Library& library, dos::Handle handle) {
     return status;
 }
 
-CopyStatus copyBytes(Library& library, uint32_t count, dos::Handle from, dos::Handle to) {
+CopyStatus copyBlock(Library& library, uint32_t count, dos::Handle from, dos::Handle to) {
     if (count == 0) return CopyStatus::Copied;
     dos::Dos& d = library.dos();
     // Asking for more than there can be tells how much there is; then that much is asked for.
@@ -245,10 +245,6 @@ CopyStatus copyBytes(Library& library, uint32_t count, dos::Handle from, dos::Ha
     if (d.free(block.value) != dos::kOk && status == CopyStatus::Copied)
         status = CopyStatus::Failed;
     return status;
-}
-
-bool copyBlock(Library& library, uint32_t count, dos::Handle from, dos::Handle to) {
-    return copyBytes(library, count, from, to) == CopyStatus::Copied;
 }
 
 std::span<uint8_t, kBlockHeaderSize> recordRow(Library& library, uint16_t row) {

@@ -43,9 +43,7 @@ enum class CopyStatus : uint8_t {
 };
 // Copies `count` bytes from the current position of `from` to that of `to`, through the largest
 // block of memory free, obtained for the copy and released after it.
-CopyStatus copyBytes(Library& library, uint32_t count, dos::Handle from, dos::Handle to);
-// copyBytes, true when every byte was copied.
-bool copyBlock(Library& library, uint32_t count, dos::Handle from, dos::Handle to);
+CopyStatus copyBlock(Library& library, uint32_t count, dos::Handle from, dos::Handle to);
 
 // Row `row` (from 1) of the RecordTable that is held, as its 11 bytes; `row` must lie within
 // recordRows.

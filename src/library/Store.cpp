@@ -34,7 +34,7 @@ CopyStatus appendSource(Library& library, dos::Handle source, uint32_t length) {
                                                     dos::Access::ReadWrite, Report::Recording);
     if (!scratch.ok()) return CopyStatus::Failed;
     CopyStatus status = d.seek(scratch.value, 0, dos::SeekFrom::End).ok()
-                            ? copyBytes(library, length, source, scratch.value)
+                            ? copyBlock(library, length, source, scratch.value)
                             : CopyStatus::Failed;
     if (d.close(scratch.value) != dos::kOk) status = CopyStatus::Failed;
     return status;

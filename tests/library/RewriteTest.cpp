@@ -150,10 +150,11 @@ TEST(CopyBlock, ThirtyTwoBitCountsAndShortReads) {
     dos::Result<dos::Handle> to = r.dos().create("C:\\DST.BIN");
     ASSERT_TRUE(from.ok() && to.ok());
     const uint32_t freeBefore = r.dos().largestFreeParagraphs();
-    EXPECT_TRUE(library::copyBlock(r.library, 199999, from.value, to.value));
+    EXPECT_EQ(library::copyBlock(r.library, 199999, from.value, to.value),
+              library::CopyStatus::Copied);
     EXPECT_EQ(r.dos().largestFreeParagraphs(), freeBefore) << "the buffer is released";
     // One byte is left in the source: asking for two is a failure, not a success.
-    EXPECT_EQ(library::copyBytes(r.library, 2, from.value, to.value), library::CopyStatus::Failed);
+    EXPECT_EQ(library::copyBlock(r.library, 2, from.value, to.value), library::CopyStatus::Failed);
     r.dos().close(from.value);
     r.dos().close(to.value);
     std::vector<uint8_t> copied = r.drive().read("DST.BIN");
