@@ -477,6 +477,24 @@ TEST(AddFontForm, ASourceThatCannotBeOpenedEndsBeforeTheLibraryIsTouched) {
     expectClosedCleanly(form);
 }
 
+TEST(AddFontForm, AFailedWriteIsToldAndClosesTheForm) {
+    // The scratch file is gone after a failed rewrite, so a second Continue could not work: the
+    // form closes on the message.
+    Form form(
+        "Enter\nRight\nEnter\n"                          // ARIAL.FNT, New Font
+        "Down\nEnter\nDown\nDown\nEnter\nDown\nEnter\n"  // 8 points, Yes, Normal
+        "Down\nDown\nDown\nEnter\n"                      // Continue
+        "Enter\n",                                       // the message
+        twoFonts());
+    form.dos.failCall(dos::Call::CreateUnique, 1, dos::kAccessDenied);  // the new library
+    form.run();
+    EXPECT_EQ(form.messages(), std::vector<std::string>{"*** Error: Font File Not Written ***"});
+    EXPECT_EQ(form.library(), form.before);
+    EXPECT_EQ(form.strayFiles(), std::vector<std::string>{});
+    EXPECT_EQ(form.backend.remaining(), 0u);
+    expectClosedCleanly(form);
+}
+
 TEST(AddFontForm, ALibraryThatCannotBeOpenedForWritingIsTold) {
     // Read but not written: "not written"; neither opened nor created: "not found".
     Form readOnly("Enter\nEnter", twoFonts());
