@@ -105,7 +105,9 @@ void VirtualHost::Impl::drawList(bool running) {
                 --shown;
             if (entry.folder && static_cast<int>(shown) < slotWidth()) {
                 const int at = column + static_cast<int>(shown);
-                if (at <= list.right) screen.at(row, at).ch = kFolderMark;
+                if (at <= list.right && row < kRows && at < kColumns) {
+                    screen.at(row, at).ch = kFolderMark;
+                }
             }
         }
     }

@@ -167,5 +167,15 @@ TEST(FileList, StateBlockKeepsThePlaceAndTheNameArea) {
     EXPECT_NE(rig.region(8, 12, 17, 67), beforeResume);
 }
 
+TEST(FileList, AnAreaPastTheScreensEdgeDrawsWhatIsOnTheScreenAndNoMore) {
+    ListRig rig(std::vector<std::string>(10, "ABCDEFGH.IJK\\"), "Enter");
+    // One column of slots from row 20, column 70: the names and their folder marks run past
+    // the bottom row and the right edge.
+    rig.host.listSetArea(70, 20, 255, 255, 1, 12, 0, kBuffer);
+    EXPECT_EQ(rig.host.listRun(0).entry, 1);
+    EXPECT_EQ(rig.region(20, 70, 24, 79),
+              "ABCDEFGH.I\nABCDEFGH.I\nABCDEFGH.I\nABCDEFGH.I\nABCDEFGH.I");
+}
+
 }  // namespace
 }  // namespace host
