@@ -62,9 +62,10 @@ uint8_t VirtualHost::Impl::background() const {
     return windows.empty() ? palette.desktop : windows.back().background;
 }
 
-// Saves the cells of `rect` that are on the screen, row by row, into the current save area;
-// cells that do not fit in the area are not saved (and restore() leaves them alone).
-void VirtualHost::Impl::save(const CellRect& rect) {
+// Copies the cells of `rect` that are on the screen, row by row, into the current save area or
+// back from it; cells that do not fit in the area are left out both ways. With no save area
+// nothing is saved and nothing is restored.
+void VirtualHost::Impl::saveOrRestore(const CellRect& rect, bool restoring) {
     if (saveArea == 0) return;
     std::span<uint8_t> area = memory(saveArea);
     CellRect cells = onScreen(rect);
@@ -72,23 +73,13 @@ void VirtualHost::Impl::save(const CellRect& rect) {
     for (int row = cells.top; row <= cells.bottom; ++row) {
         for (int column = cells.left; column <= cells.right; ++column) {
             if (area.size() - at < kSavedCellSize) return;
-            const Cell& cell = screen.at(row, column);
-            area[at] = cell.ch;
-            area[at + 1] = cell.attr;
-            at += kSavedCellSize;
-        }
-    }
-}
-
-void VirtualHost::Impl::restore(const CellRect& rect) {
-    if (saveArea == 0) return;
-    std::span<uint8_t> area = memory(saveArea);
-    CellRect cells = onScreen(rect);
-    size_t at = 0;
-    for (int row = cells.top; row <= cells.bottom; ++row) {
-        for (int column = cells.left; column <= cells.right; ++column) {
-            if (area.size() - at < kSavedCellSize) return;
-            screen.at(row, column) = Cell{area[at], area[at + 1]};
+            Cell& cell = screen.at(row, column);
+            if (restoring) {
+                cell = Cell{area[at], area[at + 1]};
+            } else {
+                area[at] = cell.ch;
+                area[at + 1] = cell.attr;
+            }
             at += kSavedCellSize;
         }
     }
@@ -120,14 +111,14 @@ void VirtualHost::Impl::border(const CellRect& rect, uint8_t attr, bool doubleLi
 
 void VirtualHost::Impl::openWindow(const CellRect& rect, uint8_t fill, uint8_t frameAttr,
                                    bool doubleLine) {
-    save(rect);
+    saveOrRestore(rect, false);
     windows.push_back({rect, fill});
     screen.fill(rect.top, rect.left, rect.bottom, rect.right, Cell{kBlank, fill});
     border(rect, frameAttr, doubleLine);
 }
 
 void VirtualHost::Impl::closeWindow(const CellRect& rect) {
-    restore(rect);
+    saveOrRestore(rect, true);
     list.shown = false;
     if (!windows.empty()) windows.pop_back();
 }
@@ -280,7 +271,7 @@ void VirtualHost::closeBox(uint8_t top, uint8_t left, uint16_t width, uint16_t h
 // Saving a rectangle opens a window: its cells are cleared for the frame that 2Ch draws.
 void VirtualHost::saveRect(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right) {
     CellRect rect = fromCorners(top, left, bottom, right);
-    impl_->save(rect);
+    impl_->saveOrRestore(rect, false);
     impl_->windows.push_back({rect, impl_->palette.window});
     impl_->screen.fill(top, left, bottom, right, Cell{kBlank, impl_->palette.window});
 }

@@ -75,8 +75,7 @@ struct VirtualHost::Impl {
 
     // ---- drawing (VirtualHost.cpp) ----
     uint8_t background() const;  // of the innermost open window, else the desktop
-    void save(const CellRect& rect);
-    void restore(const CellRect& rect);
+    void saveOrRestore(const CellRect& rect, bool restoring);
     void openWindow(const CellRect& rect, uint8_t background, uint8_t frameAttr, bool doubleLine);
     void closeWindow(const CellRect& rect);
     void border(const CellRect& rect, uint8_t attr, bool doubleLine);
