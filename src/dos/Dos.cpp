@@ -317,6 +317,15 @@ struct Dos::Impl {
         return kOk;
     }
 
+    // The two ends of a rename or a replace: on one drive, with `from` there.
+    uint16_t resolveMove(std::string_view from, std::string_view to, Location& src, Location& dst) {
+        if (uint16_t e = resolve(from, Target::Entry, src)) return report(src.drive, e);
+        if (uint16_t e = resolve(to, Target::Entry, dst)) return report(dst.drive, e);
+        if (src.drive != dst.drive) return kNotSameDevice;
+        if (!src.hostName) return kFileNotFound;
+        return kOk;
+    }
+
     std::string folderText(const std::vector<std::string>& folder) const {
         std::string text;
         for (const std::string& part : folder) {
@@ -546,10 +555,7 @@ uint16_t Dos::rename(std::string_view from, std::string_view to) {
     Impl& d = *impl_;
     if (uint16_t e = d.enter(Call::Rename)) return e;
     Location src, dst;
-    if (uint16_t e = d.resolve(from, Target::Entry, src)) return d.report(src.drive, e);
-    if (uint16_t e = d.resolve(to, Target::Entry, dst)) return d.report(dst.drive, e);
-    if (src.drive != dst.drive) return kNotSameDevice;
-    if (!src.hostName) return kFileNotFound;
+    if (uint16_t e = d.resolveMove(from, to, src, dst)) return e;
     if (dst.hostName) return kAccessDenied;
     fs::path source = src.entryPath();
     // A folder may be renamed where it is but not moved, as in DOS.
@@ -596,10 +602,7 @@ uint16_t Dos::replace(std::string_view from, std::string_view to) {
     Impl& d = *impl_;
     if (uint16_t e = d.enter(Call::Replace)) return e;
     Location src, dst;
-    if (uint16_t e = d.resolve(from, Target::Entry, src)) return d.report(src.drive, e);
-    if (uint16_t e = d.resolve(to, Target::Entry, dst)) return d.report(dst.drive, e);
-    if (src.drive != dst.drive) return kNotSameDevice;
-    if (!src.hostName) return kFileNotFound;
+    if (uint16_t e = d.resolveMove(from, to, src, dst)) return e;
     fs::path source = src.entryPath();
     struct stat st {};
     if (::stat(source.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return kAccessDenied;
