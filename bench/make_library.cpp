@@ -93,14 +93,18 @@ int main(int argc, char** argv) {
     std::vector<uint8_t> head(library::kHeaderSize + library::kEntrySize * kept.size(), 0);
     std::copy(s.signature.begin(), s.signature.end(), head.begin());
     head[3] = static_cast<uint8_t>(kept.size());
+    for (size_t e = 0; e < kept.size(); ++e) {
+        const std::string name = "Bench Font " + std::to_string(kept[e]);
+        std::copy(name.begin(), name.end(),
+                  head.begin() +
+                      static_cast<std::ptrdiff_t>(library::kHeaderSize + library::kEntrySize * e +
+                                                  library::kEntryNameOffset));
+    }
     uint64_t position = head.size();
     for (uint32_t b = 0; b < s.blocks; ++b) {
         for (size_t e = 0; e < kept.size(); ++e) {
             if (skipped(kept[e], b)) continue;
             const size_t entry = library::kHeaderSize + library::kEntrySize * e;
-            const std::string name = "Bench Font " + std::to_string(kept[e]);
-            std::copy(name.begin(), name.end(),
-                      head.begin() + static_cast<std::ptrdiff_t>(entry + 1));
             library::putDword(head, entry + library::offsetField(b / 8, b % 8),
                               static_cast<uint32_t>(position));
             position += library::kBlockHeaderSize + s.length;
