@@ -211,6 +211,8 @@ TEST(ShutDown, EscAndQuitEndTheSameWay) {
         EXPECT_EQ(run.shell.state.origins.pushed, 0u);
         EXPECT_EQ(run.rig.dos.largestFreeParagraphs(), freeAtStart);
         EXPECT_FALSE(run.rig.drive.exists("TMP.ZUV"));
+        EXPECT_EQ(run.rig.dos.callCount(dos::Call::Delete), 1u)
+            << "made whether or not it is there";
         EXPECT_EQ(run.rig.virtualHost.screen().toText(), run.desktop);
     }
 }

@@ -1,25 +1,12 @@
 #include "shell/ShellRig.h"
 
-#include <gtest/gtest.h>
-
-#include <variant>
-
-#include "host/KeyScript.h"
+#include "host/HostRig.h"
 
 namespace support {
 
-std::vector<host::InputEvent> keyEvents(std::string_view script) {
-    host::KeyScript parsed = host::parseKeyScript(script);
-    if (const auto* error = std::get_if<host::KeyScriptError>(&parsed)) {
-        ADD_FAILURE() << "key script line " << error->line << ": " << error->message;
-        return {};
-    }
-    return std::get<std::vector<host::InputEvent>>(parsed);
-}
-
 ShellRig::ShellRig(std::string_view keys, dos::MemoryConfig memory, char hostDrive)
     : dos({{'C', drive.path()}}, 'C', memory),
-      backend(keyEvents(keys)),
+      backend(host::testing::scriptEvents(keys)),
       virtualHost(
           backend, [this](uint16_t segment) { return dos.memory(segment); }, hostDrive) {}
 

@@ -13,9 +13,6 @@
 
 namespace support {
 
-// The events of a key script; a script that does not parse fails the test at once.
-std::vector<host::InputEvent> keyEvents(std::string_view script);
-
 struct ShellRig {
     // `keys` is a key script; `hostDrive` is what A7h answers (the rig maps only C:).
     explicit ShellRig(std::string_view keys = "", dos::MemoryConfig memory = {},
