@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,11 @@ std::string repeated(std::string_view glyph, int count) {
 
 std::vector<std::string> driveArgument(const support::TempFolder& drive) {
     return {"--drive", "C=" + drive.path().string()};
+}
+
+// A wait's check: the pane shows exactly `rows`.
+std::function<bool(const std::vector<std::string>&)> sameAs(std::vector<std::string> rows) {
+    return [rows = std::move(rows)](const std::vector<std::string>& now) { return now == rows; };
 }
 
 bool menuShown(const Tmux& tmux) {
@@ -105,8 +111,7 @@ TEST(MainMenu, F1ShowsTheHelpBoxAndItsContinueLeavesTheSameMenu) {
     EXPECT_NE(tmux.region(15, 35, 45).find("Continue"), std::string::npos) << tmux.dump();
 
     tmux.keys({"Enter"});
-    ASSERT_TRUE(tmux.waitForTextGone("Please consult")) << tmux.dump();
-    EXPECT_EQ(tmux.screen(), menu) << tmux.dump();
+    EXPECT_TRUE(tmux.waitFor(sameAs(menu))) << tmux.dump();
     // The menu still answers.
     tmux.keys({"Escape"});
     EXPECT_EQ(tmux.waitForExit(), 0) << tmux.dump();
@@ -175,8 +180,7 @@ TEST_P(MainMenuMouse, ClicksChooseContinueAndQuit) {
     tmux.keys({"F1"});
     ASSERT_TRUE(tmux.waitForText("Please consult")) << tmux.dump();
     tmux.click(15, 38);  // Continue
-    ASSERT_TRUE(tmux.waitForTextGone("Please consult")) << tmux.dump();
-    EXPECT_EQ(tmux.screen(), menu);
+    EXPECT_TRUE(tmux.waitFor(sameAs(menu))) << tmux.dump();
 
     tmux.click(21, 40);  // Quit
     EXPECT_EQ(tmux.waitForExit(), 0) << tmux.dump();

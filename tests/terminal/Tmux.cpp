@@ -15,6 +15,13 @@ namespace {
 
 constexpr std::string_view kSession = "glyphary";
 constexpr std::chrono::milliseconds kPollInterval{20};
+// How long a screen that meets a wait's check must stay as it is before the wait takes it: a
+// capture can catch the pane halfway through a redraw, which the program writes in pieces.
+constexpr std::chrono::milliseconds kSettleTime{60};
+// The pane title that the wrapper sets once the program has ended. The title travels in the
+// pane's output after everything the program wrote, so when tmux shows it, tmux has taken in
+// the program's last bytes too (the terminal modes it put back, the screen it left).
+constexpr std::string_view kEndedTitle = "glyphary-ended";
 
 std::string shellQuoted(std::string_view text) {
     std::string out = "'";
@@ -91,7 +98,9 @@ Tmux::Tmux(std::vector<std::string> arguments, TmuxOptions options)
            << "TERM=" << shellQuoted(options_.term) << "; export TERM\n"
            << "LC_ALL=" << shellQuoted(options_.locale) << "; export LC_ALL\n"
            << command << "\n"
-           << "echo $? > " << shellQuoted(status + ".part") << " && mv "
+           << "status=$?\n"
+           << "printf '\\033]2;%s\\033\\\\' " << shellQuoted(std::string(kEndedTitle)) << "\n"
+           << "echo $status > " << shellQuoted(status + ".part") << " && mv "
            << shellQuoted(status + ".part") << " " << shellQuoted(status) << "\n"
            << "exec sleep 86400\n";
     std::string wrapper = (folder_.path() / "run.sh").string();
@@ -192,10 +201,19 @@ std::string Tmux::dump() const {
 
 bool Tmux::waitFor(const std::function<bool(const std::vector<std::string>&)>& check) const {
     auto deadline = std::chrono::steady_clock::now() + options_.timeout;
+    // The last capture that met the check, while it lasts.
+    std::optional<std::vector<std::string>> met;
     for (;;) {
-        if (check(screen())) return true;
+        std::vector<std::string> rows = screen();
+        if (!check(rows)) {
+            met.reset();
+        } else if (met && *met == rows) {
+            return true;
+        } else {
+            met = std::move(rows);
+        }
         if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(kPollInterval);
+        std::this_thread::sleep_for(met ? kSettleTime : kPollInterval);
     }
 }
 
@@ -220,14 +238,25 @@ bool Tmux::waitForTextGone(std::string_view text) const {
 std::optional<int> Tmux::waitForExit() const {
     std::filesystem::path status = folder_.path() / "status";
     auto deadline = std::chrono::steady_clock::now() + options_.timeout;
+    std::optional<int> ended;
     for (;;) {
-        if (std::ifstream in{status}) {
+        if (!ended) {
+            std::ifstream in{status};
             int value = -1;
-            if (in >> value) return value;
+            if (in >> value) ended = value;
         }
+        if (ended && paneTitle() == kEndedTitle) return ended;
         if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
         std::this_thread::sleep_for(kPollInterval);
     }
+}
+
+std::string Tmux::paneTitle() const {
+    std::string text;
+    tmux({"display-message", "-p", "-t", std::string(kSession), "#{pane_title}"}, &text);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    return text;
 }
 
 bool Tmux::signal(int signalNumber) const {

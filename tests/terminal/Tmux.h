@@ -23,7 +23,10 @@
 // - Rows and columns are counted from 0; a row's text is padded with blanks to the full width, and
 //   region() counts columns in characters, not bytes, so box drawing compares as it looks.
 // - Every wait polls the pane and gives up after the options' timeout, returning false or
-//   nothing; tests then fail with dump() to show what was on the screen.
+//   nothing; tests then fail with dump() to show what was on the screen. A screen meets a wait
+//   only when two captures in a row agree, so that a wait never takes a half-drawn screen, and
+//   the reads that follow it see the screen the wait saw. waitForExit() returns once tmux has
+//   taken in all that the program wrote, so modes() and screen() show what it left.
 #pragma once
 
 #include <chrono>
@@ -46,7 +49,8 @@ struct TmuxOptions {
     std::string locale = "C.UTF-8";      // LC_ALL inside the pane
     // Where the program starts; empty: the harness's private folder.
     std::filesystem::path workingFolder;
-    std::chrono::milliseconds timeout{10000};  // the bound of every wait
+    // The bound of every wait: generous, since a loaded machine may be slow to start or redraw.
+    std::chrono::milliseconds timeout{20000};
 };
 
 // The terminal modes that a program can leave behind, as tmux sees them.
@@ -100,6 +104,7 @@ class Tmux {
 
   private:
     int tmux(const std::vector<std::string>& arguments, std::string* out = nullptr) const;
+    std::string paneTitle() const;
 
     support::TempFolder folder_;
     TmuxOptions options_;
