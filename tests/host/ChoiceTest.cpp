@@ -179,15 +179,7 @@ TEST(Choice, EndKeysAndArrowFlagsLastUntilReplaced) {
 }
 
 TEST(ButtonBar, EndsOnTabEscEnterAndClicksButNotOnChoiceKeys) {
-    ChoiceParams bar;  // the file chooser's three buttons
-    bar.items = 3;
-    bar.firstHighlighted = 1;
-    bar.columns = 3;
-    bar.itemHeight = 2;
-    bar.itemWidth = 16;
-    bar.row = 19;
-    bar.column = 12;
-    bar.columnGap = 3;
+    const ChoiceParams bar = testing::chooserButtonBar();
     const std::vector<uint8_t> zones = encodeZoneTable(std::vector<Zone>{
         RectZone{96, 152, 223, 167, 0xFF, 4},
         RectZone{248, 152, 375, 167, 0xFF, 2},

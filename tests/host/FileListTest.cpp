@@ -133,15 +133,7 @@ TEST(FileList, ClicksHighlightThenOpenAndZonesEndIt) {
 }
 
 TEST(FileList, ClickOnTheListWhileTheButtonBarRunsGoesBackToIt) {
-    ChoiceParams bar;
-    bar.items = 3;
-    bar.firstHighlighted = 1;
-    bar.columns = 3;
-    bar.itemHeight = 2;
-    bar.itemWidth = 16;
-    bar.row = 19;
-    bar.column = 12;
-    bar.columnGap = 3;
+    const ChoiceParams bar = testing::chooserButtonBar();
     ListRig rig(numbered(10), "Tab\nclick 9 40\nEnter\nclick 9 40\nEnter");
     rig.host.listRun(0);
     EXPECT_EQ(rig.host.runButtonBar(bar).endCode, 0x0F);  // as Tab

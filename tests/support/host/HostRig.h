@@ -46,6 +46,20 @@ inline std::vector<InputEvent> scriptEvents(std::string_view script) {
     return std::get<std::vector<InputEvent>>(std::move(parsed));
 }
 
+// The file chooser's bar of three buttons, as it runs them with 1Eh.
+inline ChoiceParams chooserButtonBar() {
+    ChoiceParams bar;
+    bar.items = 3;
+    bar.firstHighlighted = 1;
+    bar.columns = 3;
+    bar.itemHeight = 2;
+    bar.itemWidth = 16;
+    bar.row = 19;
+    bar.column = 12;
+    bar.columnGap = 3;
+    return bar;
+}
+
 // The lifetime of `memory` and `backend` exceeds that of `host` (members in that order).
 struct HostRig {
     explicit HostRig(std::string_view script = "", char drive = 'C')
