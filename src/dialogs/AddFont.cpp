@@ -45,6 +45,35 @@ constexpr uint8_t screenColumn(uint8_t column) {
     return static_cast<uint8_t>(kLeft + column);
 }
 
+// The choices of the point sizes, the option grid and the buttons (fields 1 to 3): each grid
+// item begins one column to the left of its box. The item highlighted first is set per run.
+constexpr std::array<host::ChoiceParams, 3> kFieldChoices = {{
+    {.items = 14,
+     .columns = 7,
+     .itemHeight = 1,
+     .itemWidth = 6,
+     .row = screenRow(5),
+     .column = screenColumn(13),
+     .rowGap = 1,
+     .columnGap = 1},
+    {.items = 8,
+     .columns = 2,
+     .itemHeight = 1,
+     .itemWidth = 13,
+     .row = screenRow(9),
+     .column = screenColumn(13),
+     .rowGap = 1,
+     .columnGap = 8},
+    {.items = 2,
+     .columns = 2,
+     .itemHeight = 2,
+     .itemWidth = 11,
+     .row = screenRow(17),
+     .column = screenColumn(14),
+     .rowGap = 0,
+     .columnGap = 11},
+}};
+
 // The command's objects, as one reference. The lifetimes of both exceed the command.
 struct Command {
     chooser::Chooser& chooser;
@@ -178,37 +207,9 @@ void runField(Command& c) {
                       host::kScanEsc});
         return;
     }
-    host::ChoiceParams params;
-    if (c.focus() == kSizeField)
-        params = {.items = 14,
-                  .firstHighlighted = st.answers.sizeChoice,
-                  .columns = 7,
-                  .itemHeight = 1,
-                  .itemWidth = 6,
-                  .row = screenRow(5),
-                  .column = screenColumn(13),
-                  .rowGap = 1,
-                  .columnGap = 1};
-    else if (c.focus() == kOptionField)
-        params = {.items = 8,
-                  .firstHighlighted = s.lastItem,
-                  .columns = 2,
-                  .itemHeight = 1,
-                  .itemWidth = 13,
-                  .row = screenRow(9),
-                  .column = screenColumn(13),
-                  .rowGap = 1,
-                  .columnGap = 8};
-    else
-        params = {.items = 2,
-                  .firstHighlighted = 0,
-                  .columns = 2,
-                  .itemHeight = 2,
-                  .itemWidth = 11,
-                  .row = screenRow(17),
-                  .column = screenColumn(14),
-                  .rowGap = 0,
-                  .columnGap = 11};
+    host::ChoiceParams params = kFieldChoices[c.focus() - kSizeField];
+    if (c.focus() == kSizeField) params.firstHighlighted = st.answers.sizeChoice;
+    if (c.focus() == kOptionField) params.firstHighlighted = s.lastItem;
     host::ChoiceResult choice = h.runChoice(params);
     s.lastItem = choice.item;
     s.lastKey = choice.endCode;
