@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "library/Directory.h"
 #include "library/Rewrite.h"
 #include "library/Store.h"
 
