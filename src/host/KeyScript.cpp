@@ -120,9 +120,10 @@ KeyScript parseKeyScript(std::string_view text) {
             continue;
         }
 
-        if (size_t hash = rest.find('#'); hash != std::string_view::npos) {
-            rest = trim(rest.substr(0, hash));
-        }
+        // Anything else ends at a '#', which may follow the action without a blank.
+        rest = trim(line);
+        rest = trim(rest.substr(0, rest.find('#')));
+        action = word(rest);
         if (sameName(action, "click")) {
             std::string_view rowText = word(rest), columnText = word(rest);
             int row = 0, column = 0;

@@ -25,8 +25,8 @@ TEST(KeyScript, ReadsKeysTextAndClicks) {
         "\n"
         "type A#b c\r\n"
         "ShiftTab\n"
-        "Tab\n"
-        "click 24 79\n"
+        "Tab# a comment needs no blank before it\n"
+        "click 24 79#\n"
         "esc\nf1\nBackspace\nDelete\nHome\nEnd\nPageUp\nPageDown\nUp\nLeft\nRight");
     const std::vector<InputEvent> expected = {
         key(0, 0x50),    key(0x0D, 0x1C), key('A', 0),     key('#', 0),     key('b', 0),
