@@ -6,7 +6,7 @@
 //       support::TempFolder drive;
 //       terminal::Tmux tmux({"--drive", "C=" + drive.path().string()});
 //       ASSERT_TRUE(tmux.waitForText(" Glyphary ")) << tmux.dump();
-//       EXPECT_EQ(tmux.region(3, 16, 60).substr(0, 3), "╔══");
+//       EXPECT_EQ(tmux.region(3, 16, 18), "╔══");
 //       tmux.keys({"Escape"});
 //       EXPECT_EQ(tmux.waitForExit(), 0) << tmux.dump();
 //   }
