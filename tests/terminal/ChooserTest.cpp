@@ -41,9 +41,14 @@ std::string title(std::string_view path) {
     return "═ " + std::string(path) + " ═";
 }
 
-// The list's first row, columns 12 to 67.
-std::string firstListRow(const Tmux& tmux) {
-    return tmux.region(8, 12, 67);
+// Waits until the chooser's title shows `path` and its list's first row (row 8, from column
+// 12) begins with `firstRow`: the title is drawn above the list, so a capture that shows the new
+// title may not show the new list yet.
+bool waitForFolder(const Tmux& tmux, std::string_view path, std::string_view firstRow) {
+    return tmux.waitFor([&](const std::vector<std::string>& rows) {
+        return rows[6].find(title(path)) != std::string::npos &&
+               terminal::columns(rows[8], 12, 67).starts_with(firstRow);
+    });
 }
 
 void openOptions(const Tmux& tmux) {
@@ -52,10 +57,11 @@ void openOptions(const Tmux& tmux) {
     ASSERT_TRUE(tmux.waitForText("Use alternate font file")) << tmux.dump();
 }
 
-// From the Options dialog: mark the alternate choice and press Continue.
+// From the Options dialog: mark the alternate choice and press Continue; the chooser opens on
+// C:\, which holds QUENDAL alone.
 void openChooser(const Tmux& tmux) {
     tmux.keys({"Down", "Down", "Enter", "Down", "Enter"});
-    ASSERT_TRUE(tmux.waitForText("Change Drive")) << tmux.dump();
+    ASSERT_TRUE(waitForFolder(tmux, "C:\\", "QUENDAL\\ ")) << tmux.dump();
 }
 
 // View File from the menu shows the current library's font; then back to the menu.
@@ -79,13 +85,9 @@ TEST(ChooserInTerminal, KeyboardBrowsesFoldersAndDrivesAndCancels) {
     Tmux tmux(drives.arguments());
     openOptions(tmux);
     openChooser(tmux);
-
-    ASSERT_TRUE(tmux.waitForText(title("C:\\"))) << tmux.dump();
-    EXPECT_NE(firstListRow(tmux).find("QUENDAL\\"), std::string::npos) << tmux.dump();
     tmux.keys({"Enter"});
-    ASSERT_TRUE(tmux.waitForText(title("C:\\QUENDAL"))) << tmux.dump();
     // Four slots of 14 columns; the up entry begins with a blank; folders end in a backslash.
-    EXPECT_EQ(terminal::columns(firstListRow(tmux), 0, 35), " ↑↑↑\\         FONTS.FNT     MONO.FNT")
+    ASSERT_TRUE(waitForFolder(tmux, "C:\\QUENDAL", " ↑↑↑\\         FONTS.FNT     MONO.FNT    "))
         << tmux.dump();
     tmux.keys({"Enter"});  // the up entry
     ASSERT_TRUE(tmux.waitForText(title("C:\\"))) << tmux.dump();
@@ -96,8 +98,8 @@ TEST(ChooserInTerminal, KeyboardBrowsesFoldersAndDrivesAndCancels) {
     tmux.keys({"Enter"});
     ASSERT_TRUE(tmux.waitForText(title("D:\\FONTS"))) << tmux.dump();
     tmux.keys({"Right", "Right", "Enter"});
-    ASSERT_TRUE(tmux.waitForText(title("D:\\FONTS\\NEW"))) << tmux.dump();
-    EXPECT_NE(firstListRow(tmux).find("ROMAN.FNT"), std::string::npos) << tmux.dump();
+    ASSERT_TRUE(waitForFolder(tmux, "D:\\FONTS\\NEW", " ↑↑↑\\         ROMAN.FNT    "))
+        << tmux.dump();
     tmux.keys({"Enter"});
     ASSERT_TRUE(tmux.waitForText(title("D:\\FONTS"))) << tmux.dump();
 
@@ -114,7 +116,6 @@ TEST(ChooserInTerminal, KeyboardBrowsesFoldersAndDrivesAndCancels) {
     ASSERT_TRUE(tmux.waitForTextGone("Change Drive")) << tmux.dump();
     ASSERT_TRUE(tmux.waitForText("Use alternate font file")) << tmux.dump();
     openChooser(tmux);
-    ASSERT_TRUE(tmux.waitForText(title("C:\\"))) << tmux.dump();
     tmux.keys({"Escape"});
     ASSERT_TRUE(tmux.waitForTextGone("Change Drive")) << tmux.dump();
     tmux.keys({"Escape"});
@@ -186,7 +187,6 @@ TEST(OptionsInTerminal, ShortFileRejectedThenAlternateAccepted) {
     Tmux tmux(drives.arguments());
     openOptions(tmux);
     openChooser(tmux);
-    ASSERT_TRUE(tmux.waitForText(title("C:\\"))) << tmux.dump();
     tmux.keys({"Tab", "Enter"});
     ASSERT_TRUE(tmux.waitForText(title("D:\\"))) << tmux.dump();
     tmux.keys({"Enter"});
@@ -198,8 +198,9 @@ TEST(OptionsInTerminal, ShortFileRejectedThenAlternateAccepted) {
 
     // The dialog again, the alternate choice still marked; Continue asks for a file again, and
     // D: is still in FONTS.
-    ASSERT_TRUE(tmux.waitForText("Use alternate font file")) << tmux.dump();
-    EXPECT_EQ(terminal::columns(tmux.screen()[13], 20, 22), "[√]") << tmux.dump();
+    ASSERT_TRUE(tmux.waitFor([](const std::vector<std::string>& rows) {
+        return terminal::columns(rows[13], 20, 45) == "[√]Use alternate font file";
+    })) << tmux.dump();
     tmux.keys({"Down", "Enter"});
     ASSERT_TRUE(tmux.waitForText(title("C:\\"))) << tmux.dump();
     tmux.keys({"Tab", "Enter"});
