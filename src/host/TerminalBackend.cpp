@@ -13,8 +13,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "host/TerminalKeys.h"
 
@@ -248,6 +250,8 @@ struct TerminalBackend::Impl {
     // Colour pairs by foreground * 16 + background, made as they are first needed; 0 = not yet.
     std::array<short, 256> pairOf{};
     short nextPair = 1;
+    // Clicks taken from ncurses and not yet handed out, oldest first.
+    std::deque<InputEvent> clicks;
 
     ~Impl() {
         if (pad != nullptr) delwin(pad);
@@ -354,20 +358,24 @@ struct TerminalBackend::Impl {
         doupdate();
     }
 
-    std::optional<InputEvent> click() {
-        MEVENT event{};
-        if (getmouse(&event) != OK) return std::nullopt;
-        if (tooSmall || (event.bstate & (BUTTON1_PRESSED | BUTTON1_CLICKED)) == 0) {
-            return std::nullopt;
+    // Queues the clicks of every mouse event ncurses holds. Mouse input that arrives together
+    // with more input behind it (a slow link, a busy machine) comes as several queued events for
+    // one KEY_MOUSE, and getmouse gives the newest first: taking one would lose the others.
+    void takeClicks() {
+        std::vector<MEVENT> events;
+        for (MEVENT event{}; getmouse(&event) == OK;)
+            events.push_back(event);
+        for (auto event = events.rbegin(); event != events.rend(); ++event) {
+            if (tooSmall || (event->bstate & (BUTTON1_PRESSED | BUTTON1_CLICKED)) == 0) continue;
+            int row = event->y - (LINES - kRows) / 2;
+            int column = event->x - (COLS - kColumns) / 2;
+            if (row < 0 || row >= kRows || column < 0 || column >= kColumns) continue;
+            InputEvent click;
+            click.kind = InputEvent::Kind::Click;
+            click.row = static_cast<uint8_t>(row);
+            click.column = static_cast<uint8_t>(column);
+            clicks.push_back(click);
         }
-        int row = event.y - (LINES - kRows) / 2;
-        int column = event.x - (COLS - kColumns) / 2;
-        if (row < 0 || row >= kRows || column < 0 || column >= kColumns) return std::nullopt;
-        InputEvent result;
-        result.kind = InputEvent::Kind::Click;
-        result.row = static_cast<uint8_t>(row);
-        result.column = static_cast<uint8_t>(column);
-        return result;
     }
 
     static bool terminalGone() {
@@ -378,6 +386,11 @@ struct TerminalBackend::Impl {
 
     InputEvent nextEvent() {
         for (;;) {
+            if (!clicks.empty()) {
+                InputEvent click = clicks.front();
+                clicks.pop_front();
+                return click;
+            }
             wint_t code = 0;
             int kind = wget_wch(pad, &code);
             if (kind == ERR) {
@@ -395,7 +408,7 @@ struct TerminalBackend::Impl {
                     continue;
                 }
                 if (code == KEY_MOUSE) {
-                    if (std::optional<InputEvent> event = click()) return *event;
+                    takeClicks();
                     continue;
                 }
                 std::optional<TerminalKey> key = terminalKeyOf(code);

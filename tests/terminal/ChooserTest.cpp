@@ -3,6 +3,7 @@
 // with the keyboard and with the mouse. What a choice did is checked by what View File shows.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -178,6 +179,26 @@ TEST(OptionsInTerminal, MonospacedLibraryBecomesCurrent) {
     tmux.keys({"Down", "Down", "Enter"});
     ASSERT_TRUE(tmux.waitForTextGone("Use alternate font file")) << tmux.dump();
     expectLibraryFont(tmux, "Mono Courier");
+    quit(tmux);
+}
+
+TEST(OptionsInTerminal, ClicksThatArriveTogetherAllCount) {
+    GLYPHARY_REQUIRE_TMUX();
+    Drives drives;
+    Tmux tmux(drives.arguments());
+    openOptions(tmux);
+    // The program is stopped while the alternate choice and Continue are clicked, so that it
+    // reads both clicks at once, as from a slow link.
+    ASSERT_TRUE(tmux.signal(SIGSTOP));
+    tmux.click(13, 30);
+    tmux.click(16, 30);
+    tmux.screen();  // a round trip, by which tmux has passed the clicks on
+    ASSERT_TRUE(tmux.signal(SIGCONT));
+    ASSERT_TRUE(waitForFolder(tmux, "C:\\", "QUENDAL\\ ")) << tmux.dump();
+    tmux.keys({"Escape"});
+    ASSERT_TRUE(tmux.waitForTextGone("Change Drive")) << tmux.dump();
+    tmux.keys({"Escape"});
+    expectLibraryFont(tmux, "Standard Roman");
     quit(tmux);
 }
 
