@@ -27,6 +27,17 @@ constexpr std::array<uint8_t, 10> kListExitKeys = {0x1B, 0x01, 0x00, 0x0F, 0x09,
 // which is Esc.
 constexpr uint8_t kZoneUp = 0x04, kZoneDown = 0x02, kZoneCancel = 0x03;
 
+// The three buttons as the button bar runs them: two rows high, 16 wide, 19 columns apart.
+constexpr host::ChoiceParams kButtonBar = {.items = 3,
+                                           .firstHighlighted = 1,
+                                           .columns = 3,
+                                           .itemHeight = 2,
+                                           .itemWidth = 16,
+                                           .row = 19,
+                                           .column = 12,
+                                           .rowGap = 0,
+                                           .columnGap = 3};
+
 constexpr std::string_view kUpLabel = "Change Drive \x18";
 constexpr std::string_view kDownLabel = "Change Drive \x19";
 constexpr std::string_view kCancelLabel = "     Cancel";
@@ -248,18 +259,8 @@ Step ChooserRun::driveZone(uint8_t code) {
 }
 
 Step ChooserRun::buttonBar() {
-    host::ChoiceParams bar;
-    bar.items = 3;
-    bar.firstHighlighted = 1;
-    bar.columns = 3;
-    bar.itemHeight = 2;
-    bar.itemWidth = 16;
-    bar.row = 19;
-    bar.column = 12;
-    bar.rowGap = 0;
-    bar.columnGap = 3;
     host_.showPointer();
-    const host::ChoiceResult chosen = host_.runButtonBar(bar);
+    const host::ChoiceResult chosen = host_.runButtonBar(kButtonBar);
     host_.hidePointer();
     uint8_t& direction = chooser_.state.stepDirection;
     direction = chosen.item;

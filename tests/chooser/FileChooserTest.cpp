@@ -175,6 +175,16 @@ TEST_F(FileChooser, EmptyFolderStartsOnTheButtonBarAndTabStaysThere) {
     EXPECT_EQ(titles(), std::vector<std::string>{" D:\\ "});
     EXPECT_TRUE(rig.host.callsTo(0xB0).empty());
     EXPECT_EQ(rig.host.callsTo(0x1E).size(), 2u);
+    EXPECT_EQ(rig.host.callsTo(0x1E)[0].args, (host::HostCall::Values{{"AL", 3},
+                                                                      {"BL", 1},
+                                                                      {"BH", 3},
+                                                                      {"SI", 2},
+                                                                      {"DI", 16},
+                                                                      {"DH", 19},
+                                                                      {"DL", 12},
+                                                                      {"CH", 0},
+                                                                      {"CL", 3},
+                                                                      {"BP", 0}}));
 }
 
 TEST_F(FileChooser, HostCallsOfOneRun) {
