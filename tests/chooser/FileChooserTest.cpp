@@ -284,6 +284,25 @@ TEST_F(FileChooser, ADriveGoneWhileBrowsingIsPassedOverAndTheListRebuilt) {
     EXPECT_FALSE(messageShown());
 }
 
+TEST(PickFontFile, ARunEndedByAnExceptionGivesBackWhatItHeld) {
+    ChooserRig rig{{{'A', false}, {'C'}, {'D'}}, 'C'};
+    rig.file('D', "MONO.FNT");
+    int before = 0;
+    rig.dos.criticalErrorVector() = [&](const dos::CriticalError&) { ++before; };
+    const uint32_t freeBefore = rig.dos.largestFreeParagraphs();
+    const uint16_t depth = rig.shell.state.saveBuffers.depth;
+    // Down to B: and A:, past the drive without a disk to D:, where the input ends.
+    rig.keys("Tab\nRight\nEnter");
+    EXPECT_THROW(chooser::pickFontFile(rig.chooser), host::ScriptEnded);
+    EXPECT_EQ(rig.dos.largestFreeParagraphs(), freeBefore);
+    EXPECT_EQ(rig.shell.state.saveBuffers.depth, depth);
+    EXPECT_EQ(rig.dos.openHandleCount(), 0u);
+    // The handler from before is in place again, and the caught error never reached it.
+    EXPECT_EQ(before, 0);
+    EXPECT_EQ(rig.dos.findFirst("A:*.*", 0), dos::kNotReady);
+    EXPECT_EQ(before, 1);
+}
+
 TEST(PickFontFile, NoWorkAreaShowsInsufficientMemoryAndCancels) {
     ChooserRig rig{{{'C'}}, 'C'};
     library::setPath(rig.chooser.state.chosenPath, "C:\\OLD.FNT");
