@@ -12,6 +12,14 @@ namespace {
 
 using support::ChooserRig;
 
+// The titles the chooser's window had, in order.
+std::vector<std::string> titles(const ChooserRig& rig) {
+    std::vector<std::string> result;
+    for (const host::HostCall& call : rig.host.callsTo(0x2C))
+        result.push_back(call.text);
+    return result;
+}
+
 // A: is a diskette drive with no disk in it; C: is the host's drive.
 struct FileChooser : ::testing::Test {
     ChooserRig rig{{{'A', false}, {'C'}, {'D'}}, 'C'};
@@ -38,13 +46,7 @@ struct FileChooser : ::testing::Test {
         return status;
     }
 
-    // The titles the chooser's window had, in order.
-    std::vector<std::string> titles() const {
-        std::vector<std::string> result;
-        for (const host::HostCall& call : rig.host.callsTo(0x2C))
-            result.push_back(call.text);
-        return result;
-    }
+    std::vector<std::string> titles() const { return ::titles(rig); }
     bool messageShown() const { return !rig.host.callsTo(0x0A).empty(); }
     // The chooser's own calls, without pickFontFile's save areas.
     std::vector<uint8_t> chooserCalls() const {
@@ -116,10 +118,7 @@ TEST(FileChooserOneDrive, UpFromTheLastDriveToAnEmptyDisketteDriveComesBack) {
     rig.file('C', "MONO.FNT");
     rig.keys("Tab\nEnter\nEsc");
     EXPECT_EQ(chooser::pickFontFile(rig.chooser), chooser::kCancelled);
-    std::vector<std::string> titles;
-    for (const host::HostCall& call : rig.host.callsTo(0x2C))
-        titles.push_back(call.text);
-    EXPECT_EQ(titles, (std::vector<std::string>{" C:\\ ", " C:\\ "}));
+    EXPECT_EQ(titles(rig), (std::vector<std::string>{" C:\\ ", " C:\\ "}));
     EXPECT_TRUE(rig.host.callsTo(0x0A).empty());
     EXPECT_EQ(rig.backend.remaining(), 0u);
 }
@@ -140,10 +139,8 @@ TEST(FileChooserDiskettes, ARowOfFailuresPastTheExtraStepStillReachesAReadableDr
     rig.keys("Tab\nEnter\nEsc");
     EXPECT_EQ(chooser::pickFontFile(rig.chooser), chooser::kCancelled);
     EXPECT_EQ(rig.backend.remaining(), 0u) << rig.host.transcript();
-    std::vector<std::string> titles;
-    for (const host::HostCall& call : rig.host.callsTo(0x2C))
-        titles.push_back(call.text);
-    EXPECT_EQ(titles, (std::vector<std::string>{" C:\\ ", " A:\\ ", " B:\\ ", " C:\\ ", " C:\\ "}));
+    EXPECT_EQ(titles(rig),
+              (std::vector<std::string>{" C:\\ ", " A:\\ ", " B:\\ ", " C:\\ ", " C:\\ "}));
     EXPECT_TRUE(rig.host.callsTo(0x0A).empty());
 }
 
