@@ -86,15 +86,15 @@ int main(int argc, char** argv) {
         for (uint32_t p = 0; p < library::kSizeCount; ++p)
             for (uint32_t s = 0; s < library::kStyleCount; ++s) {
                 const size_t at = size_t{library::kEntrySize} * f + library::offsetField(p, s);
-                if (uint32_t x = library::getDword(directory, at); x != 0)
-                    library::putDword(directory, at, x + library::kEntrySize);
+                if (uint32_t x = le::getDword(directory, at); x != 0)
+                    le::putDword(directory, at, x + library::kEntrySize);
             }
     const size_t entry = size_t{library::kEntrySize} * fonts;
     const std::string_view name = argv[4];
     std::copy(name.begin(), name.end(),
               directory.begin() + static_cast<std::ptrdiff_t>(entry + library::kEntryNameOffset));
-    library::putDword(directory, entry + library::offsetField(size, style),
-                      static_cast<uint32_t>(position));
+    le::putDword(directory, entry + library::offsetField(size, style),
+                 static_cast<uint32_t>(position));
     header[3] = static_cast<uint8_t>(fonts + 1);
 
     std::ofstream out(argv[3], std::ios::binary | std::ios::trunc);

@@ -105,8 +105,8 @@ int main(int argc, char** argv) {
         for (size_t e = 0; e < kept.size(); ++e) {
             if (skipped(kept[e], b)) continue;
             const size_t entry = library::kHeaderSize + library::kEntrySize * e;
-            library::putDword(head, entry + library::offsetField(b / 8, b % 8),
-                              static_cast<uint32_t>(position));
+            le::putDword(head, entry + library::offsetField(b / 8, b % 8),
+                         static_cast<uint32_t>(position));
             position += library::kBlockHeaderSize + s.length;
         }
     }

@@ -31,7 +31,7 @@ std::vector<uint8_t> makeLibrary(const char* signature, uint8_t fonts,
         const auto position = static_cast<uint32_t>(file.size());
         const size_t field = library::kHeaderSize + library::kEntrySize * (b.font - 1u) +
                              library::offsetField(b.sizeIndex, b.styleIndex);
-        library::putDword(file, field, position);
+        le::putDword(file, field, position);
         file.resize(file.size() + library::kBlockHeaderSize + b.length,
                     static_cast<uint8_t>(b.length));
         library::BlockHeader header{position + library::kBlockHeaderSize, 7, 0, b.length};

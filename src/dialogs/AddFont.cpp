@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/LittleEndian.h"
 #include "library/Rewrite.h"
 #include "library/Store.h"
 
@@ -97,7 +98,7 @@ void fillZones(Command& c) {
     const shell::Placement& p = sh.state.place;
     FormZones& zones = c.state.zones;
     std::fill(zones.begin(), zones.end(), uint8_t{0});
-    library::putWord(zones, 2, 2);
+    le::putWord(zones, 2, 2);
     size_t at = host::kZoneTableHead;
 
     shell::placePixels(sh, kX0, kY0, 120, 24, 288, 31);
@@ -133,7 +134,7 @@ void fillZones(Command& c) {
         host::encodeGridZone(std::span(zones).subspan(at), zone);
         at += host::kGridZoneSize;
     }
-    library::putWord(zones, at, 0xFFFF);
+    le::putWord(zones, at, 0xFFFF);
 }
 
 void drawForm(Command& c) {

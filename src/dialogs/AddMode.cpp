@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "common/LittleEndian.h"
 #include "host/ZoneTable.h"
 #include "library/Directory.h"
 
@@ -47,8 +48,8 @@ void takeName(library::Library& library, uint16_t font, FontName& fontName) {
 void fillZones(shell::Shell& shell, FontNameZones& zones, uint8_t top, uint8_t left,
                uint8_t fontCount) {
     std::fill(zones.begin(), zones.end(), uint8_t{0});
-    library::putWord(zones, 0, 0);
-    library::putWord(zones, 2, 2);
+    le::putWord(zones, 0, 0);
+    le::putWord(zones, 2, 2);
     host::GridZone names;
     names.x = static_cast<uint16_t>((left + 1) * 8);
     names.y = static_cast<uint16_t>((top + 2) * 8);
@@ -65,7 +66,7 @@ void fillZones(shell::Shell& shell, FontNameZones& zones, uint8_t top, uint8_t l
     host::RectZone cancel{p.pixelLeft, p.pixelTop, p.pixelRight, p.pixelBottom, kCancelZone, 0xFF};
     host::encodeRectZone(std::span(zones).subspan(host::kZoneTableHead + host::kGridZoneSize),
                          cancel);
-    library::putWord(zones, zones.size() - 2, 0xFFFF);
+    le::putWord(zones, zones.size() - 2, 0xFFFF);
 }
 
 }  // namespace

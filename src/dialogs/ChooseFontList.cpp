@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "common/LittleEndian.h"
 #include "library/Directory.h"
 #include "library/Format.h"
 
@@ -52,7 +53,7 @@ void setZoneRows(ChooseFontListState& state, uint8_t zone, uint8_t rows) {
 }
 
 void setZoneLastRowItems(ChooseFontListState& state, uint8_t zone, uint16_t items) {
-    library::putWord(state.zoneTable, zoneRecord(zone) + kGridLastRowItemsWord, items);
+    le::putWord(state.zoneTable, zoneRecord(zone) + kGridLastRowItemsWord, items);
 }
 
 bool inRange(int value, int count) {
@@ -405,8 +406,8 @@ ChooseFontListState::ChooseFontListState() {
 
     // The rows of the first three zones and the sizes' last row are patched before use.
     zoneTable.fill(0);
-    library::putWord(zoneTable, 0, 0);
-    library::putWord(zoneTable, 2, 2);
+    le::putWord(zoneTable, 0, 0);
+    le::putWord(zoneTable, 2, 2);
     // x, y, item width and height, zone, end code, columns, rows, gaps (horizontal, vertical),
     // items in the last row.
     const std::array<host::GridZone, 4> zones = {{

@@ -12,6 +12,7 @@
 #include <ctime>
 #include <utility>
 
+#include "common/LittleEndian.h"
 #include "dos/Arena.h"
 #include "dos/Folders.h"
 #include "dos/Names.h"
@@ -105,16 +106,6 @@ void dosTimeDate(time_t when, uint16_t& time, uint16_t& date) {
     }
     time = static_cast<uint16_t>((t.tm_hour << 11) | (t.tm_min << 5) | (t.tm_sec / 2));
     date = static_cast<uint16_t>(((t.tm_year - 80) << 9) | ((t.tm_mon + 1) << 5) | t.tm_mday);
-}
-
-void putWord(std::span<uint8_t> bytes, size_t at, uint16_t value) {
-    bytes[at] = static_cast<uint8_t>(value & 0xFF);
-    bytes[at + 1] = static_cast<uint8_t>(value >> 8);
-}
-
-void putDword(std::span<uint8_t> bytes, size_t at, uint32_t value) {
-    putWord(bytes, at, static_cast<uint16_t>(value & 0xFFFF));
-    putWord(bytes, at + 2, static_cast<uint16_t>(value >> 16));
 }
 
 enum class Target : uint8_t {
@@ -365,11 +356,11 @@ struct Dos::Impl {
         for (size_t i = 0; i < s.pattern.size(); ++i)
             dta[1 + i] = static_cast<uint8_t>(s.pattern[i]);
         dta[12] = s.mask;
-        putWord(dta, 13, static_cast<uint16_t>(index & 0xFFFF));
+        le::putWord(dta, 13, static_cast<uint16_t>(index & 0xFFFF));
         dta[kDtaAttribute] = f.attribute;
-        putWord(dta, kDtaTime, f.time);
-        putWord(dta, kDtaDate, f.date);
-        putDword(dta, kDtaSize32, f.size);
+        le::putWord(dta, kDtaTime, f.time);
+        le::putWord(dta, kDtaDate, f.date);
+        le::putDword(dta, kDtaSize32, f.size);
         for (size_t i = 0; i < f.name.size() && i < 12; ++i)
             dta[kDtaName + i] = static_cast<uint8_t>(f.name[i]);
     }

@@ -2,6 +2,7 @@
 // buffer, shown in columns row by row and scrolled by rows.
 #include <algorithm>
 
+#include "common/LittleEndian.h"
 #include "host/VirtualHost.h"
 #include "host/VirtualHostImpl.h"
 
@@ -17,15 +18,6 @@ constexpr uint8_t kFolderMark = '\\';
 // Where the list keeps its place in the state block of B1h and B2h.
 constexpr size_t kStateHighlight = 0x00;
 constexpr size_t kStateTopRow = 0x02;
-
-void putWord(std::span<uint8_t> block, size_t at, int value) {
-    block[at] = static_cast<uint8_t>(value & 0xFF);
-    block[at + 1] = static_cast<uint8_t>((value >> 8) & 0xFF);
-}
-
-uint16_t getWord(std::span<const uint8_t> block, size_t at) {
-    return static_cast<uint16_t>(block[at] | (block[at + 1] << 8));
-}
 
 struct Entry {
     std::span<const uint8_t> name;  // up to 12 characters
@@ -232,15 +224,15 @@ ListRunResult VirtualHost::listRun(uint8_t mode) {
 
 void VirtualHost::listSaveState(std::span<uint8_t, kListStateSize> block) {
     std::fill(block.begin(), block.end(), uint8_t{0});
-    putWord(block, kStateHighlight, impl_->list.highlight);
-    putWord(block, kStateTopRow, impl_->list.topRow);
-    putWord(block, kListStateNameArea, impl_->list.nameArea);
+    le::putWord(block, kStateHighlight, static_cast<uint16_t>(impl_->list.highlight));
+    le::putWord(block, kStateTopRow, static_cast<uint16_t>(impl_->list.topRow));
+    le::putWord(block, kListStateNameArea, static_cast<uint16_t>(impl_->list.nameArea));
 }
 
 void VirtualHost::listRestoreState(std::span<const uint8_t, kListStateSize> block) {
-    impl_->list.highlight = getWord(block, kStateHighlight);
-    impl_->list.topRow = getWord(block, kStateTopRow);
-    impl_->list.nameArea = getWord(block, kListStateNameArea);
+    impl_->list.highlight = le::getWord(block, kStateHighlight);
+    impl_->list.topRow = le::getWord(block, kStateTopRow);
+    impl_->list.nameArea = le::getWord(block, kListStateNameArea);
 }
 
 void VirtualHost::listSetExitKeys(std::span<const uint8_t> pairs) {

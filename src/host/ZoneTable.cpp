@@ -2,58 +2,51 @@
 
 #include <algorithm>
 
+#include "common/LittleEndian.h"
+
 namespace host {
 
 namespace {
 
 constexpr uint8_t kEndMarker = 0xFF;
 
-void putWord(std::span<uint8_t> out, size_t at, uint16_t value) {
-    out[at] = static_cast<uint8_t>(value & 0xFF);
-    out[at + 1] = static_cast<uint8_t>(value >> 8);
-}
-
-uint16_t getWord(std::span<const uint8_t> in, size_t at) {
-    return static_cast<uint16_t>(in[at] | (in[at + 1] << 8));
-}
-
 }  // namespace
 
 void encodeGridZone(std::span<uint8_t> out, const GridZone& zone) {
     if (out.size() < kGridZoneSize) return;
-    putWord(out, 0, kZoneKindGrid);
-    putWord(out, 2, zone.x);
-    putWord(out, 4, zone.y);
-    putWord(out, 6, zone.itemWidth);
-    putWord(out, 8, zone.itemHeight);
+    le::putWord(out, 0, kZoneKindGrid);
+    le::putWord(out, 2, zone.x);
+    le::putWord(out, 4, zone.y);
+    le::putWord(out, 6, zone.itemWidth);
+    le::putWord(out, 8, zone.itemHeight);
     out[10] = zone.zone;
     out[11] = zone.endCode;
     out[12] = zone.columns;
     out[13] = zone.rows;
-    putWord(out, 14, zone.columnGap);
-    putWord(out, 16, zone.rowGap);
-    putWord(out, 18, zone.lastRowItems);
-    putWord(out, 20, 0);
-    putWord(out, 22, 0);
+    le::putWord(out, 14, zone.columnGap);
+    le::putWord(out, 16, zone.rowGap);
+    le::putWord(out, 18, zone.lastRowItems);
+    le::putWord(out, 20, 0);
+    le::putWord(out, 22, 0);
 }
 
 void encodeRectZone(std::span<uint8_t> out, const RectZone& zone) {
     if (out.size() < kRectZoneSize) return;
-    putWord(out, 0, kZoneKindRect);
-    putWord(out, 2, zone.left);
-    putWord(out, 4, zone.top);
-    putWord(out, 6, zone.right);
-    putWord(out, 8, zone.bottom);
+    le::putWord(out, 0, kZoneKindRect);
+    le::putWord(out, 2, zone.left);
+    le::putWord(out, 4, zone.top);
+    le::putWord(out, 6, zone.right);
+    le::putWord(out, 8, zone.bottom);
     out[10] = zone.zone;
     out[11] = zone.endCode;
-    putWord(out, 12, 0);
-    putWord(out, 14, 0);
+    le::putWord(out, 12, 0);
+    le::putWord(out, 14, 0);
 }
 
 std::vector<uint8_t> encodeZoneTable(std::span<const Zone> zones) {
     std::vector<uint8_t> table(kZoneTableHead, 0);
-    putWord(table, 0, 0);
-    putWord(table, 2, 2);
+    le::putWord(table, 0, 0);
+    le::putWord(table, 2, 2);
     for (const Zone& zone : zones) {
         size_t at = table.size();
         if (const auto* grid = std::get_if<GridZone>(&zone)) {
@@ -76,28 +69,28 @@ std::vector<Zone> decodeZoneTable(std::span<const uint8_t> table) {
     while (at < table.size() && table[at] != kEndMarker) {
         size_t left = table.size() - at;
         if (left < 2) break;
-        uint16_t kind = getWord(table, at);
+        uint16_t kind = le::getWord(table, at);
         if (kind == kZoneKindGrid && left >= kGridZoneSize) {
             GridZone grid;
-            grid.x = getWord(table, at + 2);
-            grid.y = getWord(table, at + 4);
-            grid.itemWidth = getWord(table, at + 6);
-            grid.itemHeight = getWord(table, at + 8);
+            grid.x = le::getWord(table, at + 2);
+            grid.y = le::getWord(table, at + 4);
+            grid.itemWidth = le::getWord(table, at + 6);
+            grid.itemHeight = le::getWord(table, at + 8);
             grid.zone = table[at + 10];
             grid.endCode = table[at + 11];
             grid.columns = table[at + 12];
             grid.rows = table[at + 13];
-            grid.columnGap = getWord(table, at + 14);
-            grid.rowGap = getWord(table, at + 16);
-            grid.lastRowItems = getWord(table, at + 18);
+            grid.columnGap = le::getWord(table, at + 14);
+            grid.rowGap = le::getWord(table, at + 16);
+            grid.lastRowItems = le::getWord(table, at + 18);
             zones.emplace_back(grid);
             at += kGridZoneSize;
         } else if (kind == kZoneKindRect && left >= kRectZoneSize) {
             RectZone rect;
-            rect.left = getWord(table, at + 2);
-            rect.top = getWord(table, at + 4);
-            rect.right = getWord(table, at + 6);
-            rect.bottom = getWord(table, at + 8);
+            rect.left = le::getWord(table, at + 2);
+            rect.top = le::getWord(table, at + 4);
+            rect.right = le::getWord(table, at + 6);
+            rect.bottom = le::getWord(table, at + 8);
             rect.zone = table[at + 10];
             rect.endCode = table[at + 11];
             zones.emplace_back(rect);

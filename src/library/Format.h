@@ -8,6 +8,8 @@
 #include <span>
 #include <string_view>
 
+#include "common/LittleEndian.h"
+
 namespace library {
 
 inline constexpr uint32_t kHeaderSize = 10;
@@ -30,22 +32,6 @@ inline constexpr std::array<std::string_view, kSizeCount> kSizeLabels = {
 inline constexpr std::string_view kProportionalSignature = "MLC";
 inline constexpr std::string_view kMonospacedSignature = "A&C";
 
-inline uint16_t getWord(std::span<const uint8_t> bytes, size_t at) {
-    return static_cast<uint16_t>(bytes[at] | (bytes[at + 1] << 8));
-}
-inline uint32_t getDword(std::span<const uint8_t> bytes, size_t at) {
-    return static_cast<uint32_t>(getWord(bytes, at)) |
-           (static_cast<uint32_t>(getWord(bytes, at + 2)) << 16);
-}
-inline void putWord(std::span<uint8_t> bytes, size_t at, uint16_t value) {
-    bytes[at] = static_cast<uint8_t>(value & 0xFF);
-    bytes[at + 1] = static_cast<uint8_t>(value >> 8);
-}
-inline void putDword(std::span<uint8_t> bytes, size_t at, uint32_t value) {
-    putWord(bytes, at, static_cast<uint16_t>(value & 0xFFFF));
-    putWord(bytes, at + 2, static_cast<uint16_t>(value >> 16));
-}
-
 // The header as the 10 bytes of the file.
 struct LibraryHeader {
     std::array<uint8_t, kHeaderSize> bytes{};
@@ -65,10 +51,10 @@ inline constexpr uint32_t offsetField(uint32_t sizeIndex, uint32_t styleIndex) {
 struct FontEntry {
     std::span<uint8_t, kEntrySize> bytes;
     uint32_t blockOffset(uint32_t sizeIndex, uint32_t styleIndex) const {
-        return getDword(bytes, offsetField(sizeIndex, styleIndex));
+        return le::getDword(bytes, offsetField(sizeIndex, styleIndex));
     }
     void setBlockOffset(uint32_t sizeIndex, uint32_t styleIndex, uint32_t offset) {
-        putDword(bytes, offsetField(sizeIndex, styleIndex), offset);
+        le::putDword(bytes, offsetField(sizeIndex, styleIndex), offset);
     }
     // A size is present when any of its eight offsets is non-zero.
     bool sizePresent(uint32_t sizeIndex) const {
@@ -88,13 +74,13 @@ struct BlockHeader {
     uint32_t length = 0;
 
     static BlockHeader decode(std::span<const uint8_t> b) {
-        return {getDword(b, 0), b[4], getWord(b, 5), getDword(b, 7)};
+        return {le::getDword(b, 0), b[4], le::getWord(b, 5), le::getDword(b, 7)};
     }
     void encode(std::span<uint8_t> b) const {
-        putDword(b, 0, dataOffset);
+        le::putDword(b, 0, dataOffset);
         b[4] = printFlag;
-        putWord(b, 5, reserved);
-        putDword(b, 7, length);
+        le::putWord(b, 5, reserved);
+        le::putDword(b, 7, length);
     }
 };
 

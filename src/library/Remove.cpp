@@ -120,11 +120,11 @@ bool removeBlock(Library& library, uint16_t font, uint32_t dataOffset, uint32_t 
     const uint16_t rows = recordRows(library);
     uint16_t removed = 0;
     for (uint16_t r = 1; r <= rows && removed == 0; ++r)
-        if (getDword(recordRow(library, r), 0) == dataOffset) removed = r;
-    if (removed == 0 || getDword(recordRow(library, removed), 7) != length) return false;
+        if (le::getDword(recordRow(library, r), 0) == dataOffset) removed = r;
+    if (removed == 0 || le::getDword(recordRow(library, removed), 7) != length) return false;
 
     entry.setBlockOffset(sizeIndex, styleIndex, 0);
-    putDword(recordRow(library, removed), 0, 0);
+    le::putDword(recordRow(library, removed), 0, 0);
     --s.blockCount;
 
     uint32_t entryShrink = 0;
@@ -155,8 +155,8 @@ bool removeBlock(Library& library, uint16_t font, uint32_t dataOffset, uint32_t 
     }
     for (uint16_t r = 1; r <= rows; ++r) {
         std::span<uint8_t, kBlockHeaderSize> row = recordRow(library, r);
-        if (uint32_t x = getDword(row, 0); x != 0)
-            putDword(row, 0, x - entryShrink - (x > dataOffset ? gap : 0));
+        if (uint32_t x = le::getDword(row, 0); x != 0)
+            le::putDword(row, 0, x - entryShrink - (x > dataOffset ? gap : 0));
     }
     return true;
 }

@@ -53,7 +53,7 @@ void shiftAll(Library& library, uint16_t fonts, uint32_t delta) {
     const uint16_t rows = recordRows(library);
     for (uint16_t r = 1; r <= rows; ++r) {
         std::span<uint8_t, kBlockHeaderSize> row = recordRow(library, r);
-        if (uint32_t x = getDword(row, 0); x != 0) putDword(row, 0, x + delta);
+        if (uint32_t x = le::getDword(row, 0); x != 0) le::putDword(row, 0, x + delta);
     }
 }
 
@@ -62,8 +62,8 @@ std::optional<uint32_t> lengthAt(Library& library, uint32_t dataOffset) {
     const uint16_t rows = recordRows(library);
     for (uint16_t r = 1; r <= rows; ++r)
         if (std::span<uint8_t, kBlockHeaderSize> row = recordRow(library, r);
-            getDword(row, 0) == dataOffset)
-            return getDword(row, 7);
+            le::getDword(row, 0) == dataOffset)
+            return le::getDword(row, 7);
     return std::nullopt;
 }
 
@@ -97,7 +97,7 @@ StoreStatus storeFont(Library& library, const NewBlock& block, dos::Handle sourc
     if (rows >= recordRows(library)) return fail(library, shell::kFontFileNotWritten);
     uint64_t end = kHeaderSize + uint64_t{kEntrySize} * fonts;
     for (uint16_t r = 1; r <= rows; ++r)
-        end += kBlockHeaderSize + uint64_t{getDword(recordRow(library, r), 7)};
+        end += kBlockHeaderSize + uint64_t{le::getDword(recordRow(library, r), 7)};
     // A block the font already holds for this size and style makes way for the new one.
     const uint32_t held =
         newFont ? 0 : fontEntry(library, font).blockOffset(block.sizeIndex, block.styleIndex);

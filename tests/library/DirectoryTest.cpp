@@ -100,7 +100,7 @@ TEST(IsDamaged, EveryBrokenRule) {
     const uint32_t last = base.blockPosition(2);
     auto setOffset = [](std::vector<uint8_t>& f, uint16_t font, uint8_t p, uint8_t s,
                         uint32_t value) {
-        library::putDword(f, 10 + 470 * (font - 1u) + library::offsetField(p, s), value);
+        le::putDword(f, 10 + 470 * (font - 1u) + library::offsetField(p, s), value);
     };
     struct Case {
         std::string name;
@@ -111,9 +111,9 @@ TEST(IsDamaged, EveryBrokenRule) {
         {"a directory running past the end", [](auto& f) { f[3] = 3; }},
         {"a name without a NUL", [](auto& f) { std::fill_n(f.begin() + 11, 21, 'N'); }},
         {"a block header cut short", [&](auto& f) { f.resize(last + 5); }},
-        {"a length running past the end", [&](auto& f) { library::putDword(f, last + 7, 1); }},
+        {"a length running past the end", [&](auto& f) { le::putDword(f, last + 7, 1); }},
         {"a dataOffset that is not its position + 11",
-         [&](auto& f) { library::putDword(f, second, second + 12); }},
+         [&](auto& f) { le::putDword(f, second, second + 12); }},
         {"an offset that names no block", [&](auto& f) { setOffset(f, 2, 0, 0, second + 1); }},
         {"two offsets naming one block", [&](auto& f) { setOffset(f, 2, 0, 0, second); }},
         {"a block that no offset names", [&](auto& f) { setOffset(f, 1, 2, 1, 0); }},
@@ -121,7 +121,7 @@ TEST(IsDamaged, EveryBrokenRule) {
          [](auto& f) {
              auto at = static_cast<uint32_t>(f.size());
              f.resize(at + 11);
-             library::putDword(f, at, at + 11);
+             le::putDword(f, at, at + 11);
          }},
         {"a stray byte after the last block", [](auto& f) { f.push_back(0); }},
         {"an offset beyond the end of the file",

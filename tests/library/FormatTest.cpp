@@ -22,7 +22,7 @@ TEST(Format, OneBoldItalicTenPointBlock) {
     ASSERT_EQ(file.size(), 10u + 470 + 11 + 7);
     // The offset lies at byte 98 of the entry: 22 + 32 * 2 + 4 * 3.
     EXPECT_EQ(library::offsetField(2, 3), 98u);
-    EXPECT_EQ(library::getDword(file, 10 + 98), 480u);
+    EXPECT_EQ(le::getDword(file, 10 + 98), 480u);
     library::BlockHeader h = blockHeaderAt(file, 480);
     EXPECT_EQ(h.dataOffset, 491u);
     EXPECT_EQ(h.printFlag, 7);

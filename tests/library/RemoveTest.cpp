@@ -230,8 +230,8 @@ TEST(RemoveBlock, KeepingTheEntryForABlockAboutToBeReplaced) {
     EXPECT_EQ(r.library.state.blockCount, 2);
     const uint32_t third = b.blockPosition(2) - 20;  // nearer by 11 + 9
     EXPECT_EQ(library::fontEntry(r.library, 1).blockOffset(1, 0), third);
-    EXPECT_EQ(library::getDword(library::recordRow(r.library, 3), 0), third + 11);
-    EXPECT_EQ(library::getDword(library::recordRow(r.library, 2), 0), 0u);
+    EXPECT_EQ(le::getDword(library::recordRow(r.library, 3), 0), third + 11);
+    EXPECT_EQ(le::getDword(library::recordRow(r.library, 2), 0), 0u);
     EXPECT_FALSE(library::fontEntry(r.library, 2).sizePresent(2));
     library::releaseRewriteState(r.library);
     r.dos().remove(library::scratchFileName(r.library.state));

@@ -83,7 +83,7 @@ TEST(StoreFont, NewFontAfterAnOldOneComesOutByteForByte) {
     EXPECT_EQ(support::entryOffsetOf(file, 1, 2, 0), 950u);
     EXPECT_EQ(support::blockHeaderAt(file, 950).dataOffset, 961u);
     EXPECT_EQ(support::entryOffsetOf(file, 2, 3, 1), 1961u);
-    EXPECT_EQ(library::getDword(file, 10 + 470 + 122), 1961u);
+    EXPECT_EQ(le::getDword(file, 10 + 470 + 122), 1961u);
     EXPECT_EQ(support::blockHeaderAt(file, 1961).dataOffset, 1972u);
     EXPECT_TRUE(s.rig.messages().empty());
     expectNothingLeft(s);

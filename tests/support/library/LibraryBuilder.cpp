@@ -99,7 +99,7 @@ std::vector<uint8_t> LibraryBuilder::bytes() const {
         const BuiltBlock& b = blocks_[i];
         uint32_t position = blockPosition(i);
         size_t entry = kHeaderSize + kEntrySize * (b.font - 1u);
-        library::putDword(all, entry + library::offsetField(b.sizeIndex, b.styleIndex), position);
+        le::putDword(all, entry + library::offsetField(b.sizeIndex, b.styleIndex), position);
         library::BlockHeader header{position + kBlockHeaderSize, b.printFlag, b.reserved,
                                     static_cast<uint32_t>(b.data.size())};
         header.encode(all.subspan(position, kBlockHeaderSize));
@@ -137,7 +137,7 @@ uint32_t entryOffsetOf(std::span<const uint8_t> file, uint16_t font, uint8_t siz
     size_t at =
         kHeaderSize + kEntrySize * (font - 1u) + library::offsetField(sizeIndex, styleIndex);
     if (font < 1 || at + 4 > file.size()) throw std::out_of_range("no such entry in the file");
-    return library::getDword(file, at);
+    return le::getDword(file, at);
 }
 
 std::string fontNameOf(std::span<const uint8_t> file, uint16_t font) {
