@@ -117,7 +117,7 @@ summary() {
 # library) passes that of case $2 (the same blocks, small) by more than 1 MiB.
 judge_cases() {
     local failed=0 i line
-    local -a peaks
+    local -a peaks g a b
     echo "medians of $rounds interleaved rounds (least-most); (a) two plain copies;"
     echo "(b) two copies, flush of the new file, rename, flush of the folder"
     for i in "${!case_names[@]}"; do
