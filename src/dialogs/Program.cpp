@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "library/Remove.h"
+#include "dialogs/Remove.h"
 
 namespace dialogs {
 
@@ -17,10 +17,10 @@ shell::ProgramHooks programHooks(Program& program) {
     hooks.commands[0] = [&program] { viewFile(program.chooseFontList); };
     hooks.commands[1] = [&program] { addFont(program.chooser, program.addFont); };
     hooks.commands[2] = [&program] {
-        library::removeFont(program.library,
-                            [&program] { return viewFile(program.chooseFontList); });
+        removeFont(program.shell, program.library,
+                   [&program] { return viewFile(program.chooseFontList); });
     };
-    hooks.commands[3] = [&program] { library::removeAllFonts(program.library); };
+    hooks.commands[3] = [&program] { removeAllFonts(program.shell, program.library); };
     hooks.commands[4] = [&program] { chooser::runOptions(program.chooser); };
     return hooks;
 }

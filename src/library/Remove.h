@@ -1,8 +1,8 @@
-// Remove A Font and Remove All Fonts.
+// What Remove A Font takes out of a library: the block View File chose, and its removal from the
+// loaded rewrite state.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 #include "library/Library.h"
 
@@ -15,12 +15,6 @@ struct ChosenBlock {
     uint32_t length = 0;
     uint16_t font = 0;
 };
-
-// Remove A Font: runs `viewFile`, asks for confirmation and takes the chosen block (and its font,
-// when it was the font's last) out of the library through the safe rewrite.
-void removeFont(Library& library, const std::function<ChosenBlock()>& viewFile);
-// Remove All Fonts: after confirmation the library becomes its header alone, with fontCount 0.
-void removeAllFonts(Library& library);
 
 // Takes the block whose data lies at `dataOffset` out of font `font` (from 1) in the loaded
 // rewrite state: its offset becomes 0, its RecordTable row is marked taken out (dataOffset 0, so

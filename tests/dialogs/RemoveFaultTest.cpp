@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <optional>
 
+#include "dialogs/Remove.h"
 #include "library/LibraryBuilder.h"
 #include "library/LibraryRig.h"
-#include "library/Remove.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ struct Scenario {
     std::string name;
     std::vector<uint8_t> before;
     std::vector<uint8_t> after;
-    std::function<void(library::Library&)> command;
+    std::function<void(LibraryRig&)> command;
 };
 
 struct Outcome {
@@ -50,7 +50,7 @@ Outcome run(const Scenario& s, const std::function<void(dos::Dos&)>& inject) {
     inject(r.dos());
     Outcome o;
     try {
-        s.command(r.library);
+        s.command(r);
     } catch (const dos::SimulatedCrash&) {
         o.crashed = true;
     }
@@ -173,9 +173,11 @@ std::vector<Scenario> scenarios() {
     emptied[3] = 0;
     return {
         {"Remove A Font", b.bytes(), b.withoutBlock(1).bytes(),
-         [chosenB](library::Library& l) { library::removeFont(l, [chosenB] { return chosenB; }); }},
+         [chosenB](LibraryRig& r) {
+             dialogs::removeFont(r.rig.shell, r.library, [chosenB] { return chosenB; });
+         }},
         {"Remove All Fonts", b.bytes(), emptied,
-         [](library::Library& l) { library::removeAllFonts(l); }},
+         [](LibraryRig& r) { dialogs::removeAllFonts(r.rig.shell, r.library); }},
     };
 }
 
