@@ -1,6 +1,7 @@
 // The launcher: the part of the host's environment that maps drives to folders, picks the
 // backend (the terminal, or a key script) and starts the utility, which reads no command line.
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <exception>
 #include <filesystem>
@@ -44,8 +45,10 @@ Glyphary maintains the font libraries (.FNT) of the host graphics program.
   --help           show this help and end
   --version        show the version and end
 
-Exit status: 0 at a normal end, 2 for bad options or a bad key script,
-3 when the key script ran out before the program ended.
+Exit status: 0 at a normal end; 1 when the terminal cannot be used or the
+screen could not be written at the end; 2 for bad options, a bad key script or
+a screen file that cannot be opened; 3 when the key script ran out before the
+program ended; 128 + n when signal n (SIGHUP, SIGINT, SIGTERM) ended it.
 )";
 
 struct LaunchOptions {
@@ -85,13 +88,14 @@ std::optional<std::string> parseOptions(const std::vector<std::string_view>& arg
             name == "--drive" || name == "--host-drive" || name == "--keys" || name == "--screen";
         if (!takesValue && value) return std::string(name) + " takes no value";
 
+        // Every option is read, so that a bad one beside --help or --version is still told.
         if (name == "--help") {
             options.help = true;
-            return std::nullopt;
+            continue;
         }
         if (name == "--version") {
             options.version = true;
-            return std::nullopt;
+            continue;
         }
         if (!takesValue) return "unknown option " + std::string(argument);
         std::optional<std::string_view> given = takeValue();
@@ -157,15 +161,24 @@ std::optional<std::string> settleDrives(LaunchOptions& options) {
     return std::nullopt;
 }
 
-std::optional<std::string> readFile(const std::string& path, std::string& text) {
+// Reads the key script, at most kMaxKeyScriptSize bytes of it, so that a device or a FIFO
+// cannot make the launcher read without end.
+std::optional<std::string> readKeyScript(const std::string& path, std::string& text) {
     std::error_code ignored;
     if (std::filesystem::is_directory(path, ignored)) return "cannot read " + path;
     std::ifstream in(path, std::ios::binary);
     if (!in) return "cannot read " + path;
-    std::ostringstream contents;
-    contents << in.rdbuf();
+    std::array<char, 64 * 1024> chunk{};
+    while (text.size() <= host::kMaxKeyScriptSize) {
+        in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        text.append(chunk.data(), static_cast<size_t>(in.gcount()));
+        if (!in) break;
+    }
     if (in.bad()) return "cannot read " + path;
-    text = contents.str();
+    if (text.size() > host::kMaxKeyScriptSize) {
+        return path + " is larger than " + std::to_string(host::kMaxKeyScriptSize) +
+               " bytes (1 MiB), the most a key script may hold";
+    }
     return std::nullopt;
 }
 
@@ -235,7 +248,7 @@ int launch(const std::vector<std::string_view>& arguments) {
     if (!options.keysFile) return runInTerminal(options);
 
     std::string script;
-    if (std::optional<std::string> fault = readFile(*options.keysFile, script)) {
+    if (std::optional<std::string> fault = readKeyScript(*options.keysFile, script)) {
         return fail(kExitUsage, *fault);
     }
     host::KeyScript parsed = host::parseKeyScript(script);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <string>
 
 #include "host/HostServices.h"
 
@@ -99,14 +100,23 @@ KeyScript parseKeyScript(std::string_view text) {
         std::string_view line = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.size() > kMaxKeyScriptLine) {
+            return KeyScriptError{lineNumber, "the line is longer than " +
+                                                  std::to_string(kMaxKeyScriptLine) +
+                                                  " bytes, the most a key script line may hold"};
+        }
 
         std::string_view rest = trim(line);
         if (rest.empty() || rest.front() == '#') continue;
         std::string_view action = word(rest);
 
         if (sameName(action, "type")) {
-            // The text is everything after the one blank that follows the word.
-            std::string_view typed = trim(line).substr(action.size());
+            // The text is everything after the one blank that follows the word, blanks at the
+            // end of the line included.
+            std::string_view typed = line;
+            while (!typed.empty() && isBlank(typed.front()))
+                typed.remove_prefix(1);
+            typed.remove_prefix(action.size());
             if (!typed.empty()) typed.remove_prefix(1);
             if (typed.empty()) return KeyScriptError{lineNumber, "type needs a text to type"};
             for (char c : typed) {

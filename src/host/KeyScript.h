@@ -4,12 +4,13 @@
 //   Enter                     a key, by name (case-insensitive): Up Down Left Right Enter Esc
 //                             Tab ShiftTab F1 Backspace Delete Home End PageUp PageDown
 //   type ARIAL.FNT            types each character after "type " (the rest of the line as it
-//                             stands, '#' included; printable ASCII only)
+//                             stands, '#' and blanks at its end included; printable ASCII only)
 //   click 6 30                a left click on row 6, column 30 (0-based, within 80 x 25)
 //
 // After a key name or a click, a '#' starts a comment to the end of the line.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -26,6 +27,11 @@ struct KeyScriptError {
 };
 
 using KeyScript = std::variant<std::vector<InputEvent>, KeyScriptError>;
+
+// The most a key script may hold, so that a script read from a device or a FIFO ends: 1 MiB in
+// all and 4 KiB a line.
+inline constexpr size_t kMaxKeyScriptSize = 1024 * 1024;
+inline constexpr size_t kMaxKeyScriptLine = 4 * 1024;
 
 KeyScript parseKeyScript(std::string_view text);
 

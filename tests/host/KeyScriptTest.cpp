@@ -42,6 +42,40 @@ TEST(KeyScript, ReadsKeysTextAndClicks) {
         EXPECT_TRUE(events[i] == expected[i]) << i;
 }
 
+// Blanks at the end of a type line are typed too; only the one blank after the word is not.
+TEST(KeyScript, TypeKeepsTheBlanksAtTheEndOfItsLine) {
+    struct Case {
+        std::string script;
+        std::string typed;
+    };
+    const Case cases[] = {
+        {"type x  ", "x  "},
+        {"type x  \r\n", "x  "},
+        {"type    \nEnter", "   "},
+        {"  TYPE x ", "x "},
+        {"type  ", " "},
+    };
+    for (const Case& c : cases) {
+        const KeyScript parsed = parseKeyScript(c.script);
+        ASSERT_TRUE(std::holds_alternative<std::vector<InputEvent>>(parsed)) << c.script;
+        std::string typed;
+        for (const InputEvent& event : std::get<std::vector<InputEvent>>(parsed)) {
+            if (event.scan == 0) typed += static_cast<char>(event.ch);
+        }
+        EXPECT_EQ(typed, c.typed) << c.script;
+    }
+}
+
+TEST(KeyScript, ALineOfMoreThan4KiBIsRefused) {
+    const std::string longest = "type " + std::string(kMaxKeyScriptLine - 5, 'a');
+    EXPECT_TRUE(std::holds_alternative<std::vector<InputEvent>>(parseKeyScript(longest)));
+    const KeyScript parsed = parseKeyScript("Enter\n" + longest + "a\n");
+    ASSERT_TRUE(std::holds_alternative<KeyScriptError>(parsed));
+    EXPECT_EQ(std::get<KeyScriptError>(parsed),
+              (KeyScriptError{2, "the line is longer than 4096 bytes, the most a key script "
+                                 "line may hold"}));
+}
+
 TEST(KeyScript, NamesTheLineAndWhatIsWrong) {
     struct Case {
         std::string script;
@@ -57,6 +91,7 @@ TEST(KeyScript, NamesTheLineAndWhatIsWrong) {
         {"click 3", {1, "click needs a row and a column"}},
         {"click 1 2 3", {1, "click needs a row and a column"}},
         {"\n\ntype", {3, "type needs a text to type"}},
+        {"type\r\n", {1, "type needs a text to type"}},
         {"type caf\xC3\xA9", {1, "type can only type printable ASCII characters"}},
     };
     for (const Case& c : cases) {

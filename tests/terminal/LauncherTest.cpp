@@ -57,6 +57,12 @@ TEST(Launcher, RefusesBadOptionsAndScriptsBeforeRunning) {
         {{"--keys", "missing.keys"}, "cannot read missing.keys"},
         {{"--keys", "bad.keys", "--screen", "out.txt"}, "bad.keys:3: "},
         {{"--help=yes"}, "--help takes no value"},
+        {{"--help", "--bogus"}, "unknown option --bogus"},
+        {{"--version", "--drive"}, "--drive needs a value"},
+        {{"--keys", "esc.keys", "--screen", "nowhere/out.txt"}, "cannot write nowhere/out.txt"},
+        {{"--keys", "/dev/zero"}, "is larger than 1048576 bytes (1 MiB)"},
+        {{"--keys", "big.keys"}, "is larger than 1048576 bytes (1 MiB)"},
+        {{"--keys", "long.keys"}, "long.keys:2: the line is longer than 4096 bytes"},
     };
     for (const Case& c : cases) {
         std::string shown;
@@ -66,6 +72,13 @@ TEST(Launcher, RefusesBadOptionsAndScriptsBeforeRunning) {
         support::TempFolder here;
         here.makeFolder("QUENDAL");
         here.write("bad.keys", "# two good lines, then a bad one\nF1\nclick 25 0\n");
+        here.write("esc.keys", "Esc\n");
+        // One byte more than a key script may hold, in lines that are good one by one.
+        std::string big;
+        while (big.size() <= 1024 * 1024)
+            big += "Enter\n";
+        here.write("big.keys", big.substr(0, 1024 * 1024 + 1));
+        here.write("long.keys", "Esc\ntype " + std::string(4092, 'a') + "\n");
 
         ProcessResult result = glyphary(c.arguments, here.path());
         EXPECT_EQ(result.status, 2);
