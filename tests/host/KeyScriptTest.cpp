@@ -49,11 +49,8 @@ TEST(KeyScript, TypeKeepsTheBlanksAtTheEndOfItsLine) {
         std::string typed;
     };
     const Case cases[] = {
-        {"type x  ", "x  "},
-        {"type x  \r\n", "x  "},
-        {"type    \nEnter", "   "},
-        {"  TYPE x ", "x "},
-        {"type  ", " "},
+        {"type x  ", "x  "}, {"type x  \r\n", "x  "}, {"type    \nEnter", "   "},
+        {"  TYPE x ", "x "}, {"type  ", " "},
     };
     for (const Case& c : cases) {
         const KeyScript parsed = parseKeyScript(c.script);
@@ -72,8 +69,9 @@ TEST(KeyScript, ALineOfMoreThan4KiBIsRefused) {
     const KeyScript parsed = parseKeyScript("Enter\n" + longest + "a\n");
     ASSERT_TRUE(std::holds_alternative<KeyScriptError>(parsed));
     EXPECT_EQ(std::get<KeyScriptError>(parsed),
-              (KeyScriptError{2, "the line is longer than 4096 bytes, the most a key script "
-                                 "line may hold"}));
+              (KeyScriptError{2,
+                              "the line is longer than 4096 bytes, the most a key script "
+                              "line may hold"}));
 }
 
 TEST(KeyScript, NamesTheLineAndWhatIsWrong) {
