@@ -176,14 +176,14 @@ struct Dos::Impl {
     // ---- call counting and faults ----
     uint64_t& count(Call kind) { return counts[static_cast<size_t>(kind)]; }
 
-    // Counts a service call; throws at a crash point; the injected error for it, or 0.
+    // Counts a service call; cuts the power at a crash point; the injected error for it, or 0.
     uint16_t enter(Call kind) {
         ++count(Call::Any);
         if (kind != Call::Any) ++count(kind);
         if (crashAt && count(Call::Any) == crashAt->at) {
-            uint64_t nth = crashAt->nth;
+            PowerCut cut = std::move(crashAt->powerCut);
             crashAt.reset();
-            throw SimulatedCrash{nth};
+            cut();
         }
         uint16_t error = kOk;
         for (size_t i = 0; i < faults.size();) {
@@ -386,8 +386,8 @@ struct Dos::Impl {
     std::array<uint64_t, kCallKinds> counts{};
     std::vector<Fault> faults;
     struct CrashPoint {
-        uint64_t at;   // the value of the Any count at which it crashes
-        uint64_t nth;  // as the test gave it
+        uint64_t at;  // the value of the Any count at which it crashes
+        PowerCut powerCut;
     };
     std::optional<CrashPoint> crashAt;
     std::optional<uint64_t> diskBudget;
@@ -837,8 +837,9 @@ void Dos::diskFullAfter(uint64_t bytes) {
     impl_->diskBudget = bytes;
 }
 
-void Dos::crashAtCall(uint64_t nth) {
-    impl_->crashAt = Impl::CrashPoint{impl_->count(Call::Any) + std::max<uint64_t>(nth, 1), nth};
+void Dos::crashAtCall(uint64_t nth, PowerCut powerCut) {
+    impl_->crashAt =
+        Impl::CrashPoint{impl_->count(Call::Any) + std::max<uint64_t>(nth, 1), std::move(powerCut)};
 }
 
 void Dos::clearFaults() {

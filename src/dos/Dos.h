@@ -101,11 +101,8 @@ enum class Call : uint8_t {
     ChangeFolder,
 };
 
-// Thrown by a Dos object at an injected crash point: the test stops the program there, as a
-// power cut would, and then looks at what is on disk.
-struct SimulatedCrash {
-    uint64_t call;  // the `nth` given to crashAtCall: the call that did not happen
-};
+// What a test does at a crash point: it looks at the disk as a power cut there would leave it.
+using PowerCut = std::function<void()>;
 
 // A critical error (interrupt 24h): the drive (0 = A:) and the DOS error code.
 struct CriticalError {
@@ -241,8 +238,10 @@ class Dos {
     // After `bytes` more bytes have been written (to any file), writes are short: the disk is full.
     // A write of 0 bytes (a truncation) still works.
     void diskFullAfter(uint64_t bytes);
-    // The `nth` call from now (of any kind) throws SimulatedCrash instead of running.
-    void crashAtCall(uint64_t nth);
+    // Just before the `nth` call from now (of any kind) runs, `powerCut` is called to look at
+    // the disk as a crash there would leave it; then the call and the run go on. (Nothing is
+    // thrown, so a crash may fall on a call made by a destructor.)
+    void crashAtCall(uint64_t nth, PowerCut powerCut);
     void clearFaults();
     uint64_t callCount(Call kind = Call::Any) const;  // calls made so far
 

@@ -47,24 +47,29 @@ struct Outcome {
     bool memoryBack = false;  // all the memory free before the add is free again
 };
 
-// One add, with `arm` setting up the faults just before it starts.
+// One add, with `arm` setting up the faults just before it starts. A crash point that `arm` sets
+// calls the power cut it is given, which takes the outcome as the disk stands at that moment.
 template <typename Arm>
 Outcome runAdd(Arm arm) {
     Form form(kScript, before(), source());
-    arm(form.dos);
     Outcome out;
+    auto look = [&] {
+        out.library = form.library();
+        out.stray = form.strayFiles();
+    };
+    arm(form.dos, [&] {
+        look();
+        out.crashed = true;
+    });
     try {
         form.run();
-    } catch (const dos::SimulatedCrash&) {
-        out.crashed = true;
     } catch (const host::ScriptEnded&) {
     }
     form.dos.clearFaults();
     out.openHandles = form.dos.openHandleCount();
     out.memoryBack = form.dos.largestFreeParagraphs() == form.freeAtStart;
-    out.library = form.library();
     out.messages = form.messages();
-    out.stray = form.strayFiles();
+    if (!out.crashed) look();
     return out;
 }
 
@@ -93,7 +98,7 @@ void expectOldOrNew(const Outcome& out, dos::Call failed) {
 }
 
 TEST(AddFontFaults, ACleanRunWritesTheNewLibraryAndLeavesNothing) {
-    Outcome out = runAdd([](dos::Dos&) {});
+    Outcome out = runAdd([](dos::Dos&, dos::PowerCut) {});
     EXPECT_EQ(out.library, after());
     EXPECT_TRUE(out.messages.empty());
     EXPECT_TRUE(out.stray.empty());
@@ -120,7 +125,8 @@ TEST(AddFontFaults, EachCallFailedOnceAndFromThenOn) {
                 SCOPED_TRACE(::testing::Message()
                              << "call kind " << static_cast<int>(kind) << " number " << n
                              << (persistent ? " and on" : " once"));
-                Outcome out = runAdd([&](dos::Dos& d) { d.failCall(kind, n, error, persistent); });
+                Outcome out = runAdd(
+                    [&](dos::Dos& d, dos::PowerCut) { d.failCall(kind, n, error, persistent); });
                 expectOldOrNew(out, kind);
                 // The first call after the chooser's is the open of the source file.
                 if (kind == dos::Call::Open && n == skip + 1) {
@@ -139,7 +145,7 @@ TEST(AddFontFaults, TheDiskFullAtEachWrite) {
     // Every write is longer than the step, so each one is the first to fall short at least once.
     for (uint64_t bytes = 0; bytes <= written + 7; bytes += 7) {
         SCOPED_TRACE(bytes);
-        Outcome out = runAdd([&](dos::Dos& d) { d.diskFullAfter(bytes); });
+        Outcome out = runAdd([&](dos::Dos& d, dos::PowerCut) { d.diskFullAfter(bytes); });
         expectOldOrNew(out, dos::Call::Any);
         if (bytes < written) {
             EXPECT_EQ(out.library, before().bytes());
@@ -159,7 +165,7 @@ TEST(AddFontFaults, ACrashAtEachCallLeavesTheOldOrTheNewLibrary) {
     bool sawOld = false, sawNew = false;
     for (uint64_t n = skip + 1; n <= total; ++n) {
         SCOPED_TRACE(n);
-        Outcome out = runAdd([&](dos::Dos& d) { d.crashAtCall(n); });
+        Outcome out = runAdd([&](dos::Dos& d, dos::PowerCut cut) { d.crashAtCall(n, cut); });
         EXPECT_TRUE(out.crashed);
         const bool old = out.library == before().bytes();
         EXPECT_TRUE(old || out.library == after());

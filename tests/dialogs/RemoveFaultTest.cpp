@@ -42,28 +42,37 @@ struct Outcome {
     size_t openHandles = 0;
 };
 
-Outcome run(const Scenario& s, const std::function<void(dos::Dos&)>& inject) {
+// What the drive holds and the calls made since `start`, as the outcome's record of them.
+void look(LibraryRig& r, const Counts& start, Outcome& o) {
+    const Counts now = countsOf(r.dos());
+    for (size_t k = 0; k < kCallKinds; ++k)
+        o.calls[k] = now[k] - start[k];
+    o.library = r.read();
+    o.stray = r.strayFiles();
+    o.strayBytes = 0;
+    for (const std::string& f : o.stray)
+        o.strayBytes += std::filesystem::file_size(r.drive() / f);
+}
+
+// `inject` sets up the faults; a crash point it sets calls the power cut it is given, which
+// takes the outcome as the disk stands at that moment.
+using Inject = std::function<void(dos::Dos&, dos::PowerCut)>;
+
+Outcome run(const Scenario& s, const Inject& inject) {
     // The answer " Yes", and Enter for any message box.
     LibraryRig r("Right\nEnter\nEnter\nEnter\n");
     r.write(s.before);
     const Counts start = countsOf(r.dos());
-    inject(r.dos());
     Outcome o;
-    try {
-        s.command(r);
-    } catch (const dos::SimulatedCrash&) {
+    inject(r.dos(), [&] {
+        look(r, start, o);
         o.crashed = true;
-    }
-    const Counts end = countsOf(r.dos());
-    for (size_t k = 0; k < kCallKinds; ++k)
-        o.calls[k] = end[k] - start[k];
+    });
+    s.command(r);
     r.dos().clearFaults();
-    o.library = r.read();
     o.messages = r.messages();
-    o.stray = r.strayFiles();
-    for (const std::string& f : o.stray)
-        o.strayBytes += std::filesystem::file_size(r.drive() / f);
     o.openHandles = r.dos().openHandleCount();
+    if (!o.crashed) look(r, start, o);
     return o;
 }
 
@@ -83,7 +92,7 @@ Trace crashAtEveryCall(const Scenario& s) {
     Trace t;
     Counts previous{};
     for (uint64_t n = 1;; ++n) {
-        Outcome o = run(s, [n](dos::Dos& d) { d.crashAtCall(n); });
+        Outcome o = run(s, [n](dos::Dos& d, dos::PowerCut cut) { d.crashAtCall(n, cut); });
         if (!o.crashed) {
             EXPECT_EQ(o.library, s.after) << "the run without a crash";
             EXPECT_EQ(o.stray, std::vector<std::string>{});
@@ -110,7 +119,7 @@ bool oldWithMessage(const Scenario& s, const Outcome& o) {
 void failEachCall(const Scenario& s, const Trace& t, bool persistent) {
     for (size_t n = 1; n <= t.kinds.size(); ++n) {
         SCOPED_TRACE("call " + std::to_string(n) + (persistent ? " and every later one" : ""));
-        Outcome o = run(s, [&](dos::Dos& d) {
+        Outcome o = run(s, [&](dos::Dos& d, dos::PowerCut) {
             d.failCall(dos::Call::Any, n, dos::kGeneralFailure, persistent);
         });
         const dos::Call kind = t.kinds[n - 1];
@@ -142,7 +151,7 @@ void fillTheDiskAtEachWrite(const Scenario& s, const Trace& t) {
             const uint64_t budget = t.writtenBefore[n - 1] + extra;
             SCOPED_TRACE("disk full after " + std::to_string(budget) + " bytes, at call " +
                          std::to_string(n));
-            Outcome o = run(s, [budget](dos::Dos& d) { d.diskFullAfter(budget); });
+            Outcome o = run(s, [budget](dos::Dos& d, dos::PowerCut) { d.diskFullAfter(budget); });
             if (extra == 0) {
                 EXPECT_TRUE(oldWithMessage(s, o));
                 EXPECT_EQ(o.messages,

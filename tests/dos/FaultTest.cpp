@@ -1,3 +1,4 @@
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -97,22 +98,21 @@ TEST_F(FaultTest, AFullDiskGivesShortWrites) {
     EXPECT_EQ(text(c.read("F.TXT")), "a");
 }
 
-TEST_F(FaultTest, ACrashStopsAtItsCallAndLeavesWhatWasWritten) {
+TEST_F(FaultTest, ACrashSeesWhatTheCallsBeforeItWrote) {
     auto h = dos.create("C:\\F.TXT");
-    dos.crashAtCall(3);
+    std::vector<std::string> seen;
+    dos.crashAtCall(3, [&] { seen.push_back(text(c.read("F.TXT"))); });
     dos.write(h.value, bytes("one"));
     dos.write(h.value, bytes("two"));
-    try {
-        dos.write(h.value, bytes("three"));
-        FAIL() << "no crash";
-    } catch (const dos::SimulatedCrash& crash) {
-        EXPECT_EQ(crash.call, 3u);
-    }
+    EXPECT_EQ(seen, std::vector<std::string>{}) << "not before its call";
+    dos.write(h.value, bytes("three"));
     // Nothing is buffered: the disk holds exactly the writes before the crash.
-    EXPECT_EQ(text(c.read("F.TXT")), "onetwo");
-    // The crash point is used up.
+    EXPECT_EQ(seen, std::vector<std::string>{"onetwo"});
+    // The crashed call itself runs, and the crash point is used up.
     EXPECT_EQ(dos.write(h.value, bytes("!")).value, 1);
     dos.close(h.value);
+    EXPECT_EQ(seen.size(), 1u);
+    EXPECT_EQ(text(c.read("F.TXT")), "onetwothree!");
 }
 
 // The safe replace as the library uses it: a new file, written, committed and put in place.
@@ -141,18 +141,21 @@ TEST(FaultSweep, NoFailedOrCrashedCallLosesTheOldFile) {
             support::TempFolder c;
             c.write("QUENDAL/FONTS.FNT", "old");
             Dos dos{{{'C', c.path()}}, 'C'};
+            std::optional<std::string> atCrash;
             if (crash)
-                dos.crashAtCall(i);
+                dos.crashAtCall(i, [&] { atCrash = text(c.read("QUENDAL/FONTS.FNT")); });
             else
                 dos.failCall(Call::Any, i, dos::kGeneralFailure);
-            uint16_t result = dos::kGeneralFailure;
-            try {
-                result = rewrite(dos, "new content");
-            } catch (const dos::SimulatedCrash&) {
+            uint16_t result = rewrite(dos, "new content");
+            if (crash) {
+                ASSERT_TRUE(atCrash) << "call " << i;
+                // Every call is before the replace or is the replace itself.
+                EXPECT_EQ(*atCrash, "old") << "call " << i << " crashed";
+                continue;
             }
             std::string now = text(c.read("QUENDAL/FONTS.FNT"));
             EXPECT_TRUE(now == "old" || (now == "new content" && result == 0))
-                << "call " << i << (crash ? " crashed: " : " failed: ") << now;
+                << "call " << i << " failed: " << now;
         }
     }
 }
