@@ -29,8 +29,8 @@ uint8_t pickFontFile(Chooser& chooser) {
     return status;
 }
 
-bool moveFocus(shell::Shell& shell, uint8_t& focus, uint8_t first, uint8_t last) {
-    switch (shell.state.lastKey) {
+bool moveFocus(uint8_t lastKey, uint8_t& focus, uint8_t first, uint8_t last) {
+    switch (lastKey) {
         case host::kScanEsc:
             return true;
         case host::kScanUp:

@@ -36,8 +36,9 @@ inline constexpr uint16_t kFontFileAttribute = 0x0744;
 // after "*** Error: Insufficient Memory ***").
 uint8_t pickFontFile(Chooser& chooser);
 
-// Moves `focus` on Up and Down within first..last, wrapping; true when lastKey is Esc.
-bool moveFocus(shell::Shell& shell, uint8_t& focus, uint8_t first, uint8_t last);
+// Moves `focus` on Up and Down (`lastKey`, the key that ended the last choice) within
+// first..last, wrapping; true when the key is Esc.
+bool moveFocus(uint8_t lastKey, uint8_t& focus, uint8_t first, uint8_t last);
 
 // The Options command, menu item 5.
 void runOptions(Chooser& chooser);

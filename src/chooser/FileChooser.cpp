@@ -27,6 +27,20 @@ constexpr std::array<uint8_t, 10> kListExitKeys = {0x1B, 0x01, 0x00, 0x0F, 0x09,
 // which is Esc.
 constexpr uint8_t kZoneUp = 0x04, kZoneDown = 0x02, kZoneCancel = 0x03;
 
+// Each button's zone: from its row and column, 16 cells wide and two rows high. The zone number
+// is FFh; a click ends the running list or button bar with the zone's code.
+constexpr uint8_t kButtonZoneNumber = 0xFF;
+constexpr host::RectZone buttonZone(uint16_t left, uint8_t code) {
+    return {.left = left,
+            .top = 152,
+            .right = static_cast<uint16_t>(left + 127),
+            .bottom = 167,
+            .zone = kButtonZoneNumber,
+            .endCode = code};
+}
+constexpr std::array<host::Zone, 3> kButtonZones = {
+    buttonZone(96, kZoneUp), buttonZone(248, kZoneDown), buttonZone(400, kZoneCancel)};
+
 // The three buttons as the button bar runs them: two rows high, 16 wide, 19 columns apart.
 constexpr host::ChoiceParams kButtonBar = {.items = 3,
                                            .firstHighlighted = 1,
@@ -163,12 +177,7 @@ void ChooserRun::drawControls() {
     host_.drawButton(19, 31, host::text(kDownLabel), 14);
     host_.drawButton(19, 50, host::text(kCancelLabel), 14);
     wordPair_ = host_.listWordPair();
-    const std::array<host::Zone, 3> zones = {
-        host::RectZone{96, 152, 223, 167, 0xFF, kZoneUp},
-        host::RectZone{248, 152, 375, 167, 0xFF, kZoneDown},
-        host::RectZone{400, 152, 527, 167, 0xFF, kZoneCancel},
-    };
-    host_.registerZones(host::encodeZoneTable(zones));
+    host_.registerZones(host::encodeZoneTable(kButtonZones));
 }
 
 Step ChooserRun::perform(Step step) {

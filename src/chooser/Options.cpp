@@ -35,19 +35,47 @@ struct OptionsDialog {
     uint8_t& focus() { return chooser.state.focus; }
 
     // Rows middleRow - 5 to middleRow + 5, columns 17 to 64: 48 x 11.
-    void place() { shell::placeWindow(shell(), shell().state.middleRow, -5, 5, 17, 64); }
+    shell::WindowRect place() { return shell::placeWindow(shell().state.middleRow, -5, 5, 17, 64); }
 
     // A position inside the window, as a screen cell.
-    std::pair<uint8_t, uint8_t> at(uint8_t row, uint8_t column) {
-        shell::placeInWindow(shell(), shell().state.origins.current(), row, column, 0, 0);
-        return {shell().state.place.top, shell().state.place.left};
+    shell::WindowRect at(uint8_t row, uint8_t column) {
+        return shell::placeInWindow(shell().state.origins.current(), row, column, 0, 0);
     }
 
     void drawChoiceMarks() {
         for (uint8_t k = 1; k <= 3; ++k) {
-            const auto [row, column] = at(static_cast<uint8_t>(2 * k - 1), 3);
-            host().drawMark(row, column, k == choice() ? host::kGlyphTicked : host::kGlyphEmpty);
+            const shell::WindowRect mark = at(static_cast<uint8_t>(2 * k - 1), 3);
+            host().drawMark(mark.top, mark.left,
+                            k == choice() ? host::kGlyphTicked : host::kGlyphEmpty);
         }
+    }
+
+    // The choice of the focused part: the three choices in a column, or the two buttons.
+    host::ChoiceParams focusedChoice() {
+        if (focus() == kFocusChoices) {
+            const shell::WindowRect first = at(1, 2);
+            return {.items = 3,
+                    .firstHighlighted = choice(),
+                    .columns = 1,
+                    .itemHeight = 1,
+                    .itemWidth = 38,
+                    .row = first.top,
+                    .column = first.left,
+                    .rowGap = 1,
+                    .columnGap = 0,
+                    .bp = 0};
+        }
+        const shell::WindowRect first = at(8, 11);
+        return {.items = 2,
+                .firstHighlighted = 0,
+                .columns = 2,
+                .itemHeight = 2,
+                .itemWidth = 11,
+                .row = first.top,
+                .column = first.left,
+                .rowGap = 0,
+                .columnGap = 9,
+                .bp = 0};
     }
 
     void build();
@@ -57,37 +85,57 @@ struct OptionsDialog {
 
 void OptionsDialog::build() {
     shell::Shell& sh = shell();
-    place();
-    const uint8_t top = sh.state.place.top, left = sh.state.place.left;
-    const uint16_t width = sh.state.place.width, height = sh.state.place.height;
-    shell::pushSaveBuffer(sh, static_cast<uint8_t>(width), static_cast<uint8_t>(height));
-    host().openBox(top, left, width, height);
-    shell::pushOrigin(sh, top, left);
+    const shell::WindowRect window = place();
+    shell::pushSaveBuffer(sh, static_cast<uint8_t>(window.width),
+                          static_cast<uint8_t>(window.height));
+    host().openBox(window.top, window.left, window.width, window.height);
+    shell::pushOrigin(sh, window.top, window.left);
 
     drawChoiceMarks();
     for (uint8_t k = 0; k < 3; ++k) {
-        const auto [row, column] = at(static_cast<uint8_t>(2 * k + 1), 6);
-        host().writeLines(row, column, host::text(kChoiceLabels[k]));
+        const shell::WindowRect label = at(static_cast<uint8_t>(2 * k + 1), 6);
+        host().writeLines(label.top, label.left, host::text(kChoiceLabels[k]));
     }
-    const auto [continueRow, continueColumn] = at(8, 11);
-    host().drawButton(continueRow, continueColumn, host::text(kContinueLabel), 9);
-    const auto [cancelRow, cancelColumn] = at(8, 30);
-    host().drawButton(cancelRow, cancelColumn, host::text(kCancelLabel), 9);
+    const shell::WindowRect continueButton = at(8, 11);
+    host().drawButton(continueButton.top, continueButton.left, host::text(kContinueLabel), 9);
+    const shell::WindowRect cancelButton = at(8, 30);
+    host().drawButton(cancelButton.top, cancelButton.left, host::text(kCancelLabel), 9);
 
-    const auto x = static_cast<uint16_t>(8 * left), y = static_cast<uint16_t>(8 * top);
-    shell::placePixels(sh, x, y, 48, 8, 48, 8);
-    const host::GridZone choices{
-        sh.state.place.pixelLeft, sh.state.place.pixelTop, 304, 8, 0, 0xFF, 1, 3, 8, 8, 1};
-    shell::placePixels(sh, x, y, 88, 64, 88, 64);
-    const host::GridZone buttons{
-        sh.state.place.pixelLeft, sh.state.place.pixelTop, 88, 16, 1, 0xFF, 2, 1, 64, 0, 2};
-    const std::array<host::Zone, 2> zones = {choices, buttons};
+    const auto x = static_cast<uint16_t>(8 * window.left);
+    const auto y = static_cast<uint16_t>(8 * window.top);
+    const shell::PixelRect choicesAt = shell::placePixels(x, y, 48, 8, 48, 8);
+    const shell::PixelRect buttonsAt = shell::placePixels(x, y, 88, 64, 88, 64);
+    const std::array<host::Zone, 2> zones = {
+        host::GridZone{.x = choicesAt.left,
+                       .y = choicesAt.top,
+                       .itemWidth = 304,
+                       .itemHeight = 8,
+                       .zone = kFocusChoices,
+                       .endCode = host::kPointerEvent,
+                       .columns = 1,
+                       .rows = 3,
+                       .columnGap = 8,
+                       .rowGap = 8,
+                       .lastRowItems = 1},
+        host::GridZone{.x = buttonsAt.left,
+                       .y = buttonsAt.top,
+                       .itemWidth = 88,
+                       .itemHeight = 16,
+                       .zone = kFocusButtons,
+                       .endCode = host::kPointerEvent,
+                       .columns = 2,
+                       .rows = 1,
+                       .columnGap = 64,
+                       .rowGap = 0,
+                       .lastRowItems = 2},
+    };
     zoneTable = host::encodeZoneTable(zones);
 
     // A choice here ends on Enter, Esc, Up, Down or a click; F1 and Tab do nothing.
     host().setEndKeys({host::kScanEsc, host::kScanEsc, host::kScanEsc, host::kScanEsc,
                        host::kScanEsc, host::kScanEsc});
-    host().setArrowEndKeys(1, 1, 0, 0);
+    host().setArrowEndKeys(host::kArrowEnds, host::kArrowEnds, host::kArrowPasses,
+                           host::kArrowPasses);
     shell::showPointer(sh);
     shell::registerPointerZones(sh, zoneTable);
     focus() = kFocusChoices;
@@ -96,19 +144,11 @@ void OptionsDialog::build() {
 Leave OptionsDialog::run() {
     shell::Shell& sh = shell();
     for (;;) {
-        host::ChoiceParams params;
-        if (focus() == kFocusChoices) {
-            const auto [row, column] = at(1, 2);
-            params = {3, choice(), 1, 1, 38, row, column, 1, 0, 0};
-        } else {
-            const auto [row, column] = at(8, 11);
-            params = {2, 0, 2, 2, 11, row, column, 0, 9, 0};
-        }
-        const host::ChoiceResult ran = host().runChoice(params);
+        const host::ChoiceResult ran = host().runChoice(focusedChoice());
         sh.state.lastItem = ran.item;
         sh.state.lastKey = ran.endCode;
 
-        if (moveFocus(sh, focus(), kFocusChoices, kFocusButtons)) {
+        if (moveFocus(sh.state.lastKey, focus(), kFocusChoices, kFocusButtons)) {
             leave();
             return Leave::Withdrawn;
         }
@@ -142,10 +182,10 @@ void OptionsDialog::leave() {
     shell::hidePointer(sh);
     shell::clearPointerZones(sh);
     host().resetInput();
-    host().setArrowEndKeys(0, 0, 0, 0);
-    place();
-    host().closeBox(sh.state.place.top, sh.state.place.left, sh.state.place.width,
-                    sh.state.place.height);
+    host().setArrowEndKeys(host::kArrowPasses, host::kArrowPasses, host::kArrowPasses,
+                           host::kArrowPasses);
+    const shell::WindowRect window = place();
+    host().closeBox(window.top, window.left, window.width, window.height);
     shell::popSaveBuffer(sh);
     shell::popOrigin(sh);
 }
@@ -209,7 +249,8 @@ void runOptions(Chooser& chooser) {
         }
         if (acceptAlternate(chooser)) break;
     }
-    sh.host.setArrowEndKeys(0, 0, 0, 0);
+    sh.host.setArrowEndKeys(host::kArrowPasses, host::kArrowPasses, host::kArrowPasses,
+                            host::kArrowPasses);
 }
 
 }  // namespace chooser

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "common/LittleEndian.h"
 #include "library/Rewrite.h"
 #include "library/Store.h"
 
@@ -92,57 +91,69 @@ void writeLabel(Command& c, uint8_t row, uint8_t column, std::string_view text) 
     c.host().writeLines(screenRow(row), screenColumn(column), host::text(text));
 }
 
+// The zones of the fields, window-relative: x, y, item width and height, columns, rows,
+// horizontal and vertical gaps, items in the last row.
+constexpr std::array<host::GridZone, 3> kFieldZones = {{
+    {.x = 104,
+     .y = 40,
+     .itemWidth = 48,
+     .itemHeight = 8,
+     .zone = kSizeField,
+     .columns = 7,
+     .rows = 2,
+     .columnGap = 8,
+     .rowGap = 8,
+     .lastRowItems = 7},
+    {.x = 104,
+     .y = 72,
+     .itemWidth = 104,
+     .itemHeight = 8,
+     .zone = kOptionField,
+     .columns = 2,
+     .rows = 4,
+     .columnGap = 64,
+     .rowGap = 8,
+     .lastRowItems = 2},
+    {.x = 112,
+     .y = 136,
+     .itemWidth = 88,
+     .itemHeight = 16,
+     .zone = kButtonField,
+     .columns = 2,
+     .rows = 1,
+     .columnGap = 88,
+     .rowGap = 0,
+     .lastRowItems = 2},
+}};
+
 // Fills the form's zone table from the window's corner pixel.
 void fillZones(Command& c) {
-    shell::Shell& sh = c.shell();
-    const shell::Placement& p = sh.state.place;
-    FormZones& zones = c.state.zones;
-    std::fill(zones.begin(), zones.end(), uint8_t{0});
-    le::putWord(zones, 2, 2);
-    size_t at = host::kZoneTableHead;
-
-    shell::placePixels(sh, kX0, kY0, 120, 24, 288, 31);
-    host::encodeRectZone(std::span(zones).subspan(at),
-                         {p.pixelLeft, p.pixelTop, p.pixelRight, p.pixelBottom, kNameField, 0xFF});
-    at += host::kRectZoneSize;
-
-    struct Grid {
-        uint8_t field;
-        uint16_t x, y, width, height;
-        uint8_t columns, rows;
-        uint16_t columnGap, rowGap, lastRowItems;
-    };
-    const std::array<Grid, 3> grids = {{
-        {kSizeField, 104, 40, 48, 8, 7, 2, 8, 8, 7},
-        {kOptionField, 104, 72, 104, 8, 2, 4, 64, 8, 2},
-        {kButtonField, 112, 136, 88, 16, 2, 1, 88, 0, 2},
-    }};
-    for (const Grid& g : grids) {
-        shell::placePixels(sh, kX0, kY0, g.x, g.y, static_cast<uint16_t>(g.x + g.width - 1),
-                           static_cast<uint16_t>(g.y + g.height - 1));
-        host::GridZone zone;
-        zone.x = p.pixelLeft;
-        zone.y = p.pixelTop;
-        zone.itemWidth = g.width;
-        zone.itemHeight = g.height;
-        zone.zone = g.field;
-        zone.columns = g.columns;
-        zone.rows = g.rows;
-        zone.columnGap = g.columnGap;
-        zone.rowGap = g.rowGap;
-        zone.lastRowItems = g.lastRowItems;
-        host::encodeGridZone(std::span(zones).subspan(at), zone);
-        at += host::kGridZoneSize;
+    std::array<host::Zone, 1 + kFieldZones.size()> zones;
+    const shell::PixelRect name = shell::placePixels(kX0, kY0, 120, 24, 288, 31);
+    zones[0] = host::RectZone{.left = name.left,
+                              .top = name.top,
+                              .right = name.right,
+                              .bottom = name.bottom,
+                              .zone = kNameField,
+                              .endCode = host::kPointerEvent};
+    for (size_t i = 0; i < kFieldZones.size(); ++i) {
+        host::GridZone zone = kFieldZones[i];
+        const shell::PixelRect at = shell::placePixels(
+            kX0, kY0, zone.x, zone.y, static_cast<uint16_t>(zone.x + zone.itemWidth - 1),
+            static_cast<uint16_t>(zone.y + zone.itemHeight - 1));
+        zone.x = at.left;
+        zone.y = at.top;
+        zones[1 + i] = zone;
     }
-    le::putWord(zones, at, 0xFFFF);
+    host::writeZoneTable(c.state.zones, zones);
 }
 
 void drawForm(Command& c) {
     shell::Shell& sh = c.shell();
     host::HostServices& h = c.host();
     AddFontState& st = c.state;
-    shell::placeInWindow(sh, sh.state.origins.current(), kTop, kLeft, kBottom, kRight);
-    const shell::Placement& p = sh.state.place;
+    const shell::WindowRect p =
+        shell::placeInWindow(sh.state.origins.current(), kTop, kLeft, kBottom, kRight);
     shell::hidePointer(sh);
     shell::pushSaveBuffer(sh, kWidth, kHeight);
     h.saveRect(p.top, p.left, p.bottom, p.right);
@@ -180,7 +191,7 @@ void drawForm(Command& c) {
     h.drawButton(screenRow(17), screenColumn(36), host::text(" Cancel"), 9);
 
     fillZones(c);
-    h.setArrowEndKeys(1, 1, 0, 0);
+    h.setArrowEndKeys(host::kArrowEnds, host::kArrowEnds, host::kArrowPasses, host::kArrowPasses);
     c.focus() = kNameField;
     st.fieldRunLast = kNameField;
     h.setEndKeys({host::kScanEsc, host::kScanF1, host::kScanF1, host::kScanF1, host::kScanF1,
@@ -302,7 +313,7 @@ Outcome reactToKey(Command& c) {
     shell::ShellState& s = sh.state;
     AddFontState& st = c.state;
     shell::hidePointer(sh);
-    if (chooser::moveFocus(sh, c.focus(), kNameField, kButtonField)) return Outcome::Closed;
+    if (chooser::moveFocus(s.lastKey, c.focus(), kNameField, kButtonField)) return Outcome::Closed;
     if (s.lastKey == host::kScanF1) {
         shell::showHelpBox(sh);
         return Outcome::Open;
@@ -334,7 +345,8 @@ void closeForm(Command& c, Outcome outcome) {
     shell::hidePointer(sh);
     shell::clearPointerZones(sh);
     // Up and Down must not go on ending the choices of the dialogs that follow.
-    sh.host.setArrowEndKeys(0, 0, 0, 0);
+    sh.host.setArrowEndKeys(host::kArrowPasses, host::kArrowPasses, host::kArrowPasses,
+                            host::kArrowPasses);
     shell::popOrigin(sh);
     sh.host.restoreRect(kTop, kLeft, kBottom, kRight);
     shell::popSaveBuffer(sh);

@@ -25,8 +25,7 @@ struct CellPosition {
 enum FormField : uint8_t { kNameField = 0, kSizeField = 1, kOptionField = 2, kButtonField = 3 };
 
 // The head, the name rectangle, three grids and the end word.
-using FormZones =
-    std::array<uint8_t, host::kZoneTableHead + host::kRectZoneSize + 3 * host::kGridZoneSize + 2>;
+using FormZones = host::ZoneTableBytes<3, 1>;
 
 // Everything Add A Font keeps between its steps. Outside the command the answers and the tick
 // positions are clear and no source file is open.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string_view>
 
-#include "common/LittleEndian.h"
 #include "host/ZoneTable.h"
 #include "library/Directory.h"
 
@@ -29,11 +28,11 @@ constexpr uint8_t kListHeight = 14;
 constexpr uint8_t kNameZone = 0;
 constexpr uint8_t kCancelZone = 1;
 
-void placeQuestion(shell::Shell& shell) {
-    shell::placeWindow(shell, shell.state.middleRow, -5, 1, 7, 63);
+shell::WindowRect placeQuestion(const shell::Shell& shell) {
+    return shell::placeWindow(shell.state.middleRow, -5, 1, 7, 63);
 }
-void placeList(shell::Shell& shell) {
-    shell::placeWindow(shell, shell.state.middleRow, -5, 8, 25, 47);
+shell::WindowRect placeList(const shell::Shell& shell) {
+    return shell::placeWindow(shell.state.middleRow, -5, 8, 25, 47);
 }
 
 // Copies font `font`'s name, up to and with its NUL, into `fontName`.
@@ -45,28 +44,29 @@ void takeName(library::Library& library, uint16_t font, FontName& fontName) {
 }
 
 // Writes the table whose zone positions follow the list window at `top`, `left`.
-void fillZones(shell::Shell& shell, FontNameZones& zones, uint8_t top, uint8_t left,
-               uint8_t fontCount) {
-    std::fill(zones.begin(), zones.end(), uint8_t{0});
-    le::putWord(zones, 0, 0);
-    le::putWord(zones, 2, 2);
-    host::GridZone names;
-    names.x = static_cast<uint16_t>((left + 1) * 8);
-    names.y = static_cast<uint16_t>((top + 2) * 8);
-    names.itemWidth = 168;
-    names.itemHeight = 8;
-    names.zone = kNameZone;
-    names.columns = 1;
-    names.rows = fontCount;
-    names.lastRowItems = 1;
-    host::encodeGridZone(std::span(zones).subspan(host::kZoneTableHead), names);
-    shell::placePixels(shell, static_cast<uint16_t>(left * 8), static_cast<uint16_t>(top * 8), 56,
-                       88, 136, 103);
-    const shell::Placement& p = shell.state.place;
-    host::RectZone cancel{p.pixelLeft, p.pixelTop, p.pixelRight, p.pixelBottom, kCancelZone, 0xFF};
-    host::encodeRectZone(std::span(zones).subspan(host::kZoneTableHead + host::kGridZoneSize),
-                         cancel);
-    le::putWord(zones, zones.size() - 2, 0xFFFF);
+void fillZones(FontNameZones& zones, uint8_t top, uint8_t left, uint8_t fontCount) {
+    const shell::PixelRect cancel = shell::placePixels(
+        static_cast<uint16_t>(left * 8), static_cast<uint16_t>(top * 8), 56, 88, 136, 103);
+    const std::array<host::Zone, 2> table = {
+        host::GridZone{.x = static_cast<uint16_t>((left + 1) * 8),
+                       .y = static_cast<uint16_t>((top + 2) * 8),
+                       .itemWidth = 168,
+                       .itemHeight = 8,
+                       .zone = kNameZone,
+                       .endCode = host::kPointerEvent,
+                       .columns = 1,
+                       .rows = fontCount,
+                       .columnGap = 0,
+                       .rowGap = 0,
+                       .lastRowItems = 1},
+        host::RectZone{.left = cancel.left,
+                       .top = cancel.top,
+                       .right = cancel.right,
+                       .bottom = cancel.bottom,
+                       .zone = kCancelZone,
+                       .endCode = host::kPointerEvent},
+    };
+    host::writeZoneTable(zones, table);
 }
 
 }  // namespace
@@ -77,8 +77,8 @@ void askAddMode(library::Library& library, FontName& fontName, FontNameZones& zo
     host::HostServices& h = shell.host;
     s.lastItem = 0;
     shell::hidePointer(shell);
-    placeQuestion(shell);
-    const uint8_t top = s.place.top, left = s.place.left;
+    const shell::WindowRect question = placeQuestion(shell);
+    const uint8_t top = question.top, left = question.left;
     shell::pushSaveBuffer(shell, kQuestionWidth, kQuestionHeight);
     h.openBox(top, left, kQuestionWidth, kQuestionHeight);
     shell::pushOrigin(shell, top, left);
@@ -104,8 +104,8 @@ void askAddMode(library::Library& library, FontName& fontName, FontNameZones& zo
     s.lastKey = choice.endCode;
 
     shell::hidePointer(shell);
-    placeQuestion(shell);
-    h.closeBox(s.place.top, s.place.left, kQuestionWidth, kQuestionHeight);
+    const shell::WindowRect closing = placeQuestion(shell);
+    h.closeBox(closing.top, closing.left, kQuestionWidth, kQuestionHeight);
     shell::popSaveBuffer(shell);
     shell::popOrigin(shell);
 
@@ -122,10 +122,9 @@ void selectFontName(library::Library& library, FontName& fontName, FontNameZones
     shell::ShellState& s = shell.state;
     host::HostServices& h = shell.host;
     const uint8_t fontCount = library.state.header.fontCount();
-    placeList(shell);
-    const uint8_t top = s.place.top, left = s.place.left;
-    const uint8_t bottom = s.place.bottom, right = s.place.right;
-    fillZones(shell, zones, top, left, fontCount);
+    const shell::WindowRect list = placeList(shell);
+    const uint8_t top = list.top, left = list.left, bottom = list.bottom, right = list.right;
+    fillZones(zones, top, left, fontCount);
 
     shell::pushSaveBuffer(shell, kListWidth, kListHeight);
     h.saveRect(top, left, bottom, right);
@@ -134,9 +133,9 @@ void selectFontName(library::Library& library, FontName& fontName, FontNameZones
     for (uint16_t k = 1; k <= fontCount; ++k)
         h.writeText(static_cast<uint8_t>(top + 1 + k), static_cast<uint8_t>(left + 1),
                     library::fontEntry(library, k).name());
-    shell::placePixels(shell, static_cast<uint16_t>(left * 8), static_cast<uint16_t>(top * 8), 2,
-                       79, 180, 80);
-    h.drawLine(s.place.pixelLeft, s.place.pixelTop, s.place.pixelRight);
+    const shell::PixelRect line = shell::placePixels(
+        static_cast<uint16_t>(left * 8), static_cast<uint16_t>(top * 8), 2, 79, 180, 80);
+    h.drawLine(line.left, line.top, line.right);
     h.drawButton(static_cast<uint8_t>(top + 11), static_cast<uint8_t>(left + 7),
                  host::text(kListCancel), 8);
     h.setEndKeys({host::kScanEsc, host::kScanEsc, host::kScanEsc, host::kScanEsc, host::kScanEsc,
@@ -197,8 +196,8 @@ void selectFontName(library::Library& library, FontName& fontName, FontNameZones
         }
     }
 
-    placeList(shell);
-    h.restoreRect(s.place.top, s.place.left, s.place.bottom, s.place.right);
+    const shell::WindowRect closing = placeList(shell);
+    h.restoreRect(closing.top, closing.left, closing.bottom, closing.right);
     shell::popSaveBuffer(shell);
     shell::popOrigin(shell);
 }

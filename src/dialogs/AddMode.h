@@ -12,8 +12,7 @@
 namespace dialogs {
 
 // The list's zone table: the head, a grid of names, the Cancel rectangle and the end word.
-using FontNameZones =
-    std::array<uint8_t, host::kZoneTableHead + host::kGridZoneSize + host::kRectZoneSize + 2>;
+using FontNameZones = host::ZoneTableBytes<1, 1>;
 
 // Asks the question over the loaded directory (fontCount >= 1). Sets addMode (FFh cancelled,
 // 0 a new size or style, 1 a new font) and targetFont (the font picked, from 1, or FFFFh) and,

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string_view>
 
-#include "common/LittleEndian.h"
 #include "library/Directory.h"
 #include "library/Format.h"
 
@@ -40,20 +39,10 @@ constexpr std::array<Style, kStyleRows> kStyles = {{
 constexpr uint8_t kButtonContinue = 1;
 constexpr uint8_t kButtonCancel = 2;
 
-// Fields of a grid zone record that the list patches before it registers the table.
-constexpr size_t kGridRowsByte = 13;
-constexpr size_t kGridLastRowItemsWord = 18;
-
-constexpr size_t zoneRecord(uint8_t zone) {
-    return host::kZoneTableHead + size_t{zone} * host::kGridZoneSize;
-}
-
-void setZoneRows(ChooseFontListState& state, uint8_t zone, uint8_t rows) {
-    state.zoneTable[zoneRecord(zone) + kGridRowsByte] = rows;
-}
-
-void setZoneLastRowItems(ChooseFontListState& state, uint8_t zone, uint16_t items) {
-    le::putWord(state.zoneTable, zoneRecord(zone) + kGridLastRowItemsWord, items);
+void setZoneRows(ChooseFontListState& state, uint8_t zone, uint8_t rows, uint16_t lastRowItems) {
+    state.zones[zone].rows = rows;
+    state.zones[zone].lastRowItems = lastRowItems;
+    host::writeZoneTable(state.zoneTable, state.zones);
 }
 
 bool inRange(int value, int count) {
@@ -83,9 +72,9 @@ void listSizes(ChooseFontList& list, uint16_t font) {
     state.sizeCount = std::min<uint8_t>(sizes.sizeCount, kSizeRows);
     for (size_t k = 0; k < state.sizeCount; ++k)
         state.sizeRows[k].value = sizes.sizeIndexes[k];
-    setZoneRows(state, kZoneFonts, fontCount(list));
-    setZoneRows(state, kZoneSizes, static_cast<uint8_t>((state.sizeCount + 1) / 2));
-    setZoneLastRowItems(state, kZoneSizes, state.sizeCount % 2 == 1 ? 1 : 2);
+    setZoneRows(state, kZoneFonts, fontCount(list), 1);
+    setZoneRows(state, kZoneSizes, static_cast<uint8_t>((state.sizeCount + 1) / 2),
+                state.sizeCount % 2 == 1 ? 1 : 2);
 }
 
 void drawSizeColumn(ChooseFontList& list) {
@@ -130,7 +119,7 @@ void drawStyleColumn(ChooseFontList& list) {
         drawLabel(list, row, host::text(style.label));
         state.shownStyleBits[k] = style.bit;
     }
-    setZoneRows(state, kZoneStyles, state.styleCount);
+    setZoneRows(state, kZoneStyles, state.styleCount, 1);
 }
 
 void drawChooseWindow(ChooseFontList& list) {
@@ -367,7 +356,7 @@ library::BlockLocation runChoiceLoop(ChooseFontList& list, dos::Handle handle) {
     ChooseFontListState& state = list.state;
 
     host.setEndKeys(kEndKeys);
-    host.setArrowEndKeys(1, 1, 1, 1);
+    host.setArrowEndKeys(host::kArrowEnds, host::kArrowEnds, host::kArrowEnds, host::kArrowEnds);
     state.listZone = kZoneButtons;
     library::BlockLocation chosen;
     for (bool first = true;; first = false) {
@@ -386,7 +375,8 @@ library::BlockLocation runChoiceLoop(ChooseFontList& list, dos::Handle handle) {
         break;
     }
     shell::clearPointerZones(shell);
-    host.setArrowEndKeys(0, 0, 0, 0);
+    host.setArrowEndKeys(host::kArrowPasses, host::kArrowPasses, host::kArrowPasses,
+                         host::kArrowPasses);
     host.resetInput();
     return chosen;
 }
@@ -404,22 +394,8 @@ ChooseFontListState::ChooseFontListState() {
     for (size_t k = 0; k < kStyleRows; ++k)
         styleRows[k] = {.value = 0, .row = static_cast<uint8_t>(7 + 2 * k), .column = 52};
 
-    // The rows of the first three zones and the sizes' last row are patched before use.
-    zoneTable.fill(0);
-    le::putWord(zoneTable, 0, 0);
-    le::putWord(zoneTable, 2, 2);
-    // x, y, item width and height, zone, end code, columns, rows, gaps (horizontal, vertical),
-    // items in the last row.
-    const std::array<host::GridZone, 4> zones = {{
-        {80, 56, 168, 8, kZoneFonts, host::kPointerEvent, 1, 0, 8, 8, 1},
-        {272, 56, 56, 8, kZoneSizes, host::kPointerEvent, 2, 0, 8, 8, 1},
-        {408, 56, 104, 8, kZoneStyles, host::kPointerEvent, 1, 0, 8, 8, 1},
-        {416, 136, 88, 16, kZoneButtons, host::kPointerEvent, 1, 2, 0, 8, 1},
-    }};
-    for (uint8_t z = 0; z < zones.size(); ++z)
-        host::encodeGridZone(std::span(zoneTable).subspan(zoneRecord(z)), zones[z]);
-    zoneTable[kListZoneTableSize - 2] = 0xFF;
-    zoneTable[kListZoneTableSize - 1] = 0xFF;
+    zones = kListZoneLayout;
+    host::writeZoneTable(zoneTable, zones);
 }
 
 library::ChosenBlock runChooseFontList(ChooseFontList& list, dos::Handle handle) {

@@ -27,14 +27,47 @@ inline constexpr size_t kFontRows = 8;
 inline constexpr size_t kSizeRows = 14;
 inline constexpr size_t kStyleRows = 4;
 
-// Head, four grid zones (font names, sizes, styles, buttons) and the end word.
-inline constexpr size_t kListZoneTableSize = host::kZoneTableHead + 4 * host::kGridZoneSize + 2;
+// Four grid zones: font names, sizes, styles, buttons.
+inline constexpr size_t kListZones = 4;
 
 // Values of listZone: which part of the list has the keyboard (also the zones' numbers).
 inline constexpr uint8_t kZoneFonts = 0;
 inline constexpr uint8_t kZoneSizes = 1;
 inline constexpr uint8_t kZoneStyles = 2;
 inline constexpr uint8_t kZoneButtons = 3;
+
+// A column of the list: items 8 pixels high from y = 56, 8 pixels apart either way.
+constexpr host::GridZone listColumnZone(uint8_t zone, uint16_t x, uint16_t itemWidth,
+                                        uint8_t columns) {
+    return {.x = x,
+            .y = 56,
+            .itemWidth = itemWidth,
+            .itemHeight = 8,
+            .zone = zone,
+            .endCode = host::kPointerEvent,
+            .columns = columns,
+            .rows = 0,
+            .columnGap = 8,
+            .rowGap = 8,
+            .lastRowItems = 1};
+}
+// The rows of the three columns and the sizes' last row are patched before use.
+inline constexpr std::array<host::GridZone, kListZones> kListZoneLayout = {
+    listColumnZone(kZoneFonts, 80, 168, 1),
+    listColumnZone(kZoneSizes, 272, 56, 2),
+    listColumnZone(kZoneStyles, 408, 104, 1),
+    host::GridZone{.x = 416,
+                   .y = 136,
+                   .itemWidth = 88,
+                   .itemHeight = 16,
+                   .zone = kZoneButtons,
+                   .endCode = host::kPointerEvent,
+                   .columns = 1,
+                   .rows = 2,
+                   .columnGap = 0,
+                   .rowGap = 8,
+                   .lastRowItems = 1},
+};
 
 // The list's state. Rows and counts from 1 as the list shows them; currentFont stays readable
 // after the list closes.
@@ -51,7 +84,10 @@ struct ChooseFontListState {
     uint8_t stylesPresent = 0;  // bit s: StyleIndex s of the current size has a block
     uint8_t normalPresent = 0;  // 1: style row 1 is Normal
     std::array<uint8_t, kStyleRows> shownStyleBits{};  // style bit of each shown row, else 0
-    std::array<uint8_t, kListZoneTableSize> zoneTable;
+    // The zones, their rows and the sizes' last row patched to what the columns show, and the
+    // table written from them.
+    std::array<host::GridZone, kListZones> zones;
+    host::ZoneTableBytes<kListZones, 0> zoneTable;
     // What the last View File chose; both 0 when nothing was chosen.
     uint32_t chosenDataOffset = 0;
     uint32_t chosenLength = 0;

@@ -23,32 +23,30 @@ constexpr uint8_t kYes = 2;
 // The question in its window, with " No" and " Yes" under it; `extraKey` also ends the choice.
 // Leaves the screen as it found it.
 host::ChoiceResult askConfirmation(shell::Shell& sh, std::string_view question, uint8_t extraKey) {
-    shell::placeWindow(sh, sh.state.middleRow, -5, 3, 17, 65);
-    const shell::Placement window = sh.state.place;  // later placements overwrite the shared one
+    const shell::WindowRect window = shell::placeWindow(sh.state.middleRow, -5, 3, 17, 65);
     shell::hidePointer(sh);
     shell::pushSaveBuffer(sh, static_cast<uint8_t>(window.width),
                           static_cast<uint8_t>(window.height));
     sh.host.openMessageBox(window.top, window.left, window.width, window.height);
     shell::pushOrigin(sh, window.top, window.left);
 
-    shell::placeInWindow(sh, sh.state.origins.current(), 2, 11, 0, 0);
-    sh.host.writeLines(sh.state.place.top, sh.state.place.left, host::text(question));
-    shell::placeInWindow(sh, sh.state.origins.current(), 6, 27, 0, 0);
-    const uint8_t yesRow = sh.state.place.top, yesColumn = sh.state.place.left;
-    shell::placeInWindow(sh, sh.state.origins.current(), 6, 14, 0, 0);
-    const uint8_t noRow = sh.state.place.top, noColumn = sh.state.place.left;
-    sh.host.drawButton(noRow, noColumn, host::text(kNoLabel), kButtonWidth);
-    sh.host.drawButton(yesRow, yesColumn, host::text(kYesLabel), kButtonWidth);
+    const shell::WindowRect text = shell::placeInWindow(sh.state.origins.current(), 2, 11, 0, 0);
+    sh.host.writeLines(text.top, text.left, host::text(question));
+    const shell::WindowRect yes = shell::placeInWindow(sh.state.origins.current(), 6, 27, 0, 0);
+    const shell::WindowRect no = shell::placeInWindow(sh.state.origins.current(), 6, 14, 0, 0);
+    sh.host.drawButton(no.top, no.left, host::text(kNoLabel), kButtonWidth);
+    sh.host.drawButton(yes.top, yes.left, host::text(kYesLabel), kButtonWidth);
 
-    sh.host.setEndKeys({extraKey, 1, 1, 1, 1, 1});
+    sh.host.setEndKeys(
+        {extraKey, host::kScanEsc, host::kScanEsc, host::kScanEsc, host::kScanEsc, host::kScanEsc});
     shell::showPointer(sh);
     host::ChoiceResult answer = sh.host.runChoice({.items = 2,
                                                    .firstHighlighted = 0,
                                                    .columns = 2,
                                                    .itemHeight = 2,
                                                    .itemWidth = kButtonWidth + 2,
-                                                   .row = noRow,
-                                                   .column = noColumn,
+                                                   .row = no.top,
+                                                   .column = no.left,
                                                    .rowGap = 0,
                                                    .columnGap = 6,
                                                    .bp = 0});
@@ -56,9 +54,8 @@ host::ChoiceResult askConfirmation(shell::Shell& sh, std::string_view question, 
     sh.state.lastKey = answer.endCode;
     shell::hidePointer(sh);
     shell::popOrigin(sh);
-    shell::placeWindow(sh, sh.state.middleRow, -5, 3, 17, 65);
-    sh.host.closeBox(sh.state.place.top, sh.state.place.left, sh.state.place.width,
-                     sh.state.place.height);
+    const shell::WindowRect closing = shell::placeWindow(sh.state.middleRow, -5, 3, 17, 65);
+    sh.host.closeBox(closing.top, closing.left, closing.width, closing.height);
     shell::popSaveBuffer(sh);
     return answer;
 }

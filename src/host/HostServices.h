@@ -28,6 +28,9 @@ inline constexpr uint8_t kScanPageDown = 0x51;
 inline constexpr uint8_t kScanDelete = 0x53;
 inline constexpr uint8_t kPointerEvent = 0xFF;  // an end code: a click that 6Ah reports
 
+// The flags of 52h: whether Up and Down (BH, BL), Left and Right (CH, CL) end the choices.
+enum ArrowEndFlag : uint8_t { kArrowPasses = 0, kArrowEnds = 1 };
+
 // Mark glyphs of 0Dh.
 inline constexpr uint8_t kGlyphTicked = 0x56;
 inline constexpr uint8_t kGlyphEmpty = 0x58;

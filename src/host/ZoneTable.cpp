@@ -10,10 +10,17 @@ namespace {
 
 constexpr uint8_t kEndMarker = 0xFF;
 
-}  // namespace
+size_t recordSize(const GridZone&) {
+    return kGridZoneSize;
+}
+size_t recordSize(const RectZone&) {
+    return kRectZoneSize;
+}
+size_t recordSize(const Zone& zone) {
+    return std::visit([](const auto& z) { return recordSize(z); }, zone);
+}
 
-void encodeGridZone(std::span<uint8_t> out, const GridZone& zone) {
-    if (out.size() < kGridZoneSize) return;
+void encodeZone(std::span<uint8_t> out, const GridZone& zone) {
     le::putWord(out, 0, kZoneKindGrid);
     le::putWord(out, 2, zone.x);
     le::putWord(out, 4, zone.y);
@@ -30,8 +37,7 @@ void encodeGridZone(std::span<uint8_t> out, const GridZone& zone) {
     le::putWord(out, 22, 0);
 }
 
-void encodeRectZone(std::span<uint8_t> out, const RectZone& zone) {
-    if (out.size() < kRectZoneSize) return;
+void encodeZone(std::span<uint8_t> out, const RectZone& zone) {
     le::putWord(out, 0, kZoneKindRect);
     le::putWord(out, 2, zone.left);
     le::putWord(out, 4, zone.top);
@@ -43,22 +49,47 @@ void encodeRectZone(std::span<uint8_t> out, const RectZone& zone) {
     le::putWord(out, 14, 0);
 }
 
-std::vector<uint8_t> encodeZoneTable(std::span<const Zone> zones) {
-    std::vector<uint8_t> table(kZoneTableHead, 0);
+void encodeZone(std::span<uint8_t> out, const Zone& zone) {
+    std::visit([out](const auto& z) { encodeZone(out, z); }, zone);
+}
+
+template <typename Z>
+size_t tableSize(std::span<const Z> zones) {
+    size_t size = kZoneTableHead + kZoneTableEnd;
+    for (const Z& zone : zones)
+        size += recordSize(zone);
+    return size;
+}
+
+template <typename Z>
+bool writeTable(std::span<uint8_t> table, std::span<const Z> zones) {
+    if (table.size() < tableSize(zones)) return false;
+    std::fill(table.begin(), table.end(), uint8_t{0});
     le::putWord(table, 0, 0);
     le::putWord(table, 2, 2);
-    for (const Zone& zone : zones) {
-        size_t at = table.size();
-        if (const auto* grid = std::get_if<GridZone>(&zone)) {
-            table.resize(at + kGridZoneSize);
-            encodeGridZone(std::span(table).subspan(at), *grid);
-        } else {
-            table.resize(at + kRectZoneSize);
-            encodeRectZone(std::span(table).subspan(at), std::get<RectZone>(zone));
-        }
+    size_t at = kZoneTableHead;
+    for (const Z& zone : zones) {
+        encodeZone(table.subspan(at), zone);
+        at += recordSize(zone);
     }
-    table.push_back(kEndMarker);
-    table.push_back(kEndMarker);
+    table[at] = kEndMarker;
+    table[at + 1] = kEndMarker;
+    return true;
+}
+
+}  // namespace
+
+bool writeZoneTable(std::span<uint8_t> table, std::span<const Zone> zones) {
+    return writeTable(table, zones);
+}
+
+bool writeZoneTable(std::span<uint8_t> table, std::span<const GridZone> zones) {
+    return writeTable(table, zones);
+}
+
+std::vector<uint8_t> encodeZoneTable(std::span<const Zone> zones) {
+    std::vector<uint8_t> table(tableSize(zones));
+    writeTable(std::span<uint8_t>(table), zones);
     return table;
 }
 

@@ -33,8 +33,8 @@ void runContinue(Shell& shell) {
     shell.state.lastKey = result.endCode;
 }
 
-void placeBusyNotice(Shell& shell) {
-    placeWindow(shell, shell.state.middleRow, -5, 1, 7, 64);
+WindowRect placeBusyNotice(const Shell& shell) {
+    return placeWindow(shell.state.middleRow, -5, 1, 7, 64);
 }
 
 }  // namespace
@@ -88,21 +88,20 @@ void showNoFontsBox(Shell& shell) {
 }
 
 void showBusyNotice(Shell& shell) {
-    placeBusyNotice(shell);
-    const Placement& p = shell.state.place;
-    pushSaveBuffer(shell, static_cast<uint8_t>(p.width + 4), static_cast<uint8_t>(p.height));
+    const WindowRect notice = placeBusyNotice(shell);
+    pushSaveBuffer(shell, static_cast<uint8_t>(notice.width + 4),
+                   static_cast<uint8_t>(notice.height));
     shell.host.syncNotice();
-    shell.host.openNoticeBox(p.top, p.left, p.width, p.height);
-    pushOrigin(shell, p.top, p.left);
-    placeInWindow(shell, shell.state.origins.current(), 3, 10, 0, 0);
-    shell.host.writeText(p.top, p.left, host::text(kBusy));
+    shell.host.openNoticeBox(notice.top, notice.left, notice.width, notice.height);
+    pushOrigin(shell, notice.top, notice.left);
+    const WindowRect text = placeInWindow(shell.state.origins.current(), 3, 10, 0, 0);
+    shell.host.writeText(text.top, text.left, host::text(kBusy));
 }
 
 void hideBusyNotice(Shell& shell) {
-    placeBusyNotice(shell);
-    const Placement& p = shell.state.place;
+    const WindowRect notice = placeBusyNotice(shell);
     shell.host.syncNotice();
-    shell.host.closeBox(p.top, p.left, p.width, p.height);
+    shell.host.closeBox(notice.top, notice.left, notice.width, notice.height);
     popSaveBuffer(shell);
     popOrigin(shell);
 }

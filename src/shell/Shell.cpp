@@ -18,42 +18,40 @@ constexpr uint8_t kFirstButtonRow = 3;
 constexpr uint8_t kButtonColumn = 14;
 constexpr uint8_t kButtonPitch = 3;
 
-void placeMenu(Shell& shell) {
-    placeWindow(shell, shell.state.middleRow, -10, 10, 16, 60);
+WindowRect placeMenu(const Shell& shell) {
+    return placeWindow(shell.state.middleRow, -10, 10, 16, 60);
 }
 
 // Draws the menu, runs one choice (answering F1 in place), removes the menu and dispatches the
 // chosen command.
 void runMenuOnce(Shell& shell, const ProgramHooks& hooks) {
     ShellState& s = shell.state;
-    placeMenu(shell);
+    const WindowRect window = placeMenu(shell);
     hidePointer(shell);
-    pushSaveBuffer(shell, static_cast<uint8_t>(s.place.width),
-                   static_cast<uint8_t>(s.place.height));
-    const uint8_t top = s.place.top, left = s.place.left;
-    const uint8_t bottom = s.place.bottom, right = s.place.right;
-    shell.host.saveRect(top, left, bottom, right);
-    shell.host.drawFrame(top, left, bottom, right, host::text(kTitle));
-    pushOrigin(shell, top, left);
+    pushSaveBuffer(shell, static_cast<uint8_t>(window.width), static_cast<uint8_t>(window.height));
+    shell.host.saveRect(window.top, window.left, window.bottom, window.right);
+    shell.host.drawFrame(window.top, window.left, window.bottom, window.right, host::text(kTitle));
+    pushOrigin(shell, window.top, window.left);
     for (size_t i = 0; i < kMenuLabels.size(); ++i) {
         auto row = static_cast<uint8_t>(kFirstButtonRow + kButtonPitch * i);
-        placeInWindow(shell, s.origins.current(), row, kButtonColumn, 0, 0);
-        shell.host.drawButton(s.place.top, s.place.left, host::text(kMenuLabels[i]), kLabelWidth);
+        const WindowRect button = placeInWindow(s.origins.current(), row, kButtonColumn, 0, 0);
+        shell.host.drawButton(button.top, button.left, host::text(kMenuLabels[i]), kLabelWidth);
     }
     showPointer(shell);
 
     for (;;) {
         shell.host.setEndKeys({host::kScanF1, host::kScanEsc, host::kScanEsc, host::kScanEsc,
                                host::kScanEsc, host::kScanEsc});
-        placeInWindow(shell, s.origins.current(), kFirstButtonRow, kButtonColumn, 0, 0);
+        const WindowRect first =
+            placeInWindow(s.origins.current(), kFirstButtonRow, kButtonColumn, 0, 0);
         host::ChoiceParams choice{
             .items = static_cast<uint8_t>(kMenuLabels.size()),
             .firstHighlighted = 0,
             .columns = 1,
             .itemHeight = 2,
             .itemWidth = kLabelWidth + 2,
-            .row = s.place.top,
-            .column = s.place.left,
+            .row = first.top,
+            .column = first.left,
             .rowGap = 1,
             .columnGap = 0,
             .bp = 0,
@@ -67,8 +65,8 @@ void runMenuOnce(Shell& shell, const ProgramHooks& hooks) {
     }
 
     popOrigin(shell);
-    placeMenu(shell);
-    shell.host.restoreRect(s.place.top, s.place.left, s.place.bottom, s.place.right);
+    const WindowRect closing = placeMenu(shell);
+    shell.host.restoreRect(closing.top, closing.left, closing.bottom, closing.right);
     popSaveBuffer(shell);
     hidePointer(shell);
 

@@ -16,11 +16,15 @@
 
 namespace shell {
 
-// The one shared placement, overwritten by every placeWindow, placeInWindow and placePixels;
-// callers read it at once. width and height are shared by text and pixel placements.
-struct Placement {
-    uint8_t top = 0, left = 0, bottom = 0, right = 0;  // text cells, inclusive
-    uint16_t pixelLeft = 0, pixelTop = 0, pixelRight = 0, pixelBottom = 0;
+// A rectangle of text cells, corners inclusive, as a placement gives it.
+struct WindowRect {
+    uint8_t top = 0, left = 0, bottom = 0, right = 0;
+    uint16_t width = 0, height = 0;  // right - left + 1 and bottom - top + 1, in byte arithmetic
+};
+
+// A rectangle of pixels (8 to a text cell), corners inclusive.
+struct PixelRect {
+    uint16_t left = 0, top = 0, right = 0, bottom = 0;
     uint16_t width = 0, height = 0;
 };
 
@@ -49,7 +53,6 @@ struct ShellState {
     uint8_t screenRows = 25;
     uint16_t saveFactor = 1;
     uint8_t middleRow = 13;
-    Placement place;
     OriginStack origins;
     SaveBufferStack saveBuffers;
 };
@@ -70,12 +73,14 @@ void shrinkProgramMemory(Shell& shell);
 void readScreenLayout(Shell& shell);
 
 // ---- geometry ----
-void placeWindow(Shell& shell, uint8_t anchor, int8_t topOffset, int8_t bottomOffset, uint8_t left,
-                 uint8_t right);
-void placeInWindow(Shell& shell, OriginStack::Origin origin, uint8_t topOffset, uint8_t leftOffset,
-                   uint8_t bottomOffset, uint8_t rightOffset);
-void placePixels(Shell& shell, uint16_t x, uint16_t y, uint16_t leftOffset, uint16_t topOffset,
-                 uint16_t rightOffset, uint16_t bottomOffset);
+// Rows anchor + topOffset to anchor + bottomOffset (anchor is middleRow), columns left to right.
+WindowRect placeWindow(uint8_t anchor, int8_t topOffset, int8_t bottomOffset, uint8_t left,
+                       uint8_t right);
+// Offsets from a window's origin; with a bottom-right offset of (0, 0) only top and left count.
+WindowRect placeInWindow(OriginStack::Origin origin, uint8_t topOffset, uint8_t leftOffset,
+                         uint8_t bottomOffset, uint8_t rightOffset);
+PixelRect placePixels(uint16_t x, uint16_t y, uint16_t leftOffset, uint16_t topOffset,
+                      uint16_t rightOffset, uint16_t bottomOffset);
 void pushOrigin(Shell& shell, uint8_t row, uint8_t column);
 void popOrigin(Shell& shell);
 bool pushSaveBuffer(Shell& shell, uint8_t columns, uint8_t rows);  // false: no memory granted

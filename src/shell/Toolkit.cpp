@@ -37,37 +37,40 @@ void readScreenLayout(Shell& shell) {
     s.middleRow = byteSum(inner >> 1, 2);
 }
 
-void placeWindow(Shell& shell, uint8_t anchor, int8_t topOffset, int8_t bottomOffset, uint8_t left,
-                 uint8_t right) {
-    Placement& p = shell.state.place;
+WindowRect placeWindow(uint8_t anchor, int8_t topOffset, int8_t bottomOffset, uint8_t left,
+                       uint8_t right) {
+    WindowRect p;
     p.top = byteSum(anchor, topOffset);
     p.bottom = byteSum(anchor, bottomOffset);
     p.left = left;
     p.right = right;
     p.width = byteExtent(left, right);
     p.height = byteExtent(p.top, p.bottom);
+    return p;
 }
 
-void placeInWindow(Shell& shell, OriginStack::Origin origin, uint8_t topOffset, uint8_t leftOffset,
-                   uint8_t bottomOffset, uint8_t rightOffset) {
-    Placement& p = shell.state.place;
+WindowRect placeInWindow(OriginStack::Origin origin, uint8_t topOffset, uint8_t leftOffset,
+                         uint8_t bottomOffset, uint8_t rightOffset) {
+    WindowRect p;
     p.top = byteSum(origin.row, topOffset);
     p.left = byteSum(origin.column, leftOffset);
     p.bottom = byteSum(origin.row, bottomOffset);
     p.right = byteSum(origin.column, rightOffset);
     p.width = byteExtent(leftOffset, rightOffset);
     p.height = byteExtent(topOffset, bottomOffset);
+    return p;
 }
 
-void placePixels(Shell& shell, uint16_t x, uint16_t y, uint16_t leftOffset, uint16_t topOffset,
-                 uint16_t rightOffset, uint16_t bottomOffset) {
-    Placement& p = shell.state.place;
-    p.pixelLeft = static_cast<uint16_t>(x + leftOffset);
-    p.pixelTop = static_cast<uint16_t>(y + topOffset);
-    p.pixelRight = static_cast<uint16_t>(x + rightOffset);
-    p.pixelBottom = static_cast<uint16_t>(y + bottomOffset);
-    p.width = static_cast<uint16_t>(p.pixelRight - p.pixelLeft + 1);
-    p.height = static_cast<uint16_t>(p.pixelBottom - p.pixelTop + 1);
+PixelRect placePixels(uint16_t x, uint16_t y, uint16_t leftOffset, uint16_t topOffset,
+                      uint16_t rightOffset, uint16_t bottomOffset) {
+    PixelRect p;
+    p.left = static_cast<uint16_t>(x + leftOffset);
+    p.top = static_cast<uint16_t>(y + topOffset);
+    p.right = static_cast<uint16_t>(x + rightOffset);
+    p.bottom = static_cast<uint16_t>(y + bottomOffset);
+    p.width = static_cast<uint16_t>(p.right - p.left + 1);
+    p.height = static_cast<uint16_t>(p.bottom - p.top + 1);
+    return p;
 }
 
 void pushOrigin(Shell& shell, uint8_t row, uint8_t column) {

@@ -27,8 +27,7 @@ TEST(Placement, MenuWindowAboutTheMiddleRow) {
     EXPECT_EQ(rig.shell.state.screenRows, 25);
     EXPECT_EQ(rig.shell.state.middleRow, 13);
 
-    shell::placeWindow(rig.shell, rig.shell.state.middleRow, -10, 10, 16, 60);
-    const shell::Placement& p = rig.shell.state.place;
+    const shell::WindowRect p = shell::placeWindow(rig.shell.state.middleRow, -10, 10, 16, 60);
     EXPECT_EQ(p.top, 3);
     EXPECT_EQ(p.bottom, 23);
     EXPECT_EQ(p.left, 16);
@@ -37,16 +36,13 @@ TEST(Placement, MenuWindowAboutTheMiddleRow) {
     EXPECT_EQ(p.height, 21);
 }
 
-TEST(Placement, InWindowAndPixelsShareWidthAndHeight) {
-    ShellRig rig;
-    shell::Placement& p = rig.shell.state.place;
-
+TEST(Placement, InWindowAndPixels) {
     // A bottom-right offset of (0, 0) only yields a position.
-    shell::placeInWindow(rig.shell, {5, 20}, 3, 14, 0, 0);
+    shell::WindowRect p = shell::placeInWindow({5, 20}, 3, 14, 0, 0);
     EXPECT_EQ(p.top, 8);
     EXPECT_EQ(p.left, 34);
 
-    shell::placeInWindow(rig.shell, {5, 20}, 2, 4, 6, 13);
+    p = shell::placeInWindow({5, 20}, 2, 4, 6, 13);
     EXPECT_EQ(p.top, 7);
     EXPECT_EQ(p.left, 24);
     EXPECT_EQ(p.bottom, 11);
@@ -54,16 +50,13 @@ TEST(Placement, InWindowAndPixelsShareWidthAndHeight) {
     EXPECT_EQ(p.width, 10);
     EXPECT_EQ(p.height, 5);
 
-    shell::placePixels(rig.shell, 128, 40, 2, 79, 180, 80);
-    EXPECT_EQ(p.pixelLeft, 130);
-    EXPECT_EQ(p.pixelTop, 119);
-    EXPECT_EQ(p.pixelRight, 308);
-    EXPECT_EQ(p.pixelBottom, 120);
-    EXPECT_EQ(p.width, 179);
-    EXPECT_EQ(p.height, 2);
-    // The text corners are left as they were.
-    EXPECT_EQ(p.top, 7);
-    EXPECT_EQ(p.right, 33);
+    const shell::PixelRect pixels = shell::placePixels(128, 40, 2, 79, 180, 80);
+    EXPECT_EQ(pixels.left, 130);
+    EXPECT_EQ(pixels.top, 119);
+    EXPECT_EQ(pixels.right, 308);
+    EXPECT_EQ(pixels.bottom, 120);
+    EXPECT_EQ(pixels.width, 179);
+    EXPECT_EQ(pixels.height, 2);
 }
 
 TEST(OriginStack, HoldsTwentyPairsAboveTheScreen) {
