@@ -5,10 +5,6 @@
 namespace dos {
 namespace {
 
-char upper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 // Splits at the first dot; `ext` is empty when there is none.
 void split(std::string_view name, std::string_view& base, std::string_view& ext, bool& dotted) {
     size_t dot = name.find('.');
@@ -27,7 +23,7 @@ std::string upperCopy(std::string_view part) {
     std::string out;
     out.reserve(part.size());
     for (char c : part)
-        out.push_back(upper(c));
+        out.push_back(upperCase(c));
     return out;
 }
 
@@ -37,7 +33,7 @@ std::string aliasPart(std::string_view part) {
     std::string out;
     for (char c : part) {
         if (c == ' ' || c == '.') continue;
-        out.push_back(isNameCharacter(c) ? upper(c) : '_');
+        out.push_back(isNameCharacter(c) ? upperCase(c) : '_');
     }
     return out;
 }
@@ -104,7 +100,7 @@ std::array<char, 11> toEntryForm(std::string_view name) {
                     form[at + j] = '?';
                 return;
             }
-            form[at + i] = upper(part[i]);
+            form[at + i] = upperCase(part[i]);
         }
     };
     fill(base, 0, 8);

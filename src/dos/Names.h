@@ -12,6 +12,11 @@ namespace dos {
 // A character that may stand in a DOS name (letters of either case count).
 bool isNameCharacter(char c);
 
+// The character in upper case, as DOS folds names (ASCII letters only).
+inline char upperCase(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
 // The DOS name a host name stands for when it is a valid 8.3 name ("Arial.fnt" -> "ARIAL.FNT");
 // nothing for names that need an alias ("Long Name.fnt", "a.b.c", "x.", "ä.fnt").
 std::optional<std::string> shortNameOf(std::string_view hostName);

@@ -1,0 +1,69 @@
+#include "dos/Entries.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "dos/HostFiles.h"
+
+namespace dos {
+
+namespace fs = std::filesystem;
+
+uint16_t removeFile(PathResolver& paths, std::string_view path) {
+    Location loc;
+    if (uint16_t e = paths.resolve(path, Target::Entry, loc)) return e;
+    if (!loc.hostName) return kFileNotFound;
+    fs::path host = loc.entryPath();
+    struct stat st {};
+    if (::stat(host.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || readOnlyMode(st.st_mode)))
+        return kAccessDenied;
+    if (::unlink(host.c_str()) != 0) return fromErrno(errno);
+    return kOk;
+}
+
+uint16_t renameEntry(PathResolver& paths, std::string_view from, std::string_view to) {
+    Location src, dst;
+    if (uint16_t e = paths.resolveMove(from, to, src, dst)) return e;
+    if (dst.hostName) return kAccessDenied;
+    fs::path source = src.entryPath();
+    // A folder may be renamed where it is but not moved, as in DOS.
+    if (isFolder(source) && src.host != dst.host) return kAccessDenied;
+    if (::rename(source.c_str(), dst.entryPath().c_str()) != 0) return fromErrno(errno);
+    return kOk;
+}
+
+uint16_t replaceFile(PathResolver& paths, std::string_view from, std::string_view to) {
+    Location src, dst;
+    if (uint16_t e = paths.resolveMove(from, to, src, dst)) return e;
+    fs::path source = src.entryPath();
+    struct stat st {};
+    if (::stat(source.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return kAccessDenied;
+
+    fs::path target = dst.entryPath();
+    if (dst.hostName) {
+        // The old file may be reached through symbolic links: the new file goes where the
+        // links lead, so the links stay links.
+        if (::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || readOnlyMode(st.st_mode))
+            return kAccessDenied;
+        char* real = ::realpath(target.c_str(), nullptr);
+        if (!real) return fromErrno(errno);
+        target = real;
+        std::free(real);
+        if (::chmod(source.c_str(), st.st_mode & 07777) != 0) return fromErrno(errno);
+    }
+    {
+        UniqueFd fd(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+        if (fd.get() < 0 || ::fsync(fd.get()) != 0) return kWriteFault;
+    }
+    if (::rename(source.c_str(), target.c_str()) != 0) return fromErrno(errno);
+    syncFolder(target.parent_path());
+    if (source.parent_path() != target.parent_path()) syncFolder(source.parent_path());
+    return kOk;
+}
+
+}  // namespace dos

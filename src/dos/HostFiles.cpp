@@ -1,0 +1,41 @@
+#include "dos/HostFiles.h"
+
+#include <fcntl.h>
+
+#include <cerrno>
+
+#include "dos/Dos.h"
+
+namespace dos {
+
+uint16_t fromErrno(int error) {
+    switch (error) {
+        case ENOENT:
+            return kFileNotFound;
+        case ENOTDIR:
+            return kPathNotFound;
+        case EMFILE:
+        case ENFILE:
+            return kTooManyOpenFiles;
+        case EXDEV:
+            return kNotSameDevice;
+        case ENOMEM:
+            return kInsufficientMemory;
+        default:
+            return kAccessDenied;
+    }
+}
+
+bool isFolder(const std::filesystem::path& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+void syncFolder(const std::filesystem::path& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace dos

@@ -1,0 +1,44 @@
+// What the services share about the host's files: an fd owned until it is handed over, the DOS
+// error for an errno, and DOS's read-only attribute read from the mode bits.
+#pragma once
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <utility>
+
+namespace dos {
+
+// An fd that is closed when it goes out of scope unless released into a handle.
+class UniqueFd {
+  public:
+    explicit UniqueFd(int fd) : fd_(fd) {}
+    ~UniqueFd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+    int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
+
+  private:
+    int fd_;
+};
+
+// The DOS error for a failed host call's errno; kAccessDenied for those DOS has no word for.
+uint16_t fromErrno(int error);
+
+// DOS knows a read-only attribute, not owners: a file is read-only when nobody may write it.
+// (Checked on the mode bits, so the rule holds for a superuser too.)
+inline bool readOnlyMode(mode_t mode) {
+    return (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+bool isFolder(const std::filesystem::path& path);
+
+// Flushes a folder's entries to disk, so that a rename in it lasts.
+void syncFolder(const std::filesystem::path& folder);
+
+}  // namespace dos

@@ -1,0 +1,74 @@
+// Path resolution: where a DOS path leads on the host. A path is folded by name ("." and ".."
+// never climb above the drive's root) and then walked entry by entry through the folders'
+// listings, so no path names anything outside its drive. Every service starts from a Location.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dos/Dos.h"
+#include "dos/Drives.h"
+#include "dos/Folders.h"
+
+namespace dos {
+
+enum class Target : uint8_t {
+    Entry,    // the last component names a file or folder to find or make
+    Folder,   // every component is a folder
+    Pattern,  // the last component is a search pattern
+};
+
+// Where a DOS path leads: the folder (as DOS names and on the host) and its last component.
+struct Location {
+    uint8_t drive = 0;
+    std::vector<std::string> folder;      // DOS names from the drive's root
+    std::filesystem::path host;           // the host folder of `folder`
+    std::vector<FolderEntry> entries;     // what `host` holds
+    std::string name;                     // the last component: a DOS name or a pattern
+    std::optional<std::string> hostName;  // the host entry named `name`, when there is one
+    std::filesystem::path entryPath() const { return host / (hostName ? *hostName : name); }
+};
+
+class PathResolver {
+  public:
+    // The critical-error vector is read at each report, so it may change in between.
+    PathResolver(const DriveTable& drives, FolderCache& cache, CriticalErrorHandler& critical)
+        : drives_(drives), cache_(cache), critical_(critical) {}
+
+    // Resolves a path whose folders all exist. A drive with no disk ready is a critical error:
+    // the handler is called (it may throw) and the result is kNotReady.
+    uint16_t resolve(std::string_view path, Target target, Location& location);
+    // The two ends of a rename or a replace: on one drive, with `from` there.
+    uint16_t resolveMove(std::string_view from, std::string_view to, Location& source,
+                         Location& target);
+
+    // The host path a DOS path names, its missing parts taken in upper case as they are
+    // written, if its drive is mapped and the path is well formed. Reports nothing.
+    std::optional<std::filesystem::path> hostPath(std::string_view path);
+
+  private:
+    // A path folded by name: its drive, its folders from the root and its last component.
+    struct Folded {
+        uint8_t drive = 0;
+        std::vector<std::string> folder;
+        std::string name;
+    };
+    uint16_t fold(std::string_view path, Target target, Folded& folded) const;
+    // The host folder of a folded path whose folders all exist, and what it holds.
+    uint16_t walk(const Folded& folded, std::filesystem::path& host,
+                  std::vector<FolderEntry>& entries);
+    // The host folder of a folded path, missing folders taken as written; `entries` is empty
+    // when a folder is missing.
+    std::filesystem::path walkLeniently(const Folded& folded, std::vector<FolderEntry>& entries);
+    uint16_t report(uint8_t drive, uint16_t error);
+
+    const DriveTable& drives_;
+    FolderCache& cache_;
+    CriticalErrorHandler& critical_;
+};
+
+}  // namespace dos
