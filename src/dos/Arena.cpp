@@ -61,7 +61,7 @@ Result<uint16_t> Arena::allocate(uint16_t paragraphs, uint16_t* largest) {
     return {0, kInsufficientMemory};
 }
 
-uint16_t Arena::free(uint16_t segment) {
+Error Arena::free(uint16_t segment) {
     size_t i = find(segment);
     if (i == blocks_.size()) return kInvalidBlock;
     blocks_[i].used = false;
@@ -69,7 +69,7 @@ uint16_t Arena::free(uint16_t segment) {
     return kOk;
 }
 
-uint16_t Arena::resize(uint16_t segment, uint16_t paragraphs, uint16_t* largest) {
+Error Arena::resize(uint16_t segment, uint16_t paragraphs, uint16_t* largest) {
     size_t i = find(segment);
     if (i == blocks_.size()) return kInvalidBlock;
     uint32_t want = std::max<uint32_t>(paragraphs, 1);

@@ -18,8 +18,8 @@ class Arena {
     Arena(uint16_t base, uint32_t programParagraphs, uint32_t freeParagraphs);
 
     Result<uint16_t> allocate(uint16_t paragraphs, uint16_t* largest);
-    uint16_t free(uint16_t segment);
-    uint16_t resize(uint16_t segment, uint16_t paragraphs, uint16_t* largest);
+    Error free(uint16_t segment);
+    Error resize(uint16_t segment, uint16_t paragraphs, uint16_t* largest);
     std::span<uint8_t> memory(uint16_t segment);
     uint32_t largestFree() const;
     uint16_t base() const { return base_; }

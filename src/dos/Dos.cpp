@@ -43,82 +43,82 @@ Dos::~Dos() = default;
 // ---- files ----
 
 Result<Handle> Dos::open(std::string_view path, Access access) {
-    if (uint16_t e = impl_->faults.enter(Call::Open)) return {0, e};
+    if (Error e = impl_->faults.enter(Call::Open)) return {0, e};
     return impl_->files.open(path, access);
 }
 
 Result<Handle> Dos::create(std::string_view path, uint8_t attributes) {
-    if (uint16_t e = impl_->faults.enter(Call::Create)) return {0, e};
+    if (Error e = impl_->faults.enter(Call::Create)) return {0, e};
     return impl_->files.create(path, attributes);
 }
 
-uint16_t Dos::close(Handle handle) {
+Error Dos::close(Handle handle) {
     // An injected failure still releases the handle, as a close whose last flush failed does.
-    uint16_t injected = impl_->faults.enter(Call::Close);
-    uint16_t closed = impl_->files.close(handle);
+    Error injected = impl_->faults.enter(Call::Close);
+    Error closed = impl_->files.close(handle);
     return closed == kInvalidHandle || injected == kOk ? closed : injected;
 }
 
 Result<uint16_t> Dos::read(Handle handle, std::span<uint8_t> buffer) {
-    if (uint16_t e = impl_->faults.enter(Call::Read)) return {0, e};
+    if (Error e = impl_->faults.enter(Call::Read)) return {0, e};
     return impl_->files.read(handle, buffer);
 }
 
 Result<uint16_t> Dos::write(Handle handle, std::span<const uint8_t> data) {
     Impl& d = *impl_;
-    if (uint16_t e = d.faults.enter(Call::Write)) return {0, e};
+    if (Error e = d.faults.enter(Call::Write)) return {0, e};
     Result<uint16_t> written = d.files.write(handle, data, d.faults.room());
     d.faults.wrote(written.value);
     return written;
 }
 
 Result<uint32_t> Dos::seek(Handle handle, int32_t offset, SeekFrom from) {
-    if (uint16_t e = impl_->faults.enter(Call::Seek)) return {0, e};
+    if (Error e = impl_->faults.enter(Call::Seek)) return {0, e};
     return impl_->files.seek(handle, offset, from);
 }
 
-uint16_t Dos::remove(std::string_view path) {
-    if (uint16_t e = impl_->faults.enter(Call::Delete)) return e;
+Error Dos::remove(std::string_view path) {
+    if (Error e = impl_->faults.enter(Call::Delete)) return e;
     return removeFile(impl_->paths, path);
 }
 
-uint16_t Dos::rename(std::string_view from, std::string_view to) {
-    if (uint16_t e = impl_->faults.enter(Call::Rename)) return e;
+Error Dos::rename(std::string_view from, std::string_view to) {
+    if (Error e = impl_->faults.enter(Call::Rename)) return e;
     return renameEntry(impl_->paths, from, to);
 }
 
-uint16_t Dos::commit(Handle handle) {
-    if (uint16_t e = impl_->faults.enter(Call::Commit)) return e;
+Error Dos::commit(Handle handle) {
+    if (Error e = impl_->faults.enter(Call::Commit)) return e;
     return impl_->files.commit(handle);
 }
 
 Result<Handle> Dos::createUnique(std::string_view folder, std::string& path) {
-    if (uint16_t e = impl_->faults.enter(Call::CreateUnique)) return {0, e};
+    if (Error e = impl_->faults.enter(Call::CreateUnique)) return {0, e};
     return impl_->files.createUnique(folder, path);
 }
 
-uint16_t Dos::replace(std::string_view from, std::string_view to) {
-    if (uint16_t e = impl_->faults.enter(Call::Replace)) return e;
+Error Dos::replace(std::string_view from, std::string_view to) {
+    if (Error e = impl_->faults.enter(Call::Replace)) return e;
     return replaceFile(impl_->paths, from, to);
 }
 
 // ---- memory ----
 
 Result<uint16_t> Dos::allocate(uint16_t paragraphs, uint16_t* largest) {
-    if (uint16_t e = impl_->faults.enter(Call::Allocate)) {
+    if (Error e = impl_->faults.enter(Call::Allocate)) {
         if (largest) *largest = 0;
         return {0, e};
     }
     return impl_->arena.allocate(paragraphs, largest);
 }
 
-uint16_t Dos::free(uint16_t segment) {
-    if (uint16_t e = impl_->faults.enter(Call::Free)) return e;
+Error Dos::free(uint16_t segment) {
+    if (Error e = impl_->faults.enter(Call::Free)) return e;
     return impl_->arena.free(segment);
 }
 
-uint16_t Dos::resize(uint16_t segment, uint16_t paragraphs, uint16_t* largest) {
-    if (uint16_t e = impl_->faults.enter(Call::Resize)) {
+Error Dos::resize(uint16_t segment, uint16_t paragraphs, uint16_t* largest) {
+    if (Error e = impl_->faults.enter(Call::Resize)) {
         if (largest) *largest = 0;
         return e;
     }
@@ -141,7 +141,6 @@ uint32_t Dos::largestFreeParagraphs() const {
 // ---- drives and folders ----
 
 uint8_t Dos::currentDrive() const {
-    impl_->faults.enter(Call::Any);
     return impl_->drives.current();
 }
 
@@ -150,34 +149,32 @@ uint8_t Dos::selectDrive(uint8_t drive) {
     return impl_->drives.logicalDrives();
 }
 
-uint16_t Dos::currentFolder(uint8_t drive, std::array<char, 64>& folder) {
-    if (uint16_t e = impl_->faults.enter(Call::Any)) return e;
+Error Dos::currentFolder(uint8_t drive, std::array<char, 64>& folder) {
+    if (Error e = impl_->faults.enter(Call::Any)) return e;
     return impl_->drives.currentFolder(drive, folder);
 }
 
-uint16_t Dos::changeFolder(std::string_view path) {
+Error Dos::changeFolder(std::string_view path) {
     Impl& d = *impl_;
-    if (uint16_t e = d.faults.enter(Call::ChangeFolder)) return e;
+    if (Error e = d.faults.enter(Call::ChangeFolder)) return e;
     if (path.substr(0, path.find('\0')).empty()) return kPathNotFound;
     Location loc;
-    if (uint16_t e = d.paths.resolve(path, Target::Folder, loc)) return e;
+    if (Error e = d.paths.resolve(path, Target::Folder, loc)) return e;
     if (folderText(loc.folder).size() > kMaxFolderLength) return kPathNotFound;
     d.drives.setFolder(loc.drive, std::move(loc.folder));
     return kOk;
 }
 
 uint16_t Dos::version() const {
-    impl_->faults.enter(Call::Any);
     return 0x0005;
 }
 
-uint16_t Dos::probeBlockDevice(uint8_t drive) {
-    if (uint16_t e = impl_->faults.enter(Call::Any)) return e;
+Error Dos::probeBlockDevice(uint8_t drive) {
+    if (Error e = impl_->faults.enter(Call::Any)) return e;
     return impl_->drives.probe(drive);
 }
 
 uint16_t Dos::equipmentWord() const {
-    impl_->faults.enter(Call::Any);
     return impl_->drives.equipmentWord();
 }
 
@@ -188,13 +185,13 @@ void Dos::setDiskTransferArea(std::span<uint8_t, kDtaSize> dta) {
     impl_->search.setTransferArea(dta);
 }
 
-uint16_t Dos::findFirst(std::string_view pattern, uint8_t attributeMask) {
-    if (uint16_t e = impl_->faults.enter(Call::FindFirst)) return e;
+Error Dos::findFirst(std::string_view pattern, uint8_t attributeMask) {
+    if (Error e = impl_->faults.enter(Call::FindFirst)) return e;
     return impl_->search.findFirst(impl_->paths, pattern, attributeMask);
 }
 
-uint16_t Dos::findNext() {
-    if (uint16_t e = impl_->faults.enter(Call::FindNext)) return e;
+Error Dos::findNext() {
+    if (Error e = impl_->faults.enter(Call::FindNext)) return e;
     return impl_->search.findNext();
 }
 
@@ -218,7 +215,7 @@ size_t Dos::openHandleCount() const {
 
 // ---- fault injection ----
 
-void Dos::failCall(Call kind, uint64_t nth, uint16_t error, bool persistent) {
+void Dos::failCall(Call kind, uint64_t nth, Error error, bool persistent) {
     impl_->faults.failCall(kind, nth, error, persistent);
 }
 

@@ -48,7 +48,7 @@ enum Error : uint16_t {
 template <typename T>
 struct Result {
     T value{};
-    uint16_t error = kOk;
+    Error error = kOk;
     bool ok() const { return error == kOk; }
 };
 
@@ -74,12 +74,12 @@ inline constexpr size_t kDtaDate = 24;       // word
 inline constexpr size_t kDtaSize32 = 26;     // dword, the file's size
 inline constexpr size_t kDtaName = 30;       // 13 bytes, NUL-terminated 8.3 name
 
-// The kinds of call that fault injection can make fail. Every DOS service of the class counts
-// as one call of Any, whether it succeeds, fails or crashes: the calls below, and the drive
-// and folder services (currentDrive, selectDrive, currentFolder, version, probeBlockDevice,
-// equipmentWord, setDiskTransferArea), which have no kind of their own. The host-side
-// helpers, memory(), programSegment(), programParagraphs(), largestFreeParagraphs() and the
-// critical-error vector are not services and count nothing.
+// The kinds of call that fault injection can make fail. Every DOS service of the class that can
+// fail or change something counts as one call of Any, whether it succeeds, fails or crashes: the
+// calls below, and selectDrive, currentFolder, probeBlockDevice and setDiskTransferArea, which
+// have no kind of their own. The three queries that can do neither (currentDrive, version,
+// equipmentWord), the host-side helpers, memory(), programSegment(), programParagraphs(),
+// largestFreeParagraphs() and the critical-error vector count nothing.
 enum class Call : uint8_t {
     Any,  // counts every call below
     Open,
@@ -107,7 +107,7 @@ using PowerCut = std::function<void()>;
 // A critical error (interrupt 24h): the drive (0 = A:) and the DOS error code.
 struct CriticalError {
     uint8_t drive;
-    uint16_t error;
+    Error error;
 };
 // The interrupt 24h handler. A handler that returns lets the failed call fail with kNotReady;
 // the file chooser's handler instead throws to its resume step.
@@ -142,7 +142,7 @@ class Dos {
     // kNotReady). The services hold nothing when they call the handler, so it may throw.
     Result<Handle> open(std::string_view path, Access access);             // 3Dh
     Result<Handle> create(std::string_view path, uint8_t attributes = 0);  // 3Ch: empty, replaces
-    uint16_t close(Handle handle);                                         // 3Eh
+    Error close(Handle handle);                                            // 3Eh
     // 3Fh: reads up to buffer.size() (at most 65,535) bytes; the count read, 0 at the end.
     Result<uint16_t> read(Handle handle, std::span<uint8_t> buffer);
     // 40h: writes the bytes; a count below data.size() means the disk is full. Writing 0 bytes
@@ -150,11 +150,11 @@ class Dos {
     Result<uint16_t> write(Handle handle, std::span<const uint8_t> data);
     // 42h: the new position; a position before 0 or beyond 32 bits fails with kSeekError.
     Result<uint32_t> seek(Handle handle, int32_t offset, SeekFrom from);
-    uint16_t remove(std::string_view path);  // 41h: kAccessDenied for folders and read-only files
+    Error remove(std::string_view path);  // 41h: kAccessDenied for folders and read-only files
     // 56h: kAccessDenied when `to` exists; a file may move to another folder of the same drive
     // (kNotSameDevice for another drive), a folder may only be renamed where it is.
-    uint16_t rename(std::string_view from, std::string_view to);
-    uint16_t commit(Handle handle);  // 68h: flushes the file to disk
+    Error rename(std::string_view from, std::string_view to);
+    Error commit(Handle handle);  // 68h: flushes the file to disk
     // 5Ah: a new file with a unique name in `folder` (a DOS path ending in "\"); its full DOS path
     // ("D:\TMP\0000002A") is in `path` on return.
     Result<Handle> createUnique(std::string_view folder, std::string& path);
@@ -164,7 +164,7 @@ class Dos {
     // file takes the old file's permissions. Not a DOS service: the one safe replace of a library.
     // When `to` does not exist, `from` is renamed to it. kAccessDenied for a read-only or
     // non-file `to`; kNotSameDevice across drives; `from` is flushed before the rename.
-    uint16_t replace(std::string_view from, std::string_view to);
+    Error replace(std::string_view from, std::string_view to);
 
     // ---- memory (48h, 49h, 4Ah), in 16-byte paragraphs ----
     // The arena starts at the program segment (0800h). Until the program shrinks its own block
@@ -173,9 +173,9 @@ class Dos {
     // outside the arena, so a block costs exactly its paragraphs. Resize grows in place only.
     // 48h: a new block's segment; on kInsufficientMemory `largest` holds the largest block free.
     Result<uint16_t> allocate(uint16_t paragraphs, uint16_t* largest = nullptr);
-    uint16_t free(uint16_t segment);  // 49h
+    Error free(uint16_t segment);  // 49h
     // 4Ah: on kInsufficientMemory `largest` holds the largest size the block could have.
-    uint16_t resize(uint16_t segment, uint16_t paragraphs, uint16_t* largest = nullptr);
+    Error resize(uint16_t segment, uint16_t paragraphs, uint16_t* largest = nullptr);
     uint16_t programSegment() const;     // the program segment prefix: the program's own block
     uint16_t programParagraphs() const;  // the program's own load image size
     // The bytes of the block that starts at `segment` (empty when no block starts there).
@@ -193,14 +193,14 @@ class Dos {
     // 47h: the current folder of `drive` (0 = default, 1 = A:) without drive and leading "\",
     // upper-case DOS names, NUL-filled; kInvalidDrive for a drive that does not exist. It does
     // not reach into the drive.
-    uint16_t currentFolder(uint8_t drive, std::array<char, 64>& folder);
+    Error currentFolder(uint8_t drive, std::array<char, 64>& folder);
     // 3Bh: sets the current folder of the path's drive (not the current drive); kPathNotFound
     // for a missing folder or one whose path would pass 63 characters.
-    uint16_t changeFolder(std::string_view path);
+    Error changeFolder(std::string_view path);
     uint16_t version() const;  // 30h: major in the low byte, minor in the high byte (5.0)
     // 44h/04h with 0 bytes: drive 1 = A: (0 = default); kOk for A:, B: and C: onward up to the
     // first letter not mapped, whether or not a disk is ready in it; kInvalidDrive otherwise.
-    uint16_t probeBlockDevice(uint8_t drive);
+    Error probeBlockDevice(uint8_t drive);
     // Interrupt 11h: an 80 x 25 colour display (bits 4-5 = 10b); bit 0 and bits 6-7 = count - 1
     // for the diskette drives: two when B: is mapped, one when only A: is.
     uint16_t equipmentWord() const;
@@ -215,8 +215,8 @@ class Dos {
     // never. Entries come in DOS-name order. kFileNotFound when nothing matches, kPathNotFound
     // for a missing folder. The entries are taken when the search starts; the search belongs to
     // the current DTA (a few DTAs may each have one going).
-    uint16_t findFirst(std::string_view pattern, uint8_t attributeMask);
-    uint16_t findNext();  // 4Fh: kNoMoreFiles at the end or without a search for this DTA
+    Error findFirst(std::string_view pattern, uint8_t attributeMask);
+    Error findNext();  // 4Fh: kNoMoreFiles at the end or without a search for this DTA
 
     // ---- the critical-error interrupt 24h, as its vector in the interrupt table ----
     CriticalErrorHandler& criticalErrorVector();
@@ -232,9 +232,9 @@ class Dos {
     // Calls are counted from this moment on: nth = 1 is the next call of `kind` (Any: of any
     // kind). That call fails with `error` without doing anything, except that a failed close
     // still releases its handle; `persistent`: it and every later call of that kind fail. A
-    // failure aimed at a call that cannot report one (currentDrive, version, equipmentWord,
-    // setDiskTransferArea) is used up without effect; selectDrive then leaves the drive.
-    void failCall(Call kind, uint64_t nth, uint16_t error, bool persistent = false);
+    // failure aimed at setDiskTransferArea, which cannot report one, is used up without effect;
+    // selectDrive then leaves the drive.
+    void failCall(Call kind, uint64_t nth, Error error, bool persistent = false);
     // After `bytes` more bytes have been written (to any file), writes are short: the disk is full.
     // A write of 0 bytes (a truncation) still works.
     void diskFullAfter(uint64_t bytes);

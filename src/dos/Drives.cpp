@@ -58,7 +58,7 @@ void DriveTable::setFolder(uint8_t drive, std::vector<std::string> folder) {
     folders_[drive] = std::move(folder);
 }
 
-uint16_t DriveTable::currentFolder(uint8_t drive, std::array<char, 64>& folder) const {
+Error DriveTable::currentFolder(uint8_t drive, std::array<char, 64>& folder) const {
     uint8_t index = drive == 0 ? current_ : static_cast<uint8_t>(drive - 1);
     if (drive > 26 || !exists(index)) return kInvalidDrive;
     std::string text = folderText(folders_[index]);
@@ -67,7 +67,7 @@ uint16_t DriveTable::currentFolder(uint8_t drive, std::array<char, 64>& folder) 
     return kOk;
 }
 
-uint16_t DriveTable::probe(uint8_t drive) const {
+Error DriveTable::probe(uint8_t drive) const {
     uint8_t index = drive == 0 ? current_ : static_cast<uint8_t>(drive - 1);
     if (drive > 26) return kInvalidDrive;
     // A: and B: are always there; from C: on, the drives run up to the first letter not mapped.

@@ -42,10 +42,10 @@ class DriveTable {
     const std::vector<std::string>& folder(uint8_t drive) const { return folders_[drive]; }
     void setFolder(uint8_t drive, std::vector<std::string> folder);
     // 47h: `drive` 0 = the current drive, 1 = A:.
-    uint16_t currentFolder(uint8_t drive, std::array<char, 64>& folder) const;
+    Error currentFolder(uint8_t drive, std::array<char, 64>& folder) const;
 
     // 44h/04h: `drive` 0 = the current drive, 1 = A:.
-    uint16_t probe(uint8_t drive) const;
+    Error probe(uint8_t drive) const;
     uint16_t equipmentWord() const;
 
   private:

@@ -14,9 +14,9 @@ namespace dos {
 
 namespace fs = std::filesystem;
 
-uint16_t removeFile(PathResolver& paths, std::string_view path) {
+Error removeFile(PathResolver& paths, std::string_view path) {
     Location loc;
-    if (uint16_t e = paths.resolve(path, Target::Entry, loc)) return e;
+    if (Error e = paths.resolve(path, Target::Entry, loc)) return e;
     if (!loc.hostName) return kFileNotFound;
     fs::path host = loc.entryPath();
     struct stat st {};
@@ -26,9 +26,9 @@ uint16_t removeFile(PathResolver& paths, std::string_view path) {
     return kOk;
 }
 
-uint16_t renameEntry(PathResolver& paths, std::string_view from, std::string_view to) {
+Error renameEntry(PathResolver& paths, std::string_view from, std::string_view to) {
     Location src, dst;
-    if (uint16_t e = paths.resolveMove(from, to, src, dst)) return e;
+    if (Error e = paths.resolveMove(from, to, src, dst)) return e;
     if (dst.hostName) return kAccessDenied;
     fs::path source = src.entryPath();
     // A folder may be renamed where it is but not moved, as in DOS.
@@ -37,9 +37,9 @@ uint16_t renameEntry(PathResolver& paths, std::string_view from, std::string_vie
     return kOk;
 }
 
-uint16_t replaceFile(PathResolver& paths, std::string_view from, std::string_view to) {
+Error replaceFile(PathResolver& paths, std::string_view from, std::string_view to) {
     Location src, dst;
-    if (uint16_t e = paths.resolveMove(from, to, src, dst)) return e;
+    if (Error e = paths.resolveMove(from, to, src, dst)) return e;
     fs::path source = src.entryPath();
     struct stat st {};
     if (::stat(source.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return kAccessDenied;

@@ -9,8 +9,8 @@
 
 namespace dos {
 
-uint16_t removeFile(PathResolver& paths, std::string_view path);
-uint16_t renameEntry(PathResolver& paths, std::string_view from, std::string_view to);
-uint16_t replaceFile(PathResolver& paths, std::string_view from, std::string_view to);
+Error removeFile(PathResolver& paths, std::string_view path);
+Error renameEntry(PathResolver& paths, std::string_view from, std::string_view to);
+Error replaceFile(PathResolver& paths, std::string_view from, std::string_view to);
 
 }  // namespace dos

@@ -5,7 +5,7 @@
 
 namespace dos {
 
-uint16_t FaultInjector::enter(Call kind) {
+Error FaultInjector::enter(Call kind) {
     ++counts_[static_cast<size_t>(Call::Any)];
     if (kind != Call::Any) ++counts_[static_cast<size_t>(kind)];
     if (crashAt_ && count(Call::Any) == crashAt_->at) {
@@ -13,7 +13,7 @@ uint16_t FaultInjector::enter(Call kind) {
         crashAt_.reset();
         cut();
     }
-    uint16_t error = kOk;
+    Error error = kOk;
     for (size_t i = 0; i < faults_.size();) {
         const Fault& f = faults_[i];
         bool applies = f.kind == Call::Any || f.kind == kind;
@@ -34,7 +34,7 @@ void FaultInjector::wrote(uint64_t bytes) {
     if (diskBudget_) *diskBudget_ -= bytes;
 }
 
-void FaultInjector::failCall(Call kind, uint64_t nth, uint16_t error, bool persistent) {
+void FaultInjector::failCall(Call kind, uint64_t nth, Error error, bool persistent) {
     faults_.push_back(Fault{kind, count(kind) + std::max<uint64_t>(nth, 1), error, persistent});
 }
 

@@ -14,12 +14,12 @@ namespace dos {
 class FaultInjector {
   public:
     // Counts a service call; cuts the power at a crash point; the injected error for it, or 0.
-    uint16_t enter(Call kind);
+    Error enter(Call kind);
     // How many bytes the disk takes before it is full.
     uint64_t room() const { return diskBudget_.value_or(UINT64_MAX); }
     void wrote(uint64_t bytes);
 
-    void failCall(Call kind, uint64_t nth, uint16_t error, bool persistent);
+    void failCall(Call kind, uint64_t nth, Error error, bool persistent);
     void diskFullAfter(uint64_t bytes) { diskBudget_ = bytes; }
     void crashAtCall(uint64_t nth, PowerCut powerCut);
     void clear();
@@ -30,7 +30,7 @@ class FaultInjector {
     struct Fault {
         Call kind;
         uint64_t at;  // the value of that kind's count at which it fails
-        uint16_t error;
+        Error error;
         bool persistent;
     };
     struct CrashPoint {

@@ -57,7 +57,7 @@ Result<Handle> FileTable::open(std::string_view path, Access access) {
     auto slot = freeSlot();
     if (!slot) return {0, kTooManyOpenFiles};
     Location loc;
-    if (uint16_t e = paths_.resolve(path, Target::Entry, loc)) return {0, e};
+    if (Error e = paths_.resolve(path, Target::Entry, loc)) return {0, e};
     if (!loc.hostName) return {0, kFileNotFound};
     fs::path host = loc.entryPath();
     struct stat st {};
@@ -77,7 +77,7 @@ Result<Handle> FileTable::create(std::string_view path, uint8_t attributes) {
     auto slot = freeSlot();
     if (!slot) return {0, kTooManyOpenFiles};
     Location loc;
-    if (uint16_t e = paths_.resolve(path, Target::Entry, loc)) return {0, e};
+    if (Error e = paths_.resolve(path, Target::Entry, loc)) return {0, e};
     if (attributes & (kAttrVolume | kAttrFolder)) return {0, kAccessDenied};
     fs::path host = loc.entryPath();
     int fdValue = -1;
@@ -99,7 +99,7 @@ Result<Handle> FileTable::createUnique(std::string_view folder, std::string& pat
     auto slot = freeSlot();
     if (!slot) return {0, kTooManyOpenFiles};
     Location loc;
-    if (uint16_t e = paths_.resolve(folder, Target::Folder, loc)) return {0, e};
+    if (Error e = paths_.resolve(folder, Target::Folder, loc)) return {0, e};
     for (int attempt = 0; attempt < 1000; ++attempt) {
         char name[9];
         std::snprintf(name, sizeof name, "%08X", ++uniqueCounter_);
@@ -118,7 +118,7 @@ Result<Handle> FileTable::createUnique(std::string_view folder, std::string& pat
     return {0, kAccessDenied};
 }
 
-uint16_t FileTable::close(Handle handle) {
+Error FileTable::close(Handle handle) {
     auto slot = slotOf(handle);
     if (!slot) return kInvalidHandle;
     int fd = std::exchange(fds_[*slot], -1);
@@ -189,7 +189,7 @@ Result<uint32_t> FileTable::seek(Handle handle, int32_t offset, SeekFrom from) {
     return {static_cast<uint32_t>(target), kOk};
 }
 
-uint16_t FileTable::commit(Handle handle) {
+Error FileTable::commit(Handle handle) {
     auto slot = slotOf(handle);
     if (!slot) return kInvalidHandle;
     if (::fsync(fds_[*slot]) != 0) return kWriteFault;

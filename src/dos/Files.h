@@ -28,12 +28,12 @@ class FileTable {
     Result<Handle> create(std::string_view path, uint8_t attributes);
     Result<Handle> createUnique(std::string_view folder, std::string& path);
     // The handle is released even when the host's close fails (kWriteFault).
-    uint16_t close(Handle handle);
+    Error close(Handle handle);
     Result<uint16_t> read(Handle handle, std::span<uint8_t> buffer);
     // Writes at most `room` of the bytes, as a disk with that much room left would.
     Result<uint16_t> write(Handle handle, std::span<const uint8_t> data, uint64_t room);
     Result<uint32_t> seek(Handle handle, int32_t offset, SeekFrom from);
-    uint16_t commit(Handle handle);
+    Error commit(Handle handle);
 
     size_t openCount() const;
 

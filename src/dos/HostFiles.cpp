@@ -8,7 +8,7 @@
 
 namespace dos {
 
-uint16_t fromErrno(int error) {
+Error fromErrno(int error) {
     switch (error) {
         case ENOENT:
             return kFileNotFound;

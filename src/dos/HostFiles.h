@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <utility>
 
+#include "dos/Dos.h"
+
 namespace dos {
 
 // An fd that is closed when it goes out of scope unless released into a handle.
@@ -28,7 +30,7 @@ class UniqueFd {
 };
 
 // The DOS error for a failed host call's errno; kAccessDenied for those DOS has no word for.
-uint16_t fromErrno(int error);
+Error fromErrno(int error);
 
 // DOS knows a read-only attribute, not owners: a file is read-only when nobody may write it.
 // (Checked on the mode bits, so the rule holds for a superuser too.)

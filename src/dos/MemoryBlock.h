@@ -65,9 +65,9 @@ class MemoryBlock {
     uint16_t release() { return std::exchange(segment_, 0); }
     // Frees the block now; the result of 49h (kOk when nothing was held). The block is empty
     // afterwards even when the release failed.
-    uint16_t reset() {
+    Error reset() {
         uint16_t segment = std::exchange(segment_, 0);
-        return segment != 0 ? dos_->free(segment) : uint16_t{kOk};
+        return segment != 0 ? dos_->free(segment) : kOk;
     }
 
   private:

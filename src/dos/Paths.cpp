@@ -11,7 +11,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Internal result: the drive has no disk ready; resolve turns it into a critical error.
-constexpr uint16_t kNoDisk = 0xFFFF;
+constexpr auto kNoDisk = static_cast<Error>(0xFFFF);
 
 bool isSeparator(char c) {
     return c == '\\' || c == '/';
@@ -19,7 +19,7 @@ bool isSeparator(char c) {
 
 }  // namespace
 
-uint16_t PathResolver::fold(std::string_view path, Target target, Folded& folded) const {
+Error PathResolver::fold(std::string_view path, Target target, Folded& folded) const {
     path = path.substr(0, path.find('\0'));
     uint8_t drive = drives_.current();
     if (path.size() >= 2 && path[1] == ':') {
@@ -67,8 +67,7 @@ uint16_t PathResolver::fold(std::string_view path, Target target, Folded& folded
     return kOk;
 }
 
-uint16_t PathResolver::walk(const Folded& folded, fs::path& host,
-                            std::vector<FolderEntry>& entries) {
+Error PathResolver::walk(const Folded& folded, fs::path& host, std::vector<FolderEntry>& entries) {
     if (!drives_.ready(folded.drive)) return kNoDisk;
     host = *drives_.root(folded.drive);
     if (cache_.list(host, entries) != 0) return kNoDisk;
@@ -100,9 +99,9 @@ fs::path PathResolver::walkLeniently(const Folded& folded, std::vector<FolderEnt
     return host;
 }
 
-uint16_t PathResolver::resolve(std::string_view path, Target target, Location& location) {
+Error PathResolver::resolve(std::string_view path, Target target, Location& location) {
     Folded folded;
-    uint16_t error = fold(path, target, folded);
+    Error error = fold(path, target, folded);
     location.drive = folded.drive;
     if (error == kOk) error = walk(folded, location.host, location.entries);
     if (error != kOk) return report(folded.drive, error);
@@ -115,10 +114,10 @@ uint16_t PathResolver::resolve(std::string_view path, Target target, Location& l
     return kOk;
 }
 
-uint16_t PathResolver::resolveMove(std::string_view from, std::string_view to, Location& source,
-                                   Location& target) {
-    if (uint16_t e = resolve(from, Target::Entry, source)) return e;
-    if (uint16_t e = resolve(to, Target::Entry, target)) return e;
+Error PathResolver::resolveMove(std::string_view from, std::string_view to, Location& source,
+                                Location& target) {
+    if (Error e = resolve(from, Target::Entry, source)) return e;
+    if (Error e = resolve(to, Target::Entry, target)) return e;
     if (source.drive != target.drive) return kNotSameDevice;
     if (!source.hostName) return kFileNotFound;
     return kOk;
@@ -140,7 +139,7 @@ std::optional<fs::path> PathResolver::hostPath(std::string_view path) {
     return walkLeniently(folded, entries);
 }
 
-uint16_t PathResolver::report(uint8_t drive, uint16_t error) {
+Error PathResolver::report(uint8_t drive, Error error) {
     if (error != kNoDisk) return error;
     if (critical_) {
         CriticalErrorHandler handler = critical_;  // the handler may replace the vector

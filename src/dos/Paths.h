@@ -41,10 +41,10 @@ class PathResolver {
 
     // Resolves a path whose folders all exist. A drive with no disk ready is a critical error:
     // the handler is called (it may throw) and the result is kNotReady.
-    uint16_t resolve(std::string_view path, Target target, Location& location);
+    Error resolve(std::string_view path, Target target, Location& location);
     // The two ends of a rename or a replace: on one drive, with `from` there.
-    uint16_t resolveMove(std::string_view from, std::string_view to, Location& source,
-                         Location& target);
+    Error resolveMove(std::string_view from, std::string_view to, Location& source,
+                      Location& target);
 
     // The host path a DOS path names, its missing parts taken in upper case as they are
     // written, if its drive is mapped and the path is well formed. Reports nothing.
@@ -57,14 +57,14 @@ class PathResolver {
         std::vector<std::string> folder;
         std::string name;
     };
-    uint16_t fold(std::string_view path, Target target, Folded& folded) const;
+    Error fold(std::string_view path, Target target, Folded& folded) const;
     // The host folder of a folded path whose folders all exist, and what it holds.
-    uint16_t walk(const Folded& folded, std::filesystem::path& host,
-                  std::vector<FolderEntry>& entries);
+    Error walk(const Folded& folded, std::filesystem::path& host,
+               std::vector<FolderEntry>& entries);
     // The host folder of a folded path, missing folders taken as written; `entries` is empty
     // when a folder is missing.
     std::filesystem::path walkLeniently(const Folded& folded, std::vector<FolderEntry>& entries);
-    uint16_t report(uint8_t drive, uint16_t error);
+    Error report(uint8_t drive, Error error);
 
     const DriveTable& drives_;
     FolderCache& cache_;

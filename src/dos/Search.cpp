@@ -53,10 +53,10 @@ void DirectorySearch::fill(const Search& s, const Found& f, size_t index) {
         dta_[kDtaName + i] = static_cast<uint8_t>(f.name[i]);
 }
 
-uint16_t DirectorySearch::findFirst(PathResolver& paths, std::string_view pattern,
-                                    uint8_t attributeMask) {
+Error DirectorySearch::findFirst(PathResolver& paths, std::string_view pattern,
+                                 uint8_t attributeMask) {
     Location loc;
-    if (uint16_t e = paths.resolve(pattern, Target::Pattern, loc)) return e;
+    if (Error e = paths.resolve(pattern, Target::Pattern, loc)) return e;
 
     Search search;
     search.dta = dta_.data();
@@ -111,7 +111,7 @@ uint16_t DirectorySearch::findFirst(PathResolver& paths, std::string_view patter
     return kOk;
 }
 
-uint16_t DirectorySearch::findNext() {
+Error DirectorySearch::findNext() {
     Search* s = searchOf(dta_.data());
     if (!s || s->next >= s->found.size()) return kNoMoreFiles;
     s->lastUse = ++clock_;

@@ -22,8 +22,8 @@ class DirectorySearch {
     DirectorySearch& operator=(const DirectorySearch&) = delete;
 
     void setTransferArea(std::span<uint8_t, kDtaSize> dta) { dta_ = dta; }
-    uint16_t findFirst(PathResolver& paths, std::string_view pattern, uint8_t attributeMask);
-    uint16_t findNext();
+    Error findFirst(PathResolver& paths, std::string_view pattern, uint8_t attributeMask);
+    Error findNext();
 
   private:
     // One entry found by a search, ready for the disk transfer area.

@@ -118,7 +118,7 @@ TEST(AddFontFaults, EachCallFailedOnceAndFromThenOn) {
             form.run();
             total = form.dos.callCount(kind) - start;
         }
-        const uint16_t error =
+        const dos::Error error =
             kind == dos::Call::Allocate ? dos::kInsufficientMemory : dos::kGeneralFailure;
         for (uint64_t n = skip + 1; n <= total; ++n) {
             for (bool persistent : {false, true}) {

@@ -57,7 +57,7 @@ TEST_F(FaultTest, CountsCoverEveryService) {
     uint64_t before = dos.callCount();
     std::array<uint8_t, dos::kDtaSize> dta{};
     dos.setDiskTransferArea(dta);      // Any
-    dos.currentDrive();                // Any
+    dos.selectDrive(2);                // Any
     auto h = dos.create("C:\\F.TXT");  // Create
     dos.write(h.value, bytes("x"));    // Write
     dos.close(h.value);                // Close
@@ -65,6 +65,10 @@ TEST_F(FaultTest, CountsCoverEveryService) {
     dos.allocate(1);                   // Allocate
     dos.memory(dos.programSegment());  // not a service
     (void)dos.hostPath("C:\\F.TXT");   // not a service
+    // Queries that can neither fail nor change anything are not counted.
+    (void)dos.currentDrive();
+    (void)dos.version();
+    (void)dos.equipmentWord();
     EXPECT_EQ(dos.callCount() - before, 7u);
     EXPECT_EQ(dos.callCount(Call::Create), 1u);
     EXPECT_EQ(dos.callCount(Call::FindFirst), 1u);
