@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes, as a library file, to the reading side: the damaged check, the
 // directory, the sizes of every font and the block of every size and style. A sound library is
-// also loaded for a rewrite and written back, which must give the same bytes.
+// also loaded for a rewrite and written back, which must give the same bytes. The library needs
+// nothing but the operating system's services: no screen, no host.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -13,27 +14,13 @@
 #include <vector>
 
 #include "dos/Dos.h"
-#include "host/Backend.h"
-#include "host/HostServices.h"
-#include "host/VirtualHost.h"
 #include "library/Directory.h"
 #include "library/Library.h"
 #include "library/Rewrite.h"
-#include "shell/Shell.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Answers every choice with Enter, so a box the reading side shows ends at once.
-class EnterForEver final : public host::Backend {
-  public:
-    void present(const host::Screen&) override {}
-    host::InputEvent nextEvent() override {
-        return {.kind = host::InputEvent::Kind::Key, .ch = '\r', .scan = host::kScanEnter};
-    }
-    bool pointerAvailable() const override { return false; }
-};
 
 // A folder that lives as long as one input.
 class InputFolder {
@@ -74,7 +61,7 @@ void browseEveryBlock(library::Library& lib, dos::Handle handle, size_t fileSize
     for (uint16_t f = 1; f <= fonts; ++f) {
         library::SizeList sizes = library::listSizes(lib, f);
         check(sizes.sizeCount >= 1 && sizes.fontZoneRows == fonts, "every font lists a size");
-        library::FontEntry entry = library::fontEntry(lib, f);
+        library::FontEntry entry = lib.state.directory.entry(f);
         for (uint8_t k = 1; k <= sizes.sizeCount; ++k) {
             const uint8_t sizeIndex = library::findSizeSlot(entry, k);
             check(sizeIndex == sizes.sizeIndexes[k - 1u], "findSizeSlot agrees with listSizes");
@@ -103,44 +90,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // 64 KiB free is room enough for the largest directory and table an input can hold.
     dos::Dos dos({{'C', folder.path()}}, 'C', {.freeParagraphs = 4096, .programParagraphs = 256});
-    EnterForEver backend;
-    host::VirtualHost virtualHost(
-        backend, [&dos](uint16_t segment) { return dos.memory(segment); }, 'C');
-    shell::Shell shell{dos, virtualHost};
-    // As at start-up: the program's block gives its memory back, then the message box's buffer.
-    shell::shrinkProgramMemory(shell);
-    shell::pushSaveBuffer(shell, 60, 10);
-    library::Library lib{shell};
+    // As at start-up: the program's block gives its memory back.
+    dos.resize(dos.programSegment(), dos.programParagraphs());
+    library::Library lib{dos};
     library::setPath(lib.state.libraryPath, "C:\\LIB.FNT");
     lib.state.scratchName[0] = 'C';
     const uint32_t freeBefore = dos.largestFreeParagraphs();
 
     dos::Result<dos::Handle> opened = dos.open("C:\\LIB.FNT", dos::Access::Read);
     check(opened.ok(), "the input opens");
-    const bool damaged = library::isDamaged(lib, opened.value);
+    const bool damaged = library::isDamaged(dos, opened.value);
     check(!damaged || size >= library::kHeaderSize, "a short file is not damaged");
     const uint8_t fonts = size >= library::kHeaderSize ? data[3] : 0;
     check(dos.seek(opened.value, 0, dos::SeekFrom::Start).ok(), "the input seeks");
-    library::DirectoryStatus status = library::readDirectory(lib, opened.value);
+    library::Status status = library::readDirectory(lib, opened.value);
     if (fonts == 0) {
-        check(status == library::DirectoryStatus::NoFonts, "no fonts");
+        check(status == library::Status::NoFonts, "no fonts");
     } else {
-        check(status ==
-                  (damaged ? library::DirectoryStatus::Damaged : library::DirectoryStatus::Loaded),
+        check(status == (damaged ? library::Status::Damaged : library::Status::Done),
               "damaged or loaded");
     }
-    if (status == library::DirectoryStatus::Loaded) browseEveryBlock(lib, opened.value, size);
+    if (status == library::Status::Done) browseEveryBlock(lib, opened.value, size);
     library::releaseDirectory(lib);
-    check(lib.state.directory == 0 && dos.largestFreeParagraphs() == freeBefore,
+    check(!lib.state.directory && dos.largestFreeParagraphs() == freeBefore,
           "browsing holds nothing after it");
     dos.close(opened.value);
 
     // A file shorter than a header is written back as a whole header, so it is left out here.
     if (!damaged && size >= library::kHeaderSize) {
         // Loaded whole and written back unchanged, a sound library is the same bytes again.
-        check(library::loadForRewrite(lib, false, {}) == library::LoadStatus::Loaded,
-              "a sound library loads");
-        check(library::writeLibraryFile(lib), "a loaded library is written");
+        check(library::loadForRewrite(lib) == library::Status::Done, "a sound library loads");
+        check(library::writeLibraryFile(lib) == library::Status::Done,
+              "a loaded library is written");
         library::releaseRewriteState(lib);
         check(readFile(folder.path() / "LIB.FNT") == std::vector<uint8_t>(data, data + size),
               "written back unchanged");

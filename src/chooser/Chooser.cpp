@@ -29,6 +29,16 @@ uint8_t pickFontFile(Chooser& chooser) {
     return status;
 }
 
+library::RewriteHooks busyNotice(shell::Shell& shell) {
+    return {.askAddMode = {},
+            .copyBegins = [&shell] { shell::showBusyNotice(shell); },
+            .copyEnds = [&shell] { shell::hideBusyNotice(shell); }};
+}
+
+void locateLibrary(shell::Shell& shell, library::Library& library) {
+    library::locateLibrary(library, shell.host.hostDriveLetter());
+}
+
 bool moveFocus(uint8_t lastKey, uint8_t& focus, uint8_t first, uint8_t last) {
     switch (lastKey) {
         case host::kScanEsc:

@@ -7,6 +7,7 @@
 
 #include "dos/Dos.h"
 #include "library/Library.h"
+#include "library/Rewrite.h"
 #include "shell/Shell.h"
 
 namespace chooser {
@@ -19,11 +20,19 @@ struct ChooserState {
     std::array<uint8_t, dos::kDtaSize> dta{};
 };
 
-// The lifetime of `library` exceeds the chooser's.
-struct Chooser {
+// The lifetimes of `shell` and `library` exceed the chooser's.
+class Chooser {
+  public:
+    Chooser(shell::Shell& sh, library::Library& lib) : library(lib), shell_(sh) {}
+    Chooser(const Chooser&) = delete;
+    Chooser& operator=(const Chooser&) = delete;
+
     library::Library& library;
     ChooserState state{};
-    shell::Shell& shell() { return library.shell; }
+    shell::Shell& shell() { return shell_; }
+
+  private:
+    shell::Shell& shell_;
 };
 
 // The work area that pickFontFile lends the file chooser, in paragraphs.
@@ -35,6 +44,14 @@ inline constexpr uint16_t kFontFileAttribute = 0x0744;
 // in chosenPath), FFh when the user cancelled or the chooser's work area could not be had (then
 // after "*** Error: Insufficient Memory ***").
 uint8_t pickFontFile(Chooser& chooser);
+
+// The busy notice, "One moment please...", over a load's copy of the blocks, as every command
+// that loads a library for a rewrite shows it.
+library::RewriteHooks busyNotice(shell::Shell& shell);
+
+// Makes the library of the current choice the current library: its path from the drive that
+// the host names, the library created empty when missing.
+void locateLibrary(shell::Shell& shell, library::Library& library);
 
 // Moves `focus` on Up and Down (`lastKey`, the key that ended the last choice) within
 // first..last, wrapping; true when the key is Esc.

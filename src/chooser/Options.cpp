@@ -7,6 +7,7 @@
 #include "chooser/FileChooser.h"
 #include "host/HostServices.h"
 #include "host/ZoneTable.h"
+#include "library/Directory.h"
 #include "library/Format.h"
 #include "library/Rewrite.h"
 
@@ -190,43 +191,25 @@ void OptionsDialog::leave() {
     shell::popOrigin(sh);
 }
 
-// Whether the first 10 bytes of `path` are a library header with one of the two signatures.
-// The file is only opened, never created: a file gone since it was chosen fails.
-bool beginsAsLibrary(dos::Dos& dos, std::string_view path) {
-    const dos::Result<dos::Handle> opened = dos.open(path, dos::Access::Read);
-    if (!opened.ok()) return false;
-    library::LibraryHeader header;
-    size_t got = 0;
-    while (got < header.bytes.size()) {
-        const dos::Result<uint16_t> read =
-            dos.read(opened.value, std::span(header.bytes).subspan(got));
-        if (!read.ok() || read.value == 0) break;
-        got += read.value;
-    }
-    dos.close(opened.value);
-    return got == header.bytes.size() && (header.hasSignature(library::kProportionalSignature) ||
-                                          header.hasSignature(library::kMonospacedSignature));
-}
-
 }  // namespace
 
 bool acceptAlternate(Chooser& chooser) {
     library::Library& lib = chooser.library;
     if (pickFontFile(chooser) != kChosen) return false;
-    if (!beginsAsLibrary(lib.dos(), library::pathText(chooser.state.chosenPath))) {
-        shell::showMessage(lib.shell, shell::kIllegalAuxiliaryFile);
+    if (!library::beginsAsLibrary(lib.dos(), library::pathText(chooser.state.chosenPath))) {
+        shell::showMessage(chooser.shell(), shell::kIllegalAuxiliaryFile);
         return false;
     }
     lib.state.alternateName = chooser.state.chosenPath;
     lib.state.libraryChoice = library::kAlternate;
-    library::locateLibrary(lib);
-    const library::LoadStatus loaded = library::loadForRewrite(lib, false, {});
+    locateLibrary(chooser.shell(), lib);
+    const library::Status loaded = library::loadForRewrite(lib, busyNotice(chooser.shell()));
     // No rewrite follows; the filled scratch file stays until the next load or shut-down.
     library::releaseRewriteState(lib);
     // It stays the library, since Remove All Fonts can still clear it, but the user hears of it
     // now rather than at the next command.
-    if (loaded == library::LoadStatus::Damaged)
-        shell::showMessage(lib.shell, shell::kFontFileDamaged);
+    if (loaded == library::Status::Damaged)
+        shell::showMessage(chooser.shell(), library::messageFor(loaded));
     return true;
 }
 
@@ -244,7 +227,7 @@ void runOptions(Chooser& chooser) {
             break;
         }
         if (lib.libraryChoice != library::kAlternate) {
-            library::locateLibrary(chooser.library);
+            locateLibrary(sh, chooser.library);
             break;
         }
         if (acceptAlternate(chooser)) break;

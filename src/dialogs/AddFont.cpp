@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "chooser/FileChooser.h"
 #include "library/Rewrite.h"
 #include "library/Store.h"
 
@@ -78,8 +79,8 @@ struct Command {
     chooser::Chooser& chooser;
     AddFontState& state;
     library::Library& library() { return chooser.library; }
-    shell::Shell& shell() { return chooser.library.shell; }
-    host::HostServices& host() { return chooser.library.shell.host; }
+    shell::Shell& shell() { return chooser.shell(); }
+    host::HostServices& host() { return chooser.shell().host; }
     uint8_t& focus() { return chooser.state.focus; }
 };
 
@@ -161,7 +162,7 @@ void drawForm(Command& c) {
     shell::pushOrigin(sh, kTop, kLeft);
 
     writeLabel(c, kNameRow, 1, "Font Name");
-    if (c.library().state.addMode == 1)
+    if (c.library().state.addMode == library::kNewFont)
         defaultFontName(library::pathText(c.chooser.state.chosenPath), st.answers.fontName);
     h.writeText(screenRow(kNameRow), screenColumn(kNameColumn), st.answers.fontName);
     h.drawPixelFrame(kX0 + 112, kY0 + 20, kX0 + 288, kY0 + 33);
@@ -290,20 +291,15 @@ enum class Outcome : uint8_t { Open, Closed, Written };
 
 // The buttons: Continue stores the font, and a refusal keeps the form open; Cancel closes it.
 Outcome pressButton(Command& c) {
-    if (c.shell().state.lastItem != kContinueButton) return Outcome::Closed;
+    shell::Shell& sh = c.shell();
+    if (sh.state.lastItem != kContinueButton) return Outcome::Closed;
     library::Library& lib = c.library();
     AddFontState& st = c.state;
-    library::StoreStatus stored = library::storeFont(
-        lib, blockOf(st.answers), st.source,
-        [&]() -> uint8_t { return checkAnswers(lib.shell, st.answers, lib.state.header); });
-    switch (stored) {
-        case library::StoreStatus::Stored:
-            return Outcome::Written;
-        case library::StoreStatus::Refused:
-            return Outcome::Open;
-        case library::StoreStatus::Failed:
-            break;
-    }
+    if (checkAnswers(sh, st.answers, lib.state.header) != shell::kNoMessage) return Outcome::Open;
+    const library::Status stored = library::storeFont(lib, blockOf(st.answers), st.source);
+    sh.state.statusCode = library::messageFor(stored);
+    if (stored == library::Status::Done) return Outcome::Written;
+    shell::showMessage(sh, library::messageFor(stored));
     return Outcome::Closed;
 }
 
@@ -418,7 +414,8 @@ void applyChoice(shell::Shell& shell, AddFontState& state, uint8_t field) {
 void addFont(chooser::Chooser& chooser, AddFontState& state) {
     Command c{chooser, state};
     library::Library& lib = c.library();
-    if (chooser::pickFontFile(chooser) != 0) return;
+    shell::Shell& sh = c.shell();
+    if (chooser::pickFontFile(chooser) != chooser::kChosen) return;
 
     // Read only: a source that is missing or cannot be read ends the command before the library
     // is touched.
@@ -426,25 +423,27 @@ void addFont(chooser::Chooser& chooser, AddFontState& state) {
         lib.dos().open(library::pathText(chooser.state.chosenPath), dos::Access::Read);
     lib.state.lastOpenError = source.error;
     if (!source.ok()) {
-        lib.shell.state.statusCode = shell::kFontFileNotFound;
-        shell::showMessage(lib.shell, shell::kFontFileNotFound);
+        sh.state.statusCode = shell::kFontFileNotFound;
+        shell::showMessage(sh, shell::kFontFileNotFound);
         return;
     }
     state.source = source.value;
 
     lib.state.targetFont = library::kNoFont;
-    library::LoadStatus load = library::loadForRewrite(
-        lib, true, [&] { askAddMode(lib, state.answers.fontName, state.listZones); });
-    if (load != library::LoadStatus::Loaded) {
-        const shell::Message message = library::loadFailureMessage(lib, load);
-        lib.shell.state.statusCode = message;
-        shell::showMessage(lib.shell, message);
+    library::RewriteHooks hooks = chooser::busyNotice(sh);
+    hooks.askAddMode = [&] { askAddMode(sh, lib, state.answers.fontName, state.listZones); };
+    const library::Status load = library::loadForRewrite(lib, hooks);
+    if (load != library::Status::Done) {
+        sh.state.statusCode = library::messageFor(load);
+        shell::showMessage(sh, library::messageFor(load));
         endEarly(c);
         return;
     }
+    // A library holds at most kMaxFonts fonts: while it holds that many, nothing is added to it.
     const library::LibraryState& ls = lib.state;
-    if (ls.addMode == 0xFF || ls.lastOpenError != 0 ||
-        (ls.addMode == 0 && ls.targetFont == library::kNoFont) || ls.header.fontCount() + 1 >= 8) {
+    if (ls.addMode == library::kAddCancelled || ls.lastOpenError != 0 ||
+        (ls.addMode == library::kNewSize && ls.targetFont == library::kNoFont) ||
+        ls.header.fontCount() >= library::kMaxFonts) {
         endEarly(c);
         return;
     }
@@ -454,7 +453,7 @@ void addFont(chooser::Chooser& chooser, AddFontState& state) {
     while (outcome == Outcome::Open) {
         runField(c);
         outcome = reactToKey(c);
-        if (outcome == Outcome::Open) shell::showPointer(lib.shell);
+        if (outcome == Outcome::Open) shell::showPointer(sh);
     }
     closeForm(c, outcome);
 }

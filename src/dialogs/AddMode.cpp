@@ -19,6 +19,7 @@ constexpr uint8_t kQuestionWidth = 57;
 constexpr uint8_t kQuestionHeight = 7;
 constexpr uint8_t kQuestionButtonWidth = 14;
 constexpr uint8_t kNewSizeItem = 1;
+constexpr uint8_t kNewFontItem = 2;
 constexpr uint8_t kCancelItem = 3;
 
 constexpr std::string_view kListTitle = " Select Font Name ";
@@ -28,6 +29,19 @@ constexpr uint8_t kListHeight = 14;
 constexpr uint8_t kNameZone = 0;
 constexpr uint8_t kCancelZone = 1;
 
+// What the question's answer comes to: item 1, "New Size/Style", a new size (also when the list
+// then picks nothing), item 2 a new font, and 0 (Cancel or Esc) cancelled.
+library::AddMode addModeOf(uint8_t item) {
+    switch (item) {
+        case kNewSizeItem:
+            return library::kNewSize;
+        case kNewFontItem:
+            return library::kNewFont;
+        default:
+            return library::kAddCancelled;
+    }
+}
+
 shell::WindowRect placeQuestion(const shell::Shell& shell) {
     return shell::placeWindow(shell.state.middleRow, -5, 1, 7, 63);
 }
@@ -36,8 +50,8 @@ shell::WindowRect placeList(const shell::Shell& shell) {
 }
 
 // Copies font `font`'s name, up to and with its NUL, into `fontName`.
-void takeName(library::Library& library, uint16_t font, FontName& fontName) {
-    std::span<const uint8_t> name = library::fontEntry(library, font).name();
+void takeName(const library::Library& library, uint16_t font, FontName& fontName) {
+    std::span<const uint8_t> name = library.state.directory.entry(font).name();
     auto nul = std::find(name.begin(), name.end(), uint8_t{0});
     std::copy(name.begin(), nul == name.end() ? nul : nul + 1, fontName.begin());
     fontName.back() = 0;
@@ -71,8 +85,8 @@ void fillZones(FontNameZones& zones, uint8_t top, uint8_t left, uint8_t fontCoun
 
 }  // namespace
 
-void askAddMode(library::Library& library, FontName& fontName, FontNameZones& zones) {
-    shell::Shell& shell = library.shell;
+void askAddMode(shell::Shell& shell, library::Library& library, FontName& fontName,
+                FontNameZones& zones) {
     shell::ShellState& s = shell.state;
     host::HostServices& h = shell.host;
     s.lastItem = 0;
@@ -113,12 +127,12 @@ void askAddMode(library::Library& library, FontName& fontName, FontNameZones& zo
     if (s.lastKey == host::kScanEsc || s.lastItem == kCancelItem)
         s.lastItem = 0;
     else if (s.lastItem == kNewSizeItem)
-        selectFontName(library, fontName, zones);
-    library.state.addMode = static_cast<uint8_t>(s.lastItem - 1);
+        selectFontName(shell, library, fontName, zones);
+    library.state.addMode = addModeOf(s.lastItem);
 }
 
-void selectFontName(library::Library& library, FontName& fontName, FontNameZones& zones) {
-    shell::Shell& shell = library.shell;
+void selectFontName(shell::Shell& shell, library::Library& library, FontName& fontName,
+                    FontNameZones& zones) {
     shell::ShellState& s = shell.state;
     host::HostServices& h = shell.host;
     const uint8_t fontCount = library.state.header.fontCount();
@@ -132,7 +146,7 @@ void selectFontName(library::Library& library, FontName& fontName, FontNameZones
     shell::pushOrigin(shell, top, left);
     for (uint16_t k = 1; k <= fontCount; ++k)
         h.writeText(static_cast<uint8_t>(top + 1 + k), static_cast<uint8_t>(left + 1),
-                    library::fontEntry(library, k).name());
+                    library.state.directory.entry(k).name());
     const shell::PixelRect line = shell::placePixels(
         static_cast<uint16_t>(left * 8), static_cast<uint16_t>(top * 8), 2, 79, 180, 80);
     h.drawLine(line.left, line.top, line.right);

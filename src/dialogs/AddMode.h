@@ -8,6 +8,7 @@
 #include "dialogs/Answers.h"
 #include "host/ZoneTable.h"
 #include "library/Library.h"
+#include "shell/Shell.h"
 
 namespace dialogs {
 
@@ -18,9 +19,11 @@ using FontNameZones = host::ZoneTableBytes<1, 1>;
 // 0 a new size or style, 1 a new font) and targetFont (the font picked, from 1, or FFFFh) and,
 // when a font is picked, `fontName` to its name. The pointer is hidden on return, except after
 // the list, which leaves it shown.
-void askAddMode(library::Library& library, FontName& fontName, FontNameZones& zones);
+void askAddMode(shell::Shell& shell, library::Library& library, FontName& fontName,
+                FontNameZones& zones);
 
 // The Select Font Name list: targetFont = the font picked (and `fontName` its name) or FFFFh.
-void selectFontName(library::Library& library, FontName& fontName, FontNameZones& zones);
+void selectFontName(shell::Shell& shell, library::Library& library, FontName& fontName,
+                    FontNameZones& zones);
 
 }  // namespace dialogs

@@ -95,7 +95,7 @@ void drawStyleColumn(ChooseFontList& list) {
 
     uint8_t present = 0;
     if (inRange(state.currentSize, state.sizeCount)) {
-        library::FontEntry entry = library::fontEntry(list.library, state.currentFont);
+        library::FontEntry entry = list.library.state.directory.entry(state.currentFont);
         uint8_t sizeIndex = library::findSizeSlot(entry, state.currentSize);
         for (uint32_t s = 0; s < library::kStyleCount && sizeIndex < library::kSizeCount; ++s)
             if (entry.blockOffset(sizeIndex, s) != 0)
@@ -142,7 +142,7 @@ void drawChooseWindow(ChooseFontList& list) {
     for (uint8_t font = 1; font <= fontCount(list); ++font) {
         ListRow& row = state.fontRows[font - 1U];
         drawMark(list, row, font == state.currentFont);
-        drawLabel(list, row, library::fontEntry(list.library, font).name());
+        drawLabel(list, row, list.library.state.directory.entry(font).name());
     }
     drawSizeColumn(list);
     drawStyleColumn(list);
@@ -409,18 +409,12 @@ library::ChosenBlock runChooseFontList(ChooseFontList& list, dos::Handle handle)
     host.refreshPointer();
     shell::hidePointer(shell);
 
-    switch (library::readDirectory(list.library, handle)) {
-        case library::DirectoryStatus::Loaded:
-            break;
-        case library::DirectoryStatus::NoFonts:  // the NO-fonts box has been shown
-            return {.dataOffset = 0, .length = 0, .font = state.currentFont};
-        case library::DirectoryStatus::Damaged:
-            shell::showMessage(shell, shell::kFontFileDamaged);
-            return {.dataOffset = 0, .length = 0, .font = state.currentFont};
-        case library::DirectoryStatus::NoMemory:
-            shell::showMessage(shell, shell::kInsufficientMemory);
-            return {.dataOffset = 0, .length = 0, .font = state.currentFont};
-    }
+    const library::Status read = library::readDirectory(list.library, handle);
+    if (read == library::Status::NoFonts) shell::showNoFontsBox(shell);
+    if (read != library::Status::NoFonts && read != library::Status::Done)
+        shell::showMessage(shell, library::messageFor(read));
+    if (read != library::Status::Done)
+        return {.dataOffset = 0, .length = 0, .font = state.currentFont};
 
     // Nothing of an earlier run is left marked.
     for (std::span<ListRow> rows :

@@ -95,12 +95,20 @@ struct ChooseFontListState {
     ChooseFontListState();
 };
 
-// The lifetime of `library` exceeds the list's.
-struct ChooseFontList {
+// The lifetimes of `shell` and `library` exceed the list's.
+class ChooseFontList {
+  public:
+    ChooseFontList(shell::Shell& sh, library::Library& lib) : library(lib), shell_(sh) {}
+    ChooseFontList(const ChooseFontList&) = delete;
+    ChooseFontList& operator=(const ChooseFontList&) = delete;
+
     library::Library& library;
     ChooseFontListState state{};
-    shell::Shell& shell() { return library.shell; }
-    host::HostServices& host() { return library.shell.host; }
+    shell::Shell& shell() { return shell_; }
+    host::HostServices& host() { return shell_.host; }
+
+  private:
+    shell::Shell& shell_;
 };
 
 // The View File command: runs the list on the current library, opened for reading only (a

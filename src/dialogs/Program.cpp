@@ -9,7 +9,7 @@ namespace dialogs {
 
 shell::ProgramHooks programHooks(Program& program) {
     shell::ProgramHooks hooks;
-    hooks.locateLibrary = [&program] { library::locateLibrary(program.library); };
+    hooks.locateLibrary = [&program] { chooser::locateLibrary(program.shell, program.library); };
     hooks.scratchFileName = [&program] {
         return std::string(library::scratchFileName(program.library.state));
     };

@@ -19,10 +19,10 @@ struct Program {
     Program& operator=(const Program&) = delete;
 
     shell::Shell shell;
-    library::Library library{shell};
-    chooser::Chooser chooser{library};
+    library::Library library{shell.dos};
+    chooser::Chooser chooser{shell, library};
     AddFontState addFont;
-    ChooseFontList chooseFontList{library};
+    ChooseFontList chooseFontList{shell, library};
 };
 
 // What the shell calls in the layers above it: the library's location, the scratch file, and

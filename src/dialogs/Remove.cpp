@@ -3,9 +3,7 @@
 
 #include <string_view>
 
-#include "library/FileIo.h"
-#include "library/Rewrite.h"
-#include "shell/Messages.h"
+#include "chooser/Chooser.h"
 
 namespace dialogs {
 
@@ -72,23 +70,6 @@ bool confirmRemoveOne(shell::Shell& shell) {
     }
 }
 
-// Loads the library, takes the chosen block out and writes the library anew.
-void removeChosen(shell::Shell& shell, library::Library& library,
-                  const library::ChosenBlock& chosen) {
-    library::LoadStatus loaded = library::loadForRewrite(library, false, {});
-    if (loaded != library::LoadStatus::Loaded) {
-        shell::showMessage(shell, library::loadFailureMessage(library, loaded));
-        return;
-    }
-    if (!library::removeBlock(library, chosen.font, chosen.dataOffset, chosen.length)) {
-        // The library no longer holds the block the list showed.
-        library.dos().remove(library::scratchFileName(library.state));
-        shell::showMessage(shell, shell::kFontFileNotWritten);
-        return;
-    }
-    library::writeLibraryFile(library);  // shows its own message on failure
-}
-
 }  // namespace
 
 void removeFont(shell::Shell& shell, library::Library& library,
@@ -98,9 +79,11 @@ void removeFont(shell::Shell& shell, library::Library& library,
     if (chosen.dataOffset == 0) return;
     if (!confirmRemoveOne(shell)) return;
 
+    // The notice stays up from the question to the end of the command.
     shell::showBusyNotice(shell);
-    removeChosen(shell, library, chosen);
-    library::releaseRewriteState(library);
+    const library::Status removed =
+        library::removeChosen(library, chosen, chooser::busyNotice(shell));
+    if (removed != library::Status::Done) shell::showMessage(shell, library::messageFor(removed));
     shell::hideBusyNotice(shell);
 }
 
@@ -108,30 +91,8 @@ void removeAllFonts(shell::Shell& shell, library::Library& library) {
     host::ChoiceResult answer = askConfirmation(shell, kRemoveAllQuestion, host::kScanEsc);
     // Only " Yes" by the Enter key goes on.
     if (answer.endCode != host::kScanEnter || answer.item != kYes) return;
-
-    library::LibraryState& s = library.state;
-    dos::Dos& d = library.dos();
-    dos::Result<dos::Handle> opened = library::openOrCreate(
-        library, library::pathText(s.libraryPath), dos::Access::ReadWrite, library::Report::Silent);
-    if (!opened.ok()) {
-        shell::showMessage(shell,
-                           library::loadFailureMessage(library, library::LoadStatus::OpenFailed));
-        return;
-    }
-    // Only the header is read, so a damaged library can still be emptied.
-    s.header = library::LibraryHeader{};
-    library::ReadStatus read = library::readFully(d, opened.value, s.header.bytes);
-    if (read == library::ReadStatus::Short) s.header = library::LibraryHeader{};
-    if (d.close(opened.value) != dos::kOk || read == library::ReadStatus::Failed) {
-        shell::showMessage(shell, shell::kFontFileNotWritten);
-        return;
-    }
-    s.header.setFontCount(0);
-    library::replaceLibrary(library, [&library](dos::Handle out) {
-        return library::writeFully(library.dos(), out, library.state.header.bytes)
-                   ? library::FillStatus::Written
-                   : library::FillStatus::Failed;
-    });
+    const library::Status emptied = library::cutToHeader(library);
+    if (emptied != library::Status::Done) shell::showMessage(shell, library::messageFor(emptied));
 }
 
 }  // namespace dialogs

@@ -3,7 +3,7 @@
 #include "library/Directory.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <utility>
 
 #include "library/FileIo.h"
 
@@ -16,41 +16,37 @@ constexpr size_t kMaxOffsets = size_t{kMaxReadableFonts} * kOffsetsPerEntry;
 
 }  // namespace
 
-Soundness checkLibrary(Library& library, dos::Handle handle) {
-    dos::Dos& d = library.dos();
+Status checkLibrary(dos::Dos& d, dos::Handle handle) {
     dos::Result<uint32_t> end = d.seek(handle, 0, dos::SeekFrom::End);
-    if (!end.ok()) return Soundness::ReadFailed;
+    if (!end.ok()) return Status::Failed;
     const uint32_t size = end.value;
     // Too short to hold a signature: no fonts, nothing to break.
-    if (size < kHeaderSize) return Soundness::Sound;
+    if (size < kHeaderSize) return Status::Done;
 
-    std::array<uint8_t, kHeaderSize> header{};
-    if (!seekTo(d, handle, 0) || readFully(d, handle, header) != ReadStatus::Full)
-        return Soundness::ReadFailed;
-    const uint8_t fonts = header[3];
-    if (fonts > kMaxReadableFonts) return Soundness::Damaged;
+    LibraryHeader header;
+    if (!seekTo(d, handle, 0) || !readFully(d, handle, header.bytes)) return Status::Failed;
+    const uint8_t fonts = header.fontCount();
+    if (fonts > kMaxReadableFonts) return Status::Damaged;
     const uint32_t directoryEnd = kHeaderSize + kEntrySize * fonts;
-    if (directoryEnd > size) return Soundness::Damaged;
+    if (directoryEnd > size) return Status::Damaged;
 
     std::array<uint8_t, kMaxReadableFonts * kEntrySize> directory{};
     std::span<uint8_t> entries(directory.data(), size_t{kEntrySize} * fonts);
-    if (readFully(d, handle, entries) != ReadStatus::Full) return Soundness::ReadFailed;
+    if (!readFully(d, handle, entries)) return Status::Failed;
 
     std::array<uint32_t, kMaxOffsets> offsets{};
     size_t count = 0;
     for (size_t f = 0; f < fonts; ++f) {
         FontEntry entry{entries.subspan(f * kEntrySize).first<kEntrySize>()};
         std::span<const uint8_t> name = entry.name();
-        if (std::find(name.begin(), name.end(), uint8_t{0}) == name.end())
-            return Soundness::Damaged;
+        if (std::find(name.begin(), name.end(), uint8_t{0}) == name.end()) return Status::Damaged;
         size_t held = 0;
-        for (uint32_t p = 0; p < kSizeCount; ++p)
-            for (uint32_t s = 0; s < kStyleCount; ++s)
-                if (uint32_t x = entry.blockOffset(p, s); x != 0) {
-                    offsets[count++] = x;
-                    ++held;
-                }
-        if (held == 0) return Soundness::Damaged;  // a font without a block
+        for (BlockOffset offset : entry.offsets())
+            if (uint32_t x = offset.get(); x != 0) {
+                offsets[count++] = x;
+                ++held;
+            }
+        if (held == 0) return Status::Damaged;  // a font without a block
     }
     std::sort(offsets.begin(), offsets.begin() + static_cast<std::ptrdiff_t>(count));
 
@@ -61,64 +57,57 @@ Soundness checkLibrary(Library& library, dos::Handle handle) {
     size_t next = 0;
     std::array<uint8_t, kBlockHeaderSize> bytes{};
     while (position < size) {
-        if (next == count || offsets[next] != position) return Soundness::Damaged;
-        if (kBlockHeaderSize > size - position) return Soundness::Damaged;  // header cut short
-        if (!seekTo(d, handle, position) || readFully(d, handle, bytes) != ReadStatus::Full)
-            return Soundness::ReadFailed;
+        if (next == count || offsets[next] != position) return Status::Damaged;
+        if (kBlockHeaderSize > size - position) return Status::Damaged;  // header cut short
+        if (!seekTo(d, handle, position) || !readFully(d, handle, bytes)) return Status::Failed;
         BlockHeader block = BlockHeader::decode(bytes);
         const uint32_t data = position + kBlockHeaderSize;
-        if (block.dataOffset != data) return Soundness::Damaged;
-        if (block.length > size - data) return Soundness::Damaged;
+        if (block.dataOffset != data) return Status::Damaged;
+        if (block.length > size - data) return Status::Damaged;
         position = data + block.length;
         ++next;
     }
-    return next == count ? Soundness::Sound : Soundness::Damaged;
+    return next == count ? Status::Done : Status::Damaged;
 }
 
-bool isDamaged(Library& library, dos::Handle handle) {
-    return checkLibrary(library, handle) != Soundness::Sound;
+bool isDamaged(dos::Dos& dos, dos::Handle handle) {
+    return checkLibrary(dos, handle) != Status::Done;
 }
 
-DirectoryStatus readDirectory(Library& library, dos::Handle handle) {
+bool beginsAsLibrary(dos::Dos& dos, std::string_view path) {
+    const dos::Result<dos::Handle> opened = dos.open(path, dos::Access::Read);
+    if (!opened.ok()) return false;
+    LibraryHeader header;
+    const bool whole = readFully(dos, opened.value, header.bytes);
+    dos.close(opened.value);
+    return whole && (header.hasSignature(kProportionalSignature) ||
+                     header.hasSignature(kMonospacedSignature));
+}
+
+Status readDirectory(Library& library, dos::Handle handle) {
     LibraryState& s = library.state;
     dos::Dos& d = library.dos();
     releaseDirectory(library);
 
     // A short header (an empty or truncated file) is no header: no signature, no fonts.
     s.header = LibraryHeader{};
-    if (readFully(d, handle, s.header.bytes) != ReadStatus::Full) s.header = LibraryHeader{};
-    if (s.header.fontCount() == 0) {
-        shell::showNoFontsBox(library.shell);
-        return DirectoryStatus::NoFonts;
-    }
+    if (!readFully(d, handle, s.header.bytes)) s.header = LibraryHeader{};
+    if (s.header.fontCount() == 0) return Status::NoFonts;
     // A file that cannot be read to the end of its headers cannot be shown either.
-    if (checkLibrary(library, handle) != Soundness::Sound) return DirectoryStatus::Damaged;
+    if (checkLibrary(d, handle) != Status::Done) return Status::Damaged;
 
     const uint32_t bytes = kEntrySize * s.header.fontCount();
-    uint16_t block = obtainBlock(library, bytes, false);
-    if (block == 0) return DirectoryStatus::NoMemory;
-    std::span<uint8_t> copy = d.memory(block).first(bytes);
-    if (!seekTo(d, handle, kHeaderSize) || readFully(d, handle, copy) != ReadStatus::Full) {
-        releaseBlock(library, block);
-        return DirectoryStatus::Damaged;
-    }
-    s.directory = block;
-    return DirectoryStatus::Loaded;
+    dos::Result<dos::MemoryBlock> block = dos::MemoryBlock::forBytes(d, bytes);
+    if (!block.ok()) return Status::NoMemory;
+    if (!seekTo(d, handle, kHeaderSize) || !readFully(d, handle, block.value.bytes().first(bytes)))
+        return Status::Damaged;
+    s.directory = DirectoryCopy(std::move(block.value));
+    return Status::Done;
 }
 
-FontEntry fontEntry(Library& library, uint16_t font) {
-    std::span<uint8_t> held = library.state.directory == 0
-                                  ? std::span<uint8_t>{}
-                                  : library.dos().memory(library.state.directory);
-    const size_t at = size_t{kEntrySize} * (font - size_t{1});
-    // A font beyond the entries held is a fault of the caller, never of the file.
-    if (font == 0 || at > held.size() || kEntrySize > held.size() - at) std::abort();
-    return FontEntry{held.subspan(at).first<kEntrySize>()};
-}
-
-SizeList listSizes(Library& library, uint16_t font) {
+SizeList listSizes(const Library& library, uint16_t font) {
     SizeList list;
-    FontEntry entry = fontEntry(library, font);
+    FontEntry entry = library.state.directory.entry(font);
     for (uint8_t p = 0; p < kSizeCount; ++p)
         if (entry.sizePresent(p)) list.sizeIndexes[list.sizeCount++] = p;
     list.fontZoneRows = library.state.header.fontCount();
@@ -136,7 +125,7 @@ uint8_t findSizeSlot(const FontEntry& entry, uint8_t k) {
 
 BlockLocation findBlock(Library& library, dos::Handle handle, uint16_t font, uint8_t size,
                         uint8_t styleBits) {
-    FontEntry entry = fontEntry(library, font);
+    FontEntry entry = library.state.directory.entry(font);
     const uint8_t sizeIndex = findSizeSlot(entry, size);
     if (sizeIndex >= kSizeCount) return {};
     const uint32_t wanted = (styleBits >> 1) & (kStyleCount - 1);
@@ -147,12 +136,12 @@ BlockLocation findBlock(Library& library, dos::Handle handle, uint16_t font, uin
 
     std::array<uint8_t, kBlockHeaderSize> bytes{};
     dos::Dos& d = library.dos();
-    if (!seekTo(d, handle, offset) || readFully(d, handle, bytes) != ReadStatus::Full) return {};
+    if (!seekTo(d, handle, offset) || !readFully(d, handle, bytes)) return {};
     return {offset + kBlockHeaderSize, BlockHeader::decode(bytes).length};
 }
 
 void releaseDirectory(Library& library) {
-    releaseBlock(library, library.state.directory);
+    library.state.directory.release();
 }
 
 }  // namespace library

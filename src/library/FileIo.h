@@ -11,19 +11,24 @@
 
 namespace library {
 
-enum class ReadStatus : uint8_t { Full, Short, Failed };
-
-// Reads exactly buffer.size() bytes, in as many calls as it takes.
-inline ReadStatus readFully(dos::Dos& dos, dos::Handle handle, std::span<uint8_t> buffer) {
+// Reads until `buffer` is full or the file ends, in as many calls as it takes: the number of
+// bytes read, or the error of the read that failed.
+inline dos::Result<size_t> readUpTo(dos::Dos& dos, dos::Handle handle, std::span<uint8_t> buffer) {
     size_t done = 0;
     while (done < buffer.size()) {
         size_t want = std::min<size_t>(buffer.size() - done, 0xFFFF);
         dos::Result<uint16_t> got = dos.read(handle, buffer.subspan(done, want));
-        if (!got.ok()) return ReadStatus::Failed;
-        if (got.value == 0) return ReadStatus::Short;
+        if (!got.ok()) return {done, got.error};
+        if (got.value == 0) break;
         done += got.value;
     }
-    return ReadStatus::Full;
+    return {done, dos::kOk};
+}
+
+// Whether all of `buffer` could be read.
+inline bool readFully(dos::Dos& dos, dos::Handle handle, std::span<uint8_t> buffer) {
+    dos::Result<size_t> got = readUpTo(dos, handle, buffer);
+    return got.ok() && got.value == buffer.size();
 }
 
 // Writes all of `data`; a short count (a full disk) is a failure.

@@ -32,11 +32,15 @@ inline constexpr std::array<std::string_view, kSizeCount> kSizeLabels = {
 inline constexpr std::string_view kProportionalSignature = "MLC";
 inline constexpr std::string_view kMonospacedSignature = "A&C";
 
-// The header as the 10 bytes of the file.
+// A block's printFlag: the answer to "Print Font?" as the Add a Font form numbers its items.
+enum PrintFlag : uint8_t { kPrintUnanswered = 0, kPrintYes = 7, kPrintNo = 8 };
+
+// The header as the 10 bytes of the file: the signature, fontCount, six reserved bytes.
 struct LibraryHeader {
+    static constexpr size_t kFontCountField = 3;
     std::array<uint8_t, kHeaderSize> bytes{};
-    uint8_t fontCount() const { return bytes[3]; }
-    void setFontCount(uint8_t count) { bytes[3] = count; }
+    uint8_t fontCount() const { return bytes[kFontCountField]; }
+    void setFontCount(uint8_t count) { bytes[kFontCountField] = count; }
     bool hasSignature(std::string_view signature) const {
         return bytes[0] == signature[0] && bytes[1] == signature[1] && bytes[2] == signature[2];
     }
@@ -47,6 +51,47 @@ inline constexpr uint32_t offsetField(uint32_t sizeIndex, uint32_t styleIndex) {
     return kSlotsOffset + kSlotSize * sizeIndex + 4 * styleIndex;
 }
 
+// One of a font entry's 112 block offsets, read and written in place.
+struct BlockOffset {
+    std::span<uint8_t, 4> field;
+    uint8_t sizeIndex = 0;
+    uint8_t styleIndex = 0;
+    uint32_t get() const { return le::getDword(field, 0); }
+    void set(uint32_t offset) const { le::putDword(field, 0, offset); }
+};
+
+// The 112 block offsets of one font entry as one range.
+class BlockOffsets {
+  public:
+    explicit BlockOffsets(std::span<uint8_t, kEntrySize> entry) : entry_(entry) {}
+
+    class Iterator {
+      public:
+        Iterator(std::span<uint8_t, kEntrySize> entry, uint32_t index)
+            : entry_(entry), index_(index) {}
+        BlockOffset operator*() const {
+            const auto sizeIndex = static_cast<uint8_t>(index_ / kStyleCount);
+            const auto styleIndex = static_cast<uint8_t>(index_ % kStyleCount);
+            return {entry_.subspan(offsetField(sizeIndex, styleIndex)).first<4>(), sizeIndex,
+                    styleIndex};
+        }
+        Iterator& operator++() {
+            ++index_;
+            return *this;
+        }
+        bool operator!=(const Iterator& other) const { return index_ != other.index_; }
+
+      private:
+        std::span<uint8_t, kEntrySize> entry_;
+        uint32_t index_;
+    };
+    Iterator begin() const { return {entry_, 0}; }
+    Iterator end() const { return {entry_, kOffsetsPerEntry}; }
+
+  private:
+    std::span<uint8_t, kEntrySize> entry_;
+};
+
 // A view of one 470-byte font entry.
 struct FontEntry {
     std::span<uint8_t, kEntrySize> bytes;
@@ -55,6 +100,15 @@ struct FontEntry {
     }
     void setBlockOffset(uint32_t sizeIndex, uint32_t styleIndex, uint32_t offset) {
         le::putDword(bytes, offsetField(sizeIndex, styleIndex), offset);
+    }
+    // All 112 block offsets, size by size and within a size style by style.
+    BlockOffsets offsets() const { return BlockOffsets{bytes}; }
+    // The number of its offsets that name a block.
+    uint32_t heldBlocks() const {
+        uint32_t held = 0;
+        for (BlockOffset offset : offsets())
+            if (offset.get() != 0) ++held;
+        return held;
     }
     // A size is present when any of its eight offsets is non-zero.
     bool sizePresent(uint32_t sizeIndex) const {
@@ -68,19 +122,25 @@ struct FontEntry {
 };
 
 struct BlockHeader {
+    static constexpr size_t kDataOffsetField = 0;
+    static constexpr size_t kPrintFlagField = 4;
+    static constexpr size_t kReservedField = 5;
+    static constexpr size_t kLengthField = 7;
+
     uint32_t dataOffset = 0;
-    uint8_t printFlag = 0;
+    uint8_t printFlag = kPrintUnanswered;
     uint16_t reserved = 0;
     uint32_t length = 0;
 
     static BlockHeader decode(std::span<const uint8_t> b) {
-        return {le::getDword(b, 0), b[4], le::getWord(b, 5), le::getDword(b, 7)};
+        return {le::getDword(b, kDataOffsetField), b[kPrintFlagField],
+                le::getWord(b, kReservedField), le::getDword(b, kLengthField)};
     }
     void encode(std::span<uint8_t> b) const {
-        le::putDword(b, 0, dataOffset);
-        b[4] = printFlag;
-        le::putWord(b, 5, reserved);
-        le::putDword(b, 7, length);
+        le::putDword(b, kDataOffsetField, dataOffset);
+        b[kPrintFlagField] = printFlag;
+        le::putWord(b, kReservedField, reserved);
+        le::putDword(b, kLengthField, length);
     }
 };
 

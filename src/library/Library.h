@@ -1,5 +1,6 @@
 // The current font library: which file it is, the scratch file, and the in-memory state that
-// browsing and rewriting share. One library at a time.
+// browsing and rewriting share. One library at a time; every operation needs only the operating
+// system's services and this state, never a screen.
 #pragma once
 
 #include <array>
@@ -8,7 +9,8 @@
 
 #include "dos/Dos.h"
 #include "library/Format.h"
-#include "shell/Shell.h"
+#include "library/Status.h"
+#include "library/Tables.h"
 
 namespace library {
 
@@ -27,6 +29,10 @@ void setPath(PathBuffer& path, std::string_view text);
 
 enum LibraryChoice : uint8_t { kStandard = 1, kMonospaced = 2, kAlternate = 3 };
 
+// What an add stores: a further size or style of a font the library holds, or a new font; the
+// question may also be cancelled.
+enum AddMode : uint8_t { kNewSize = 0, kNewFont = 1, kAddCancelled = 0xFF };
+
 inline constexpr uint16_t kNoFont = 0xFFFF;
 
 struct LibraryState {
@@ -37,29 +43,37 @@ struct LibraryState {
     std::array<char, 10> scratchName = {'x', ':', 'T', 'M', 'P', '.', 'Z', 'U', 'V', '\0'};
     uint16_t lastOpenError = 0;
 
-    LibraryHeader header;      // the header as last read
-    uint16_t directory = 0;    // segment of the DirectoryCopy; 0 = none held
-    uint16_t recordTable = 0;  // segment of the RecordTable; 0 = none held
+    LibraryHeader header;  // the header as last read
+    DirectoryCopy directory;
+    RecordTable recordTable;
     uint16_t blockCount = 0;
 
-    uint8_t addMode = 1;  // 1 new font, 0 new size or style, FFh cancelled
+    AddMode addMode = kNewFont;
     uint16_t targetFont = kNoFont;
 };
 
-// What the library works with. The lifetime of `shell` exceeds the library's.
-struct Library {
-    shell::Shell& shell;
+// What the library works with. The lifetime of `dos` exceeds the library's.
+class Library {
+  public:
+    explicit Library(dos::Dos& dos) : dos_(dos) {}
+    Library(const Library&) = delete;
+    Library& operator=(const Library&) = delete;
+
+    dos::Dos& dos() { return dos_; }
     LibraryState state{};
-    dos::Dos& dos() { return shell.dos; }
+
+  private:
+    dos::Dos& dos_;
 };
 
 inline std::string_view scratchFileName(const LibraryState& state) {
     return {state.scratchName.data(), 9};
 }
 
-// Builds libraryPath and the scratch file's name from the host's drive and the library choice,
-// then makes sure the library exists (a missing one is created empty; failures are ignored).
-void locateLibrary(Library& library);
+// Builds libraryPath and the scratch file's name from the host's drive (as the host names it)
+// and the library choice, then makes sure the library exists (a missing one is created empty;
+// failures are ignored).
+void locateLibrary(Library& library, char hostDrive);
 
 enum class Report : uint8_t { Silent, Recording };
 // Opens `path` with `access`; a file that does not exist is created empty. The recording
@@ -67,9 +81,8 @@ enum class Report : uint8_t { Silent, Recording };
 dos::Result<dos::Handle> openOrCreate(Library& library, std::string_view path, dos::Access access,
                                       Report report);
 
-// Obtains a block of memory for `bytes` bytes (bytes / 16 + 1 paragraphs), zero-filled when
-// asked; 0 when none could be had. releaseBlock frees a held block and sets the variable to 0.
-uint16_t obtainBlock(Library& library, uint32_t bytes, bool zeroFill);
-void releaseBlock(Library& library, uint16_t& segment);
+// Why the library could not be opened for writing: NotFound when it cannot be read either,
+// otherwise Failed.
+Status openFailure(Library& library);
 
 }  // namespace library

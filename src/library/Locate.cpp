@@ -1,5 +1,4 @@
-// Which file is the current library, the scratch file's name, open-or-create, and the memory
-// blocks that the library's operations hold.
+// Which file is the current library, the scratch file's name, and open-or-create.
 #include <algorithm>
 #include <string>
 
@@ -14,9 +13,9 @@ void setPath(PathBuffer& path, std::string_view text) {
     std::fill(path.begin() + static_cast<std::ptrdiff_t>(n), path.end(), '\0');
 }
 
-void locateLibrary(Library& library) {
+void locateLibrary(Library& library, char hostDrive) {
     LibraryState& s = library.state;
-    s.hostDrive = library.shell.host.hostDriveLetter();
+    s.hostDrive = hostDrive;
     s.scratchName[0] = s.hostDrive;
     if (s.libraryChoice == kStandard || s.libraryChoice == kMonospaced) {
         std::string path{s.hostDrive};
@@ -40,23 +39,12 @@ dos::Result<dos::Handle> openOrCreate(Library& library, std::string_view path, d
     return file;
 }
 
-uint16_t obtainBlock(Library& library, uint32_t bytes, bool zeroFill) {
-    uint32_t paragraphs = bytes / 16 + 1;
-    // A request beyond what one block can hold is refused rather than cut short.
-    if (paragraphs > 0xFFFF) return 0;
-    dos::Result<uint16_t> block = library.dos().allocate(static_cast<uint16_t>(paragraphs));
-    if (!block.ok()) return 0;
-    if (zeroFill) {
-        std::span<uint8_t> bytesHeld = library.dos().memory(block.value);
-        std::fill(bytesHeld.begin(), bytesHeld.end(), uint8_t{0});
-    }
-    return block.value;
-}
-
-void releaseBlock(Library& library, uint16_t& segment) {
-    if (segment == 0) return;
-    library.dos().free(segment);
-    segment = 0;
+Status openFailure(Library& library) {
+    dos::Result<dos::Handle> readable =
+        library.dos().open(pathText(library.state.libraryPath), dos::Access::Read);
+    if (!readable.ok()) return Status::NotFound;
+    library.dos().close(readable.value);
+    return Status::Failed;
 }
 
 }  // namespace library

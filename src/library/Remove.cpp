@@ -1,9 +1,12 @@
-// Taking one block out of a library loaded for a rewrite, with its offset fix-ups.
+// Taking one block out of a library loaded for a rewrite, with its offset fix-ups; the rewrites of
+// Remove A Font and Remove All Fonts.
 #include "library/Remove.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "library/Directory.h"
+#include "library/FileIo.h"
 #include "library/Rewrite.h"
 #include "shell/Shell.h"
 
@@ -13,38 +16,31 @@ bool removeBlock(Library& library, uint16_t font, uint32_t dataOffset, uint32_t 
                  bool keepEntry) {
     LibraryState& s = library.state;
     const uint8_t fonts = s.header.fontCount();
-    if (font < 1 || font > fonts || dataOffset < kBlockHeaderSize || s.directory == 0 ||
-        s.recordTable == 0)
+    if (font < 1 || font > fonts || dataOffset < kBlockHeaderSize || !s.directory || !s.recordTable)
         return false;
     const uint32_t at = dataOffset - kBlockHeaderSize;
 
     // Both the offset and the row are found before anything changes.
-    FontEntry entry = fontEntry(library, font);
-    uint32_t sizeIndex = kSizeCount, styleIndex = 0;
-    for (uint32_t p = 0; p < kSizeCount && sizeIndex == kSizeCount; ++p)
-        for (uint32_t st = 0; st < kStyleCount; ++st)
-            if (entry.blockOffset(p, st) == at) {
-                sizeIndex = p;
-                styleIndex = st;
-                break;
-            }
-    if (sizeIndex == kSizeCount) return false;
-    const uint16_t rows = recordRows(library);
+    FontEntry entry = s.directory.entry(font);
+    std::optional<BlockOffset> named;
+    for (BlockOffset offset : entry.offsets())
+        if (!named && offset.get() == at) named = offset;
+    if (!named) return false;
+    const uint16_t rows = s.recordTable.rows();
     uint16_t removed = 0;
     for (uint16_t r = 1; r <= rows && removed == 0; ++r)
-        if (le::getDword(recordRow(library, r), 0) == dataOffset) removed = r;
-    if (removed == 0 || le::getDword(recordRow(library, removed), 7) != length) return false;
+        if (s.recordTable.row(r).dataOffset == dataOffset) removed = r;
+    if (removed == 0 || s.recordTable.row(removed).length != length) return false;
 
-    entry.setBlockOffset(sizeIndex, styleIndex, 0);
-    le::putDword(recordRow(library, removed), 0, 0);
+    named->set(0);
+    BlockHeader row = s.recordTable.row(removed);
+    row.dataOffset = 0;  // taken out: the rewrite passes over its data
+    s.recordTable.setRow(removed, row);
     --s.blockCount;
 
     uint32_t entryShrink = 0;
-    bool empty = true;
-    for (uint32_t p = 0; p < kSizeCount && empty; ++p)
-        empty = !entry.sizePresent(p);
-    if (empty && !keepEntry) {
-        std::span<uint8_t> directory = library.dos().memory(s.directory);
+    if (entry.heldBlocks() == 0 && !keepEntry) {
+        std::span<uint8_t> directory = s.directory.bytes();
         const size_t start = size_t{kEntrySize} * (font - 1u);
         const size_t end = size_t{kEntrySize} * fonts;  // one past the directory's last byte
         // The later entries move one place up; the place they leave is an empty spare entry.
@@ -58,19 +54,42 @@ bool removeBlock(Library& library, uint16_t font, uint32_t dataOffset, uint32_t 
     // Every block beyond the removed one moves nearer by its 11 + length bytes; every block
     // moves nearer by the entry that went.
     const uint32_t gap = kBlockHeaderSize + length;
-    for (uint16_t f = 1; f <= s.header.fontCount(); ++f) {
-        FontEntry e = fontEntry(library, f);
-        for (uint32_t p = 0; p < kSizeCount; ++p)
-            for (uint32_t st = 0; st < kStyleCount; ++st)
-                if (uint32_t x = e.blockOffset(p, st); x != 0)
-                    e.setBlockOffset(p, st, x - entryShrink - (x > at ? gap : 0));
-    }
-    for (uint16_t r = 1; r <= rows; ++r) {
-        std::span<uint8_t, kBlockHeaderSize> row = recordRow(library, r);
-        if (uint32_t x = le::getDword(row, 0); x != 0)
-            le::putDword(row, 0, x - entryShrink - (x > dataOffset ? gap : 0));
-    }
+    moveBlocks(s, s.header.fontCount(),
+               [=](uint32_t x) { return x - entryShrink - (x > at ? gap : 0); });
     return true;
+}
+
+Status removeChosen(Library& library, const ChosenBlock& chosen, const RewriteHooks& hooks) {
+    Status status = loadForRewrite(library, hooks);
+    if (status == Status::Done) {
+        if (removeBlock(library, chosen.font, chosen.dataOffset, chosen.length)) {
+            status = writeLibraryFile(library);
+        } else {
+            // The library no longer holds the block the list showed.
+            library.dos().remove(scratchFileName(library.state));
+            status = Status::Failed;
+        }
+    }
+    releaseRewriteState(library);
+    return status;
+}
+
+Status cutToHeader(Library& library) {
+    LibraryState& s = library.state;
+    dos::Dos& d = library.dos();
+    dos::Result<dos::Handle> opened =
+        openOrCreate(library, pathText(s.libraryPath), dos::Access::ReadWrite, Report::Silent);
+    if (!opened.ok()) return openFailure(library);
+    // Only the header is read, so a damaged library can still be emptied.
+    s.header = LibraryHeader{};
+    dos::Result<size_t> read = readUpTo(d, opened.value, s.header.bytes);
+    if (read.value < kHeaderSize) s.header = LibraryHeader{};
+    if (d.close(opened.value) != dos::kOk || !read.ok()) return Status::Failed;
+    s.header.setFontCount(0);
+    return replaceLibrary(library, [&library](dos::Handle out) {
+        return writeFully(library.dos(), out, library.state.header.bytes) ? Status::Done
+                                                                          : Status::Failed;
+    });
 }
 
 }  // namespace library

@@ -1,10 +1,11 @@
-// What Remove A Font takes out of a library: the block View File chose, and its removal from the
-// loaded rewrite state.
+// Remove A Font and Remove All Fonts without a screen: the block View File chose, its removal
+// from the loaded rewrite state, and the two rewrites.
 #pragma once
 
 #include <cstdint>
 
 #include "library/Library.h"
+#include "library/Rewrite.h"
 
 namespace library {
 
@@ -25,5 +26,14 @@ struct ChosenBlock {
 // changed, when the font holds no such block or the RecordTable has no row of that length for it.
 bool removeBlock(Library& library, uint16_t font, uint32_t dataOffset, uint32_t length,
                  bool keepEntry = false);
+
+// Remove A Font's rewrite: loads the library (with `hooks`), takes `chosen` out and writes the
+// library anew through the safe replace. Nothing stays held afterwards; on any status but Done
+// the library is as it was (Failed also when it no longer holds the block).
+Status removeChosen(Library& library, const ChosenBlock& chosen, const RewriteHooks& hooks = {});
+
+// Remove All Fonts' rewrite: the library becomes its header alone, with fontCount 0 and the other
+// nine bytes as they were. Reads only the header, so a damaged library can be emptied too.
+Status cutToHeader(Library& library);
 
 }  // namespace library

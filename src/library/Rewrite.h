@@ -4,70 +4,60 @@
 
 #include <cstdint>
 #include <functional>
-#include <span>
 
 #include "dos/Dos.h"
 #include "library/Library.h"
-#include "shell/Messages.h"
 
 namespace library {
 
-enum class LoadStatus : uint8_t {
-    Loaded,      // state loaded (for fontCount 0 only the header)
-    OpenFailed,  // library or scratch file could not be opened or created: lastOpenError is set
-    Damaged,     // the library breaks its rules: nothing held, nothing written
-    NoMemory,    // a DirectoryCopy, RecordTable or copy buffer could not be had: nothing held
-    Failed,      // another file error while loading: nothing held
+// What a load for a rewrite asks of its caller at its steps; any of them may be left empty.
+struct RewriteHooks {
+    // With fonts in the library, once it is loaded: the new-size-or-new-font question, which
+    // sets addMode and targetFont.
+    std::function<void()> askAddMode = {};
+    // Around the copy of every block's data into the scratch file, the long part of the load.
+    std::function<void()> copyBegins = {};
+    std::function<void()> copyEnds = {};
 };
 
-// Loads the current library for a rewrite; with `question` set and fonts in the library, runs
-// `askAddMode` (which sets addMode, targetFont and the font name). A damaged library is never
-// loaded. Shows no message: the caller reports a status other than Loaded. On any status but
-// Loaded nothing is held and the scratch file of the load is gone; on Loaded the scratch file
-// holds every block's data and the caller ends with writeLibraryFile or releaseRewriteState.
-LoadStatus loadForRewrite(Library& library, bool question, const std::function<void()>& askAddMode);
-
-// The message for a load that did not happen. A library that could not be opened for writing
-// (OpenFailed) is "not written" when it can at least be read, "not found" when it cannot.
-shell::Message loadFailureMessage(Library& library, LoadStatus status);
+// Loads the current library for a rewrite. A damaged library is never loaded. On any status but
+// Done nothing is held and the scratch file of the load is gone (NotFound or Failed when the
+// library or the scratch file could not be opened or created, with lastOpenError set); on Done
+// the scratch file holds every block's data and the caller ends with writeLibraryFile or
+// releaseRewriteState.
+Status loadForRewrite(Library& library, const RewriteHooks& hooks = {});
 
 // Counts blockCount, obtains the RecordTable and fills it and the scratch file (which must be
 // empty); `handle` is the library, positioned right after its directory. On failure the
 // RecordTable is released; the caller deletes the scratch file.
-LoadStatus buildRecordTable(Library& library, dos::Handle handle);
+Status buildRecordTable(Library& library, dos::Handle handle, const RewriteHooks& hooks = {});
 
-enum class CopyStatus : uint8_t {
-    Copied,
-    NoMemory,  // no copy buffer could be had: nothing was read or written
-    Failed,    // a read or write failed or fell short
-};
 // Copies `count` bytes from the current position of `from` to that of `to`, through the largest
-// block of memory free, obtained for the copy and released after it.
-CopyStatus copyBlock(Library& library, uint32_t count, dos::Handle from, dos::Handle to);
+// block of memory free, obtained for the copy and released after it. NoMemory when no buffer
+// could be had (nothing was read or written), Failed when a read or write failed or fell short.
+Status copyBlock(dos::Dos& dos, uint32_t count, dos::Handle from, dos::Handle to);
 
-// Row `row` (from 1) of the RecordTable that is held, as its 11 bytes; `row` must lie within
-// recordRows.
-std::span<uint8_t, kBlockHeaderSize> recordRow(Library& library, uint16_t row);
-// The rows the held RecordTable has room for (0 when none is held). Rows after the last block
-// are zero, so a rewrite that walks them all writes nothing for them.
-uint16_t recordRows(Library& library);
+// Moves every block that the first `fonts` entries of the DirectoryCopy and the rows of the
+// RecordTable name: each non-zero block offset X becomes moved(X), and each non-zero dataOffset
+// D becomes moved(D - 11) + 11.
+void moveBlocks(LibraryState& state, uint16_t fonts,
+                const std::function<uint32_t(uint32_t)>& moved);
 
 // Writes the library anew from memory and the scratch file: the header, fontCount entries of the
 // DirectoryCopy and, for every row of the RecordTable in order, its 11 bytes and its data, or for
 // a row whose dataOffset is 0 nothing (its data in the scratch file is passed over). The new file
 // is made beside the library, committed and put in the library's place with one rename (the old
-// file's permissions kept, a symbolic link followed). On failure the library is as it was, the new
-// file is gone and "*** Error: Font File Not Written ***" has been shown ("*** Error:
-// Insufficient Memory ***" when no copy buffer could be had). Deletes the scratch file either way.
-bool writeLibraryFile(Library& library);
+// file's permissions kept, a symbolic link followed). On failure (Failed, or NoMemory when no
+// copy buffer could be had) the library is as it was and the new file is gone. Deletes the
+// scratch file either way.
+Status writeLibraryFile(Library& library);
 
 // What a rewrite's new file is filled with; the file is open for writing and empty.
-enum class FillStatus : uint8_t { Written, NoMemory, Failed };
-using FillLibrary = std::function<FillStatus(dos::Handle)>;
+using FillLibrary = std::function<Status(dos::Handle)>;
 // The one safe replace of the library: a new file in the library's folder, filled by `fill`,
-// committed, closed and renamed over the library. On failure the new file is deleted, the library
-// is untouched and the message is shown as for writeLibraryFile.
-bool replaceLibrary(Library& library, const FillLibrary& fill);
+// committed, closed and renamed over the library. On failure the new file is deleted and the
+// library is untouched.
+Status replaceLibrary(Library& library, const FillLibrary& fill);
 
 // Releases the DirectoryCopy and the RecordTable, if held.
 void releaseRewriteState(Library& library);

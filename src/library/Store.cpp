@@ -9,7 +9,6 @@
 #include "library/Directory.h"
 #include "library/Remove.h"
 #include "library/Rewrite.h"
-#include "shell/Messages.h"
 
 namespace library {
 
@@ -17,115 +16,105 @@ namespace {
 
 // Ends a failed store before the rewrite: the library was never opened for writing; the scratch
 // file is gone, so the state is of no further use.
-StoreStatus fail(Library& library, shell::Message message) {
+Status fail(Library& library, Status status) {
     library.dos().remove(scratchFileName(library.state));
-    library.shell.state.statusCode = message;
-    shell::showMessage(library.shell, message);
     releaseRewriteState(library);
-    return StoreStatus::Failed;
+    return status;
 }
 
 // Appends the source's `length` bytes, from its start, to the end of the scratch file, after the
 // data of the old blocks.
-CopyStatus appendSource(Library& library, dos::Handle source, uint32_t length) {
+Status appendSource(Library& library, dos::Handle source, uint32_t length) {
     dos::Dos& d = library.dos();
-    if (!d.seek(source, 0, dos::SeekFrom::Start).ok()) return CopyStatus::Failed;
+    if (!d.seek(source, 0, dos::SeekFrom::Start).ok()) return Status::Failed;
     dos::Result<dos::Handle> scratch = openOrCreate(library, scratchFileName(library.state),
                                                     dos::Access::ReadWrite, Report::Recording);
-    if (!scratch.ok()) return CopyStatus::Failed;
-    CopyStatus status = d.seek(scratch.value, 0, dos::SeekFrom::End).ok()
-                            ? copyBlock(library, length, source, scratch.value)
-                            : CopyStatus::Failed;
-    if (d.close(scratch.value) != dos::kOk) status = CopyStatus::Failed;
+    if (!scratch.ok()) return Status::Failed;
+    Status status = d.seek(scratch.value, 0, dos::SeekFrom::End).ok()
+                        ? copyBlock(d, length, source, scratch.value)
+                        : Status::Failed;
+    if (d.close(scratch.value) != dos::kOk) status = Status::Failed;
     return status;
 }
 
-// Adds `delta` to every non-zero block offset of entries 1..fonts and to every non-zero
-// dataOffset of the RecordTable.
-void shiftAll(Library& library, uint16_t fonts, uint32_t delta) {
-    for (uint16_t f = 1; f <= fonts; ++f) {
-        FontEntry entry = fontEntry(library, f);
-        for (uint32_t p = 0; p < kSizeCount; ++p)
-            for (uint32_t s = 0; s < kStyleCount; ++s)
-                if (uint32_t x = entry.blockOffset(p, s); x != 0)
-                    entry.setBlockOffset(p, s, x + delta);
-    }
-    const uint16_t rows = recordRows(library);
-    for (uint16_t r = 1; r <= rows; ++r) {
-        std::span<uint8_t, kBlockHeaderSize> row = recordRow(library, r);
-        if (uint32_t x = le::getDword(row, 0); x != 0) le::putDword(row, 0, x + delta);
-    }
+// The length of the block whose data lies at `dataOffset`, from its RecordTable row.
+std::optional<uint32_t> lengthAt(const RecordTable& table, uint32_t dataOffset) {
+    const uint16_t rows = table.rows();
+    for (uint16_t r = 1; r <= rows; ++r)
+        if (BlockHeader row = table.row(r); row.dataOffset == dataOffset) return row.length;
+    return std::nullopt;
 }
 
-// The length of the block whose data lies at `dataOffset`, from its RecordTable row.
-std::optional<uint32_t> lengthAt(Library& library, uint32_t dataOffset) {
-    const uint16_t rows = recordRows(library);
-    for (uint16_t r = 1; r <= rows; ++r)
-        if (std::span<uint8_t, kBlockHeaderSize> row = recordRow(library, r);
-            le::getDword(row, 0) == dataOffset)
-            return le::getDword(row, 7);
-    return std::nullopt;
+// Gives an empty library, loaded as its header alone, a DirectoryCopy and a RecordTable with
+// room for the one entry and the one row to come.
+bool makeRoom(Library& library) {
+    LibraryState& s = library.state;
+    dos::Dos& d = library.dos();
+    if (!s.directory) {
+        dos::Result<dos::MemoryBlock> block =
+            dos::MemoryBlock::forBytes(d, 2 * kEntrySize, dos::Fill::Zero);
+        if (block.ok()) s.directory = DirectoryCopy(std::move(block.value));
+    }
+    if (!s.recordTable) {
+        dos::Result<dos::MemoryBlock> block =
+            dos::MemoryBlock::forBytes(d, 2 * kBlockHeaderSize, dos::Fill::Zero);
+        if (block.ok()) s.recordTable = RecordTable(std::move(block.value));
+    }
+    return s.directory && s.recordTable;
 }
 
 }  // namespace
 
-StoreStatus storeFont(Library& library, const NewBlock& block, dos::Handle source,
-                      const std::function<uint8_t()>& checkAnswers) {
-    if (checkAnswers() != 0) return StoreStatus::Refused;
+Status storeFont(Library& library, const NewBlock& block, dos::Handle source) {
     LibraryState& s = library.state;
     dos::Dos& d = library.dos();
     if (block.sizeIndex >= kSizeCount || block.styleIndex >= kStyleCount)
-        return fail(library, shell::kFontFileNotWritten);
+        return fail(library, Status::Failed);
 
-    const bool newFont = s.addMode == 1;
+    const bool newFont = s.addMode == kNewFont;
     const uint16_t oldFonts = s.header.fontCount();
     const auto fonts = static_cast<uint16_t>(newFont ? oldFonts + 1 : oldFonts);
     const uint16_t font = newFont ? fonts : s.targetFont;
-    if (font < 1 || font > fonts || fonts > 0xFF) return fail(library, shell::kFontFileNotWritten);
+    if (font < 1 || font > fonts || fonts > 0xFF) return fail(library, Status::Failed);
 
     dos::Result<uint32_t> size = d.seek(source, 0, dos::SeekFrom::End);
-    if (!size.ok()) return fail(library, shell::kFontFileNotWritten);
+    if (!size.ok()) return fail(library, Status::Failed);
     const uint32_t length = size.value;
 
-    // An empty library was loaded as its header alone.
-    if (s.directory == 0) s.directory = obtainBlock(library, 2 * kEntrySize, true);
-    if (s.recordTable == 0) s.recordTable = obtainBlock(library, 2 * kBlockHeaderSize, true);
-    if (s.directory == 0 || s.recordTable == 0) return fail(library, shell::kInsufficientMemory);
+    if (!makeRoom(library)) return fail(library, Status::NoMemory);
 
     // The rows as loaded are all real blocks; the spare row after them takes the new one.
     const uint16_t rows = s.blockCount;
-    if (rows >= recordRows(library)) return fail(library, shell::kFontFileNotWritten);
+    if (rows >= s.recordTable.rows()) return fail(library, Status::Failed);
     uint64_t end = kHeaderSize + uint64_t{kEntrySize} * fonts;
     for (uint16_t r = 1; r <= rows; ++r)
-        end += kBlockHeaderSize + uint64_t{le::getDword(recordRow(library, r), 7)};
+        end += kBlockHeaderSize + uint64_t{s.recordTable.row(r).length};
     // A block the font already holds for this size and style makes way for the new one.
     const uint32_t held =
-        newFont ? 0 : fontEntry(library, font).blockOffset(block.sizeIndex, block.styleIndex);
+        newFont ? 0 : s.directory.entry(font).blockOffset(block.sizeIndex, block.styleIndex);
     std::optional<uint32_t> heldLength;
     if (held != 0) {
-        heldLength = lengthAt(library, held + kBlockHeaderSize);
-        if (!heldLength) return fail(library, shell::kFontFileNotWritten);
+        heldLength = lengthAt(s.recordTable, held + kBlockHeaderSize);
+        if (!heldLength) return fail(library, Status::Failed);
         end -= kBlockHeaderSize + uint64_t{*heldLength};
     }
     // Every position in the file is 32 bits wide.
-    if (end + kBlockHeaderSize + length > 0xFFFFFFFFu)
-        return fail(library, shell::kFontFileNotWritten);
+    if (end + kBlockHeaderSize + length > 0xFFFFFFFFu) return fail(library, Status::Failed);
     const auto position = static_cast<uint32_t>(end);
 
-    if (CopyStatus appended = appendSource(library, source, length); appended != CopyStatus::Copied)
-        return fail(library, appended == CopyStatus::NoMemory ? shell::kInsufficientMemory
-                                                              : shell::kFontFileNotWritten);
+    if (Status appended = appendSource(library, source, length); appended != Status::Done)
+        return fail(library, appended);
 
     const LibraryHeader loaded = s.header;
     if (held != 0 && !removeBlock(library, font, held + kBlockHeaderSize, *heldLength, true))
-        return fail(library, shell::kFontFileNotWritten);
+        return fail(library, Status::Failed);
     if (newFont) {
         s.header.setFontCount(static_cast<uint8_t>(fonts));
         // The new entry goes in front of every block.
-        shiftAll(library, oldFonts, kEntrySize);
+        moveBlocks(s, oldFonts, [](uint32_t x) { return x + kEntrySize; });
     }
 
-    FontEntry entry = fontEntry(library, font);
+    FontEntry entry = s.directory.entry(font);
     // Only the name and its NUL: what follows it in the field stays as it was.
     const auto nul = std::find(block.name.begin(), block.name.end(), uint8_t{0});
     std::copy(block.name.begin(), nul == block.name.end() ? nul : nul + 1, entry.name().begin());
@@ -135,20 +124,16 @@ StoreStatus storeFont(Library& library, const NewBlock& block, dos::Handle sourc
     added.dataOffset = position + kBlockHeaderSize;
     added.printFlag = block.printFlag;
     added.length = length;
-    added.encode(recordRow(library, static_cast<uint16_t>(rows + 1)));
+    s.recordTable.setRow(static_cast<uint16_t>(rows + 1), added);
     ++s.blockCount;
 
-    if (!writeLibrary(library)) {
-        s.header = loaded;
-        library.shell.state.statusCode = shell::kFontFileNotWritten;
-        return StoreStatus::Failed;
-    }
-    library.shell.state.statusCode = 0;
-    return StoreStatus::Stored;
+    const Status written = writeLibrary(library);
+    if (written != Status::Done) s.header = loaded;
+    return written;
 }
 
-bool writeLibrary(Library& library) {
-    const bool written = writeLibraryFile(library);
+Status writeLibrary(Library& library) {
+    const Status written = writeLibraryFile(library);
     releaseRewriteState(library);
     return written;
 }

@@ -41,8 +41,8 @@ struct Options : ::testing::Test {
         EXPECT_EQ(rig.dos.openHandleCount(), 0u);
         EXPECT_EQ(rig.shell.state.saveBuffers.depth, 1u);
         EXPECT_EQ(rig.shell.state.origins.pushed, 0u);
-        EXPECT_EQ(lib.directory, 0u);
-        EXPECT_EQ(lib.recordTable, 0u);
+        EXPECT_EQ(lib.directory.segment(), 0u);
+        EXPECT_EQ(lib.recordTable.segment(), 0u);
     }
     std::string libraryPath() const { return std::string(library::pathText(lib.libraryPath)); }
     std::string alternateName() const { return std::string(library::pathText(lib.alternateName)); }
@@ -137,7 +137,7 @@ TEST_F(Options, MonospacedTakesEffectWithContinue) {
 }
 
 TEST_F(Options, EscAndCancelUndoAMarkedChoice) {
-    library::locateLibrary(rig.library);
+    chooser::locateLibrary(rig.shell, rig.library);
     for (std::string_view script : {"Down\nEnter\nEsc", "Down\nEnter\nDown\nDown\nRight\nEnter",
                                     "Down\nEnter\nclick 16 50"}) {
         options(script);
@@ -186,7 +186,7 @@ TEST_F(Options, AlternateWithALibrarySignatureBecomesTheLibrary) {
 TEST_F(Options, FilesWithoutALibraryHeaderAreRejectedAndTheDialogComesBack) {
     // JUNK.FNT has no signature; SHORT.FNT begins with "MLC" but has 5 bytes.
     for (int k : {3, 4}) {
-        library::locateLibrary(rig.library);
+        chooser::locateLibrary(rig.shell, rig.library);
         rig.dos.changeFolder("D:\\");
         options(std::string(kAlternate) + pickInFonts(k) + "Enter\nEsc");
         EXPECT_EQ(messages(), std::vector<std::string>{"*** Error: Illegal Auxillary File ***"});

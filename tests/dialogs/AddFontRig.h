@@ -56,7 +56,7 @@ struct Rig {
           program(std::make_unique<dialogs::Program>(dos, recorder)) {
         driveC.makeFolder("QUENDAL");
         shell::shrinkProgramMemory(shell());
-        library::locateLibrary(program->library);
+        chooser::locateLibrary(program->shell, program->library);
         shell().state.pointerPresent = 1;
         recorder.clear();
     }

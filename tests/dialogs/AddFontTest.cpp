@@ -25,8 +25,8 @@ void expectClosedCleanly(Form& form) {
     EXPECT_EQ(form.dos.openHandleCount(), 0u);
     EXPECT_EQ(form.dos.largestFreeParagraphs(), form.freeAtStart);
     const library::LibraryState& s = form.program->library.state;
-    EXPECT_EQ(s.directory, 0);
-    EXPECT_EQ(s.recordTable, 0);
+    EXPECT_EQ(s.directory.segment(), 0);
+    EXPECT_EQ(s.recordTable.segment(), 0);
     EXPECT_EQ(form.shell().state.origins.pushed, 0u);
     EXPECT_EQ(form.shell().state.saveBuffers.depth, 0u);
     const dialogs::AddFontState& st = form.program->addFont;

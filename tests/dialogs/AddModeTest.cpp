@@ -13,10 +13,12 @@ namespace {
 void loadNames(addfont::Rig& rig, const std::vector<std::string>& names) {
     library::LibraryState& s = rig.library().state;
     s.header.bytes = {'M', 'L', 'C', static_cast<uint8_t>(names.size()), 0, 0, 0, 0, 0, 0};
-    s.directory =
-        library::obtainBlock(rig.library(), static_cast<uint32_t>(names.size() + 1) * 470, true);
+    s.directory = library::DirectoryCopy(
+        dos::MemoryBlock::forBytes(rig.dos, static_cast<uint32_t>(names.size() + 1) * 470,
+                                   dos::Fill::Zero)
+            .value);
     for (size_t k = 0; k < names.size(); ++k) {
-        library::FontEntry entry = library::fontEntry(rig.library(), static_cast<uint16_t>(k + 1));
+        library::FontEntry entry = s.directory.entry(static_cast<uint16_t>(k + 1));
         std::copy(names[k].begin(), names[k].end(), entry.name().begin());
     }
 }
@@ -32,7 +34,7 @@ Asked ask(addfont::Rig& rig, const std::vector<std::string>& names) {
     dialogs::FontName fontName{};
     fontName[0] = 'F';  // what the list leaves alone unless a font is picked
     dialogs::FontNameZones zones{};
-    dialogs::askAddMode(rig.library(), fontName, zones);
+    dialogs::askAddMode(rig.shell(), rig.library(), fontName, zones);
     return {rig.library().state.addMode, rig.library().state.targetFont,
             reinterpret_cast<const char*>(fontName.data())};
 }

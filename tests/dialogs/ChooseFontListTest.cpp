@@ -57,7 +57,7 @@ struct ListRig {
         prepare(drive);
         shell::shrinkProgramMemory(program->shell);
         shell::readScreenLayout(program->shell);
-        library::locateLibrary(program->library);
+        chooser::locateLibrary(program->shell, program->library);
         shell::pushSaveBuffer(program->shell, 60, 10);
         recorder.clear();
     }
@@ -482,7 +482,7 @@ TEST(ChooseFontList, DamagedLibraryShowsItsMessageInPlaceOfTheList) {
         ASSERT_TRUE(rig.viewFile());
         expectNothing(rig);
         EXPECT_EQ(rig.drive.read(kLibrary), bytes);
-        EXPECT_EQ(rig.program->library.state.directory, 0u);
+        EXPECT_EQ(rig.program->library.state.directory.segment(), 0u);
     }
 }
 
@@ -502,7 +502,7 @@ TEST(ChooseFontList, NoMemoryForTheDirectoryShowsItsMessageInPlaceOfTheList) {
     ListRig rig("Enter", prepare, memory);
     ASSERT_TRUE(rig.viewFile());
     expectNothing(rig);
-    EXPECT_EQ(rig.program->library.state.directory, 0u);
+    EXPECT_EQ(rig.program->library.state.directory.segment(), 0u);
     EXPECT_EQ(rig.program->shell.state.saveBuffers.depth, 1u);
     EXPECT_EQ(rig.dos.openHandleCount(), 0u);
 }

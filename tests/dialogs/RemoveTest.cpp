@@ -96,8 +96,8 @@ TEST(RemoveFont, LeavesExactlyTheLibraryWithoutTheBlock) {
         EXPECT_EQ(r.strayFiles(), std::vector<std::string>{});
         EXPECT_EQ(r.dos().openHandleCount(), 0u);
         EXPECT_EQ(r.dos().largestFreeParagraphs(), freeBefore);
-        EXPECT_EQ(r.library.state.directory, 0);
-        EXPECT_EQ(r.library.state.recordTable, 0);
+        EXPECT_EQ(r.library.state.directory.segment(), 0);
+        EXPECT_EQ(r.library.state.recordTable.segment(), 0);
     }
     std::vector<uint8_t> header = only.withoutBlock(0).bytes();
     EXPECT_EQ(header, (std::vector<uint8_t>{'A', '&', 'C', 0, 1, 2, 3, 4, 5, 6}));
@@ -208,8 +208,8 @@ TEST(RemoveFont, RefusalsShowTheirMessageAndChangeNothing) {
         EXPECT_EQ(r.messages(), std::vector<std::string>{c.message});
         EXPECT_EQ(r.strayFiles(), std::vector<std::string>{});
         EXPECT_EQ(r.dos().openHandleCount(), 0u);
-        EXPECT_EQ(r.library.state.directory, 0);
-        EXPECT_EQ(r.library.state.recordTable, 0);
+        EXPECT_EQ(r.library.state.directory.segment(), 0);
+        EXPECT_EQ(r.library.state.recordTable.segment(), 0);
     }
 }
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-using library::DirectoryStatus;
+using library::Status;
 using support::LibraryBuilder;
 using support::LibraryRig;
 
@@ -30,21 +30,21 @@ TEST(ReadDirectory, LoadsTheHeaderAndExactlyTheEntries) {
     r.write(file);
     const uint32_t freeBefore = r.dos().largestFreeParagraphs();
     dos::Handle h = r.open();
-    ASSERT_EQ(library::readDirectory(r.library, h), DirectoryStatus::Loaded);
+    ASSERT_EQ(library::readDirectory(r.library, h), Status::Done);
     EXPECT_EQ(r.library.state.header.fontCount(), 2);
     EXPECT_TRUE(r.library.state.header.hasSignature("MLC"));
     // 940 bytes ask for 940 / 16 + 1 paragraphs.
-    std::span<uint8_t> copy = r.dos().memory(r.library.state.directory);
+    std::span<uint8_t> copy = r.library.state.directory.bytes();
     ASSERT_EQ(copy.size(), 59u * 16);
     EXPECT_TRUE(std::equal(copy.begin(), copy.begin() + 940, file.begin() + 10));
     EXPECT_EQ(support::fontNameOf(file, 2), "Beta");
     library::releaseDirectory(r.library);
-    EXPECT_EQ(r.library.state.directory, 0);
+    EXPECT_EQ(r.library.state.directory.segment(), 0);
     EXPECT_EQ(r.dos().largestFreeParagraphs(), freeBefore);
     r.dos().close(h);
 }
 
-TEST(ReadDirectory, NoFontsShowsTheBoxAndHoldsNothing) {
+TEST(ReadDirectory, NoFontsDrawsNothingAndHoldsNothing) {
     struct Case {
         std::string name;
         std::vector<uint8_t> bytes;
@@ -60,9 +60,11 @@ TEST(ReadDirectory, NoFontsShowsTheBoxAndHoldsNothing) {
         LibraryRig r("Enter\n");
         r.write(c.bytes);
         dos::Handle h = r.open();
-        EXPECT_EQ(library::readDirectory(r.library, h), DirectoryStatus::NoFonts);
-        EXPECT_TRUE(r.shown(kNoFontsText));
-        EXPECT_EQ(r.library.state.directory, 0);
+        EXPECT_EQ(library::readDirectory(r.library, h), Status::NoFonts);
+        // The Choose a Font list shows the NO-fonts box for this status.
+        EXPECT_FALSE(r.shown(kNoFontsText));
+        EXPECT_TRUE(r.rig.host.calls().empty());
+        EXPECT_EQ(r.library.state.directory.segment(), 0);
         if (c.bytes.size() < 10) {
             EXPECT_EQ(r.library.state.header.bytes, library::LibraryHeader{}.bytes);
         }
@@ -78,15 +80,15 @@ TEST(ReadDirectory, DamagedOrWithoutMemoryHoldsNothing) {
     file.push_back(0);  // a stray byte after the last block
     r.write(file);
     dos::Handle h = r.open();
-    EXPECT_EQ(library::readDirectory(r.library, h), DirectoryStatus::Damaged);
-    EXPECT_EQ(r.library.state.directory, 0);
+    EXPECT_EQ(library::readDirectory(r.library, h), Status::Damaged);
+    EXPECT_EQ(r.library.state.directory.segment(), 0);
     r.dos().close(h);
 
     r.write(twoFonts().bytes());
     h = r.open();
     r.dos().failCall(dos::Call::Allocate, 1, dos::kInsufficientMemory);
-    EXPECT_EQ(library::readDirectory(r.library, h), DirectoryStatus::NoMemory);
-    EXPECT_EQ(r.library.state.directory, 0);
+    EXPECT_EQ(library::readDirectory(r.library, h), Status::NoMemory);
+    EXPECT_EQ(r.library.state.directory.segment(), 0);
     EXPECT_EQ(r.dos().largestFreeParagraphs(), freeBefore);
     r.dos().close(h);
     EXPECT_FALSE(r.shown(kNoFontsText));
@@ -136,7 +138,7 @@ TEST(IsDamaged, EveryBrokenRule) {
     LibraryRig r;
     r.write(good);
     dos::Handle h = r.open();
-    EXPECT_FALSE(library::isDamaged(r.library, h));
+    EXPECT_FALSE(library::isDamaged(r.dos(), h));
     r.dos().close(h);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -144,7 +146,7 @@ TEST(IsDamaged, EveryBrokenRule) {
         c.damage(bad);
         r.write(bad);
         h = r.open();
-        EXPECT_TRUE(library::isDamaged(r.library, h));
+        EXPECT_TRUE(library::isDamaged(r.dos(), h));
         r.dos().close(h);
     }
 }
@@ -167,7 +169,7 @@ TEST(IsDamaged, SoundFilesAtTheEdges) {
         SCOPED_TRACE(i);
         r.write(sound[i]);
         dos::Handle h = r.open();
-        EXPECT_FALSE(library::isDamaged(r.library, h));
+        EXPECT_FALSE(library::isDamaged(r.dos(), h));
         r.dos().close(h);
     }
 }
@@ -182,7 +184,7 @@ TEST(IsDamaged, ReadsOneBlockHeaderPerBlock) {
     r.write(b.bytes());
     dos::Handle h = r.open();
     const uint64_t readsBefore = r.dos().callCount(dos::Call::Read);
-    EXPECT_FALSE(library::isDamaged(r.library, h));
+    EXPECT_FALSE(library::isDamaged(r.dos(), h));
     // The header, the directory, and one read for each of the 112 blocks.
     EXPECT_EQ(r.dos().callCount(dos::Call::Read) - readsBefore, 2u + 112);
     r.dos().close(h);
@@ -193,7 +195,7 @@ library::SizeList sizesOf(const LibraryBuilder& b, uint16_t font) {
     LibraryRig r;
     r.write(b.bytes());
     dos::Handle h = r.open();
-    EXPECT_EQ(library::readDirectory(r.library, h), DirectoryStatus::Loaded);
+    EXPECT_EQ(library::readDirectory(r.library, h), Status::Done);
     library::SizeList sizes = library::listSizes(r.library, font);
     library::releaseDirectory(r.library);
     r.dos().close(h);
@@ -284,7 +286,7 @@ TEST(FindBlock, SearchesUpwardsFromTheMarkedStylesAndWrapsAround) {
         LibraryRig r;
         r.write(b.bytes());
         dos::Handle h = r.open();
-        ASSERT_EQ(library::readDirectory(r.library, h), DirectoryStatus::Loaded);
+        ASSERT_EQ(library::readDirectory(r.library, h), Status::Done);
         // Size 7 is the second present size of font 2.
         library::BlockLocation found = library::findBlock(r.library, h, 2, 2, c.styleBits);
         size_t index = 1;
@@ -303,7 +305,7 @@ TEST(FindBlock, AThirtyTwoBitLengthAndNothingForAMissingSize) {
     LibraryRig r;
     r.write(b.bytes());
     dos::Handle h = r.open();
-    ASSERT_EQ(library::readDirectory(r.library, h), DirectoryStatus::Loaded);
+    ASSERT_EQ(library::readDirectory(r.library, h), Status::Done);
     library::BlockLocation first = library::findBlock(r.library, h, 1, 1, kNormal);
     EXPECT_EQ(first.dataOffset, 491u);
     EXPECT_EQ(first.length, 70000u);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "dos/MemoryBlock.h"
 #include "library/Library.h"
 #include "shell/ShellRig.h"
 
@@ -19,7 +20,7 @@ struct Located {
         shell::shrinkProgramMemory(rig.shell);
     }
     ShellRig rig;
-    library::Library library{rig.shell};
+    library::Library library{rig.dos};
     library::LibraryState& state = library.state;
 };
 
@@ -31,7 +32,7 @@ bool cleanTail(const library::PathBuffer& path) {
 
 TEST(LocateLibrary, PathsFromTheHostDriveAndTheChoice) {
     Located d('D');
-    library::locateLibrary(d.library);
+    library::locateLibrary(d.library, d.rig.host.hostDriveLetter());
     EXPECT_EQ(d.state.hostDrive, 'D');
     EXPECT_EQ(library::pathText(d.state.libraryPath), "D:\\QUENDAL\\FONTS.FNT");
     EXPECT_EQ(library::scratchFileName(d.state), "D:TMP.ZUV");
@@ -39,13 +40,13 @@ TEST(LocateLibrary, PathsFromTheHostDriveAndTheChoice) {
 
     // From the longer name to the shorter one, nothing of the old one is left behind.
     d.state.libraryChoice = library::kMonospaced;
-    library::locateLibrary(d.library);
+    library::locateLibrary(d.library, d.rig.host.hostDriveLetter());
     EXPECT_EQ(library::pathText(d.state.libraryPath), "D:\\QUENDAL\\MONO.FNT");
     EXPECT_TRUE(cleanTail(d.state.libraryPath));
 
     d.state.libraryChoice = library::kAlternate;
     library::setPath(d.state.alternateName, "A:\\LIB\\MY.FNT");
-    library::locateLibrary(d.library);
+    library::locateLibrary(d.library, d.rig.host.hostDriveLetter());
     EXPECT_EQ(library::pathText(d.state.libraryPath), "A:\\LIB\\MY.FNT");
     EXPECT_TRUE(cleanTail(d.state.libraryPath));
     EXPECT_EQ(library::scratchFileName(d.state), "D:TMP.ZUV");
@@ -54,7 +55,7 @@ TEST(LocateLibrary, PathsFromTheHostDriveAndTheChoice) {
 TEST(LocateLibrary, CreatesAMissingLibraryEmptyAndLeavesAnExistingOneAlone) {
     Located c;
     c.rig.drive.makeFolder("QUENDAL");
-    library::locateLibrary(c.library);
+    library::locateLibrary(c.library, c.rig.host.hostDriveLetter());
     ASSERT_TRUE(c.rig.drive.exists("QUENDAL/FONTS.FNT"));
     EXPECT_TRUE(c.rig.drive.read("QUENDAL/FONTS.FNT").empty());
     EXPECT_EQ(c.rig.dos.openHandleCount(), 0u);
@@ -62,7 +63,7 @@ TEST(LocateLibrary, CreatesAMissingLibraryEmptyAndLeavesAnExistingOneAlone) {
     const std::string_view header("A&C\0\0\0\0\0\0\0", 10);
     c.rig.drive.write("QUENDAL/MONO.FNT", header);
     c.state.libraryChoice = library::kMonospaced;
-    library::locateLibrary(c.library);
+    library::locateLibrary(c.library, c.rig.host.hostDriveLetter());
     std::vector<uint8_t> kept = c.rig.drive.read("QUENDAL/MONO.FNT");
     EXPECT_EQ(std::string(kept.begin(), kept.end()), header);
     EXPECT_EQ(c.rig.dos.openHandleCount(), 0u);
@@ -70,7 +71,7 @@ TEST(LocateLibrary, CreatesAMissingLibraryEmptyAndLeavesAnExistingOneAlone) {
 
 TEST(LocateLibrary, CreatesNothingWithoutTheQuendalFolder) {
     Located c;
-    library::locateLibrary(c.library);
+    library::locateLibrary(c.library, c.rig.host.hostDriveLetter());
     EXPECT_TRUE(c.rig.drive.list().empty());
     EXPECT_EQ(c.rig.dos.openHandleCount(), 0u);
     EXPECT_EQ(c.state.lastOpenError, 0) << "the start-up check is silent";
@@ -124,26 +125,29 @@ TEST(SetPath, CutsATooLongTextToFitWithItsNul) {
 
 TEST(MemoryBlocks, ParagraphsForTheBytesZeroFilledWhenAsked) {
     Located c('C', {.freeParagraphs = 100, .programParagraphs = 16});
-    uint16_t block = library::obtainBlock(c.library, 470, false);
-    ASSERT_NE(block, 0);
-    EXPECT_EQ(c.rig.dos.memory(block).size(), 30u * 16);  // 470 / 16 + 1
-    std::span<uint8_t> bytes = c.rig.dos.memory(block);
+    dos::Dos& d = c.rig.dos;
+    dos::MemoryBlock block = dos::MemoryBlock::forBytes(d, 470).value;
+    ASSERT_NE(block.segment(), 0);
+    EXPECT_EQ(block.bytes().size(), 30u * 16);  // 470 / 16 + 1
+    std::span<uint8_t> bytes = block.bytes();
     std::fill(bytes.begin(), bytes.end(), uint8_t{0xAA});
-    library::releaseBlock(c.library, block);
-    EXPECT_EQ(block, 0);
+    block.reset();
+    EXPECT_EQ(block.segment(), 0);
 
     // The same memory again, now cleared; an exact multiple of 16 still gets a spare paragraph.
-    block = library::obtainBlock(c.library, 480, true);
-    ASSERT_NE(block, 0);
-    bytes = c.rig.dos.memory(block);
+    block = dos::MemoryBlock::forBytes(d, 480, dos::Fill::Zero).value;
+    ASSERT_NE(block.segment(), 0);
+    bytes = block.bytes();
     EXPECT_EQ(bytes.size(), 31u * 16);
     EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b == 0; }));
 
-    EXPECT_EQ(library::obtainBlock(c.library, 70 * 16, true), 0) << "more than is left";
-    EXPECT_EQ(library::obtainBlock(c.library, 0x10000u * 16, false), 0) << "beyond one block";
-    library::releaseBlock(c.library, block);
-    uint16_t none = 0;
-    library::releaseBlock(c.library, none);
+    EXPECT_EQ(dos::MemoryBlock::forBytes(d, 70 * 16, dos::Fill::Zero).value.segment(), 0)
+        << "more than is left";
+    EXPECT_EQ(dos::MemoryBlock::forBytes(d, 0x10000u * 16).value.segment(), 0)
+        << "beyond one block";
+    block.reset();
+    dos::MemoryBlock none;
+    none.reset();
     EXPECT_EQ(c.rig.dos.callCount(dos::Call::Free), 2u);
     EXPECT_EQ(c.rig.dos.largestFreeParagraphs(), 100u);
 }

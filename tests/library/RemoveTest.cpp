@@ -25,7 +25,7 @@ TEST(RemoveBlock, KeepingTheEntryForABlockAboutToBeReplaced) {
     b.font("A").font("B").block(1, 0, 0, 8).block(2, 2, 0, 9).block(1, 1, 0, 4);
     LibraryRig r;
     r.write(b.bytes());
-    ASSERT_EQ(library::loadForRewrite(r.library, false, {}), library::LoadStatus::Loaded);
+    ASSERT_EQ(library::loadForRewrite(r.library), library::Status::Done);
     EXPECT_FALSE(library::removeBlock(r.library, 1, chosen(b, 1).dataOffset, 9))
         << "font 1 does not hold B's block";
     EXPECT_FALSE(library::removeBlock(r.library, 2, chosen(b, 1).dataOffset, 8))
@@ -34,10 +34,10 @@ TEST(RemoveBlock, KeepingTheEntryForABlockAboutToBeReplaced) {
     EXPECT_EQ(r.library.state.header.fontCount(), 2);
     EXPECT_EQ(r.library.state.blockCount, 2);
     const uint32_t third = b.blockPosition(2) - 20;  // nearer by 11 + 9
-    EXPECT_EQ(library::fontEntry(r.library, 1).blockOffset(1, 0), third);
-    EXPECT_EQ(le::getDword(library::recordRow(r.library, 3), 0), third + 11);
-    EXPECT_EQ(le::getDword(library::recordRow(r.library, 2), 0), 0u);
-    EXPECT_FALSE(library::fontEntry(r.library, 2).sizePresent(2));
+    EXPECT_EQ(r.library.state.directory.entry(1).blockOffset(1, 0), third);
+    EXPECT_EQ(r.library.state.recordTable.row(3).dataOffset, third + 11);
+    EXPECT_EQ(r.library.state.recordTable.row(2).dataOffset, 0u);
+    EXPECT_FALSE(r.library.state.directory.entry(2).sizePresent(2));
     library::releaseRewriteState(r.library);
     r.dos().remove(library::scratchFileName(r.library.state));
 }
@@ -47,13 +47,13 @@ TEST(RemoveBlock, AnEntryThatGoesLeavesAZeroSpare) {
     b.font("A").font("B").font("C").block(1, 0, 0, 8).block(2, 2, 0, 9).block(3, 1, 0, 4);
     LibraryRig r;
     r.write(b.bytes());
-    ASSERT_EQ(library::loadForRewrite(r.library, false, {}), library::LoadStatus::Loaded);
+    ASSERT_EQ(library::loadForRewrite(r.library), library::Status::Done);
     ASSERT_TRUE(library::removeBlock(r.library, 2, chosen(b, 1).dataOffset, 9));
     EXPECT_EQ(r.library.state.header.fontCount(), 2);
-    library::FontEntry spare = library::fontEntry(r.library, 3);
+    library::FontEntry spare = r.library.state.directory.entry(3);
     EXPECT_TRUE(
         std::all_of(spare.bytes.begin(), spare.bytes.end(), [](uint8_t v) { return v == 0; }));
-    library::FontEntry moved = library::fontEntry(r.library, 2);
+    library::FontEntry moved = r.library.state.directory.entry(2);
     EXPECT_EQ(moved.name()[0], 'C');
     EXPECT_EQ(moved.blockOffset(1, 0), b.blockPosition(2) - 470 - 20);
     library::releaseRewriteState(r.library);

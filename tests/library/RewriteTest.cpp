@@ -11,7 +11,7 @@
 
 namespace {
 
-using library::LoadStatus;
+using library::Status;
 using support::kScratchFile;
 using support::LibraryBuilder;
 using support::LibraryRig;
@@ -30,6 +30,13 @@ LibraryBuilder fiveBlocks() {
     return b;
 }
 
+// What Add A Font passes: the busy notice around the copy, and `ask` for the question.
+library::RewriteHooks busyNoticeAnd(std::function<void()> ask, LibraryRig& r) {
+    return {.askAddMode = std::move(ask),
+            .copyBegins = [&r] { shell::showBusyNotice(r.rig.shell); },
+            .copyEnds = [&r] { shell::hideBusyNotice(r.rig.shell); }};
+}
+
 TEST(LoadForRewrite, HeadersInTheTableAndDataInTheScratchFile) {
     LibraryRig r;
     const LibraryBuilder b = fiveBlocks();
@@ -37,14 +44,14 @@ TEST(LoadForRewrite, HeadersInTheTableAndDataInTheScratchFile) {
     r.write(file);
     r.drive().write(kScratchFile, std::vector<uint8_t>(5000, 0xEE));  // left by an earlier run
     int asked = 0;
-    ASSERT_EQ(library::loadForRewrite(r.library, true, [&] { ++asked; }), LoadStatus::Loaded);
+    ASSERT_EQ(library::loadForRewrite(r.library, busyNoticeAnd([&] { ++asked; }, r)), Status::Done);
     const library::LibraryState& s = r.library.state;
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(s.addMode, 1);
     EXPECT_EQ(s.header.bytes, (std::array<uint8_t, 10>{'A', '&', 'C', 2, 9, 8, 7, 6, 5, 4}));
 
     // The directory with a spare entry, all zero.
-    std::span<uint8_t> directory = r.dos().memory(s.directory);
+    std::span<uint8_t> directory = s.directory.bytes();
     ASSERT_GE(directory.size(), 3u * 470);
     EXPECT_TRUE(std::equal(directory.begin(), directory.begin() + 940, file.begin() + 10));
     EXPECT_TRUE(std::all_of(directory.begin() + 940, directory.begin() + 1410,
@@ -52,24 +59,24 @@ TEST(LoadForRewrite, HeadersInTheTableAndDataInTheScratchFile) {
 
     // One row per block, each an exact copy of its header, and a spare row of zeros.
     EXPECT_EQ(s.blockCount, 5);
-    ASSERT_GE(library::recordRows(r.library), 6);
+    ASSERT_GE(s.recordTable.rows(), 6);
     std::vector<uint8_t> data;
     for (uint16_t row = 1; row <= 5; ++row) {
         const uint32_t at = b.blockPosition(row - 1u);
-        std::span<uint8_t, 11> held = library::recordRow(r.library, row);
+        std::span<uint8_t, 11> held = s.recordTable.rowBytes(row);
         EXPECT_TRUE(std::equal(held.begin(), held.end(), file.begin() + at)) << "row " << row;
         const auto& bytes = b.blocks()[row - 1u].data;
         data.insert(data.end(), bytes.begin(), bytes.end());
     }
-    std::span<uint8_t, 11> spare = library::recordRow(r.library, 6);
+    std::span<uint8_t, 11> spare = s.recordTable.rowBytes(6);
     EXPECT_TRUE(std::all_of(spare.begin(), spare.end(), [](uint8_t v) { return v == 0; }));
     EXPECT_EQ(r.drive().read(kScratchFile), data) << "the old scratch file is replaced";
     EXPECT_TRUE(r.shown("One moment please..."));
     EXPECT_EQ(r.dos().openHandleCount(), 0u);
 
     library::releaseRewriteState(r.library);
-    EXPECT_EQ(s.directory, 0);
-    EXPECT_EQ(s.recordTable, 0);
+    EXPECT_EQ(s.directory.segment(), 0);
+    EXPECT_EQ(s.recordTable.segment(), 0);
 }
 
 TEST(LoadForRewrite, AnEmptyLibraryLoadsItsHeaderAlone) {
@@ -78,12 +85,13 @@ TEST(LoadForRewrite, AnEmptyLibraryLoadsItsHeaderAlone) {
         LibraryRig r;
         r.write(file);
         int asked = 0;
-        r.library.state.addMode = 0;
-        ASSERT_EQ(library::loadForRewrite(r.library, true, [&] { ++asked; }), LoadStatus::Loaded);
+        r.library.state.addMode = library::kNewSize;
+        ASSERT_EQ(library::loadForRewrite(r.library, {.askAddMode = [&] { ++asked; }}),
+                  Status::Done);
         EXPECT_EQ(asked, 0) << "no question without fonts";
         EXPECT_EQ(r.library.state.addMode, 1);
         EXPECT_EQ(r.library.state.blockCount, 0);
-        EXPECT_EQ(r.library.state.directory, 0);
+        EXPECT_EQ(r.library.state.directory.segment(), 0);
         EXPECT_EQ(r.library.state.header.hasSignature("MLC"), file.size() == 10);
         EXPECT_TRUE(r.drive().read(kScratchFile).empty());
         EXPECT_EQ(r.read(), file);
@@ -94,30 +102,30 @@ TEST(LoadForRewrite, AnEmptyLibraryLoadsItsHeaderAlone) {
 TEST(LoadForRewrite, RefusalsHoldNothingAndLeaveNoScratchFile) {
     struct Case {
         std::string name;
-        LoadStatus expected;
+        Status expected;
         std::function<void(LibraryRig&)> prepare;
     };
     const std::vector<Case> cases = {
-        {"a damaged library", LoadStatus::Damaged,
+        {"a damaged library", Status::Damaged,
          [](LibraryRig& r) {
              auto f = fiveBlocks().bytes();
              f.pop_back();
              r.write(f);
          }},
-        {"a library that cannot be opened for writing", LoadStatus::OpenFailed,
+        {"a library that cannot be opened for writing", Status::Failed,
          [](LibraryRig& r) {
              std::filesystem::permissions(r.drive() / support::kLibraryFile,
                                           std::filesystem::perms::owner_read);
          }},
-        {"no memory for the directory", LoadStatus::NoMemory,
+        {"no memory for the directory", Status::NoMemory,
          [](LibraryRig& r) { r.dos().failCall(dos::Call::Allocate, 1, dos::kInsufficientMemory); }},
-        {"no memory for the table", LoadStatus::NoMemory,
+        {"no memory for the table", Status::NoMemory,
          [](LibraryRig& r) { r.dos().failCall(dos::Call::Allocate, 2, dos::kInsufficientMemory); }},
-        {"no copy buffer", LoadStatus::NoMemory,
+        {"no copy buffer", Status::NoMemory,
          [](LibraryRig& r) {
              r.dos().failCall(dos::Call::Allocate, 4, dos::kInsufficientMemory, true);
          }},
-        {"a full disk for the scratch file", LoadStatus::Failed,
+        {"a full disk for the scratch file", Status::Failed,
          [](LibraryRig& r) { r.dos().diskFullAfter(40); }},
     };
     for (const Case& c : cases) {
@@ -127,15 +135,16 @@ TEST(LoadForRewrite, RefusalsHoldNothingAndLeaveNoScratchFile) {
         r.write(file);
         const uint32_t freeBefore = r.dos().largestFreeParagraphs();
         c.prepare(r);
-        EXPECT_EQ(library::loadForRewrite(r.library, true, [] { ADD_FAILURE() << "asked"; }),
-                  c.expected);
+        EXPECT_EQ(
+            library::loadForRewrite(r.library, {.askAddMode = [] { ADD_FAILURE() << "asked"; }}),
+            c.expected);
         r.dos().clearFaults();
-        EXPECT_EQ(r.library.state.directory, 0);
-        EXPECT_EQ(r.library.state.recordTable, 0);
+        EXPECT_EQ(r.library.state.directory.segment(), 0);
+        EXPECT_EQ(r.library.state.recordTable.segment(), 0);
         EXPECT_EQ(r.dos().largestFreeParagraphs(), freeBefore);
         EXPECT_FALSE(r.drive().exists(kScratchFile));
         EXPECT_EQ(r.dos().openHandleCount(), 0u);
-        if (c.expected == LoadStatus::OpenFailed) {
+        if (c.name == "a library that cannot be opened for writing") {
             EXPECT_EQ(r.library.state.lastOpenError, dos::kAccessDenied);
         }
         EXPECT_EQ(r.messages(), std::vector<std::string>{}) << "the caller tells the user";
@@ -150,11 +159,10 @@ TEST(CopyBlock, ThirtyTwoBitCountsAndShortReads) {
     dos::Result<dos::Handle> to = r.dos().create("C:\\DST.BIN");
     ASSERT_TRUE(from.ok() && to.ok());
     const uint32_t freeBefore = r.dos().largestFreeParagraphs();
-    EXPECT_EQ(library::copyBlock(r.library, 199999, from.value, to.value),
-              library::CopyStatus::Copied);
+    EXPECT_EQ(library::copyBlock(r.dos(), 199999, from.value, to.value), Status::Done);
     EXPECT_EQ(r.dos().largestFreeParagraphs(), freeBefore) << "the buffer is released";
     // One byte is left in the source: asking for two is a failure, not a success.
-    EXPECT_EQ(library::copyBlock(r.library, 2, from.value, to.value), library::CopyStatus::Failed);
+    EXPECT_EQ(library::copyBlock(r.dos(), 2, from.value, to.value), Status::Failed);
     r.dos().close(from.value);
     r.dos().close(to.value);
     std::vector<uint8_t> copied = r.drive().read("DST.BIN");
@@ -168,8 +176,8 @@ TEST(WriteLibraryFile, AnUnchangedLoadWritesTheSameBytesAndKeepsAHugeBlockWhole)
     LibraryRig r;
     const std::vector<uint8_t> file = b.bytes();
     r.write(file);
-    ASSERT_EQ(library::loadForRewrite(r.library, false, {}), LoadStatus::Loaded);
-    EXPECT_TRUE(library::writeLibraryFile(r.library));
+    ASSERT_EQ(library::loadForRewrite(r.library), Status::Done);
+    EXPECT_EQ(library::writeLibraryFile(r.library), Status::Done);
     library::releaseRewriteState(r.library);
     EXPECT_EQ(r.read(), file);
     EXPECT_EQ(r.strayFiles(), std::vector<std::string>{});
@@ -186,9 +194,9 @@ TEST(WriteLibraryFile, KeepsPermissionsAndWritesThroughASymbolicLink) {
     fs::permissions(r.drive() / "REAL/LIB.FNT",
                     fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 
-    ASSERT_EQ(library::loadForRewrite(r.library, false, {}), LoadStatus::Loaded);
+    ASSERT_EQ(library::loadForRewrite(r.library), Status::Done);
     r.library.state.header.bytes[4] = 0x42;  // a change that shows the file was written
-    EXPECT_TRUE(library::writeLibraryFile(r.library));
+    EXPECT_EQ(library::writeLibraryFile(r.library), Status::Done);
     library::releaseRewriteState(r.library);
 
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(r.drive() / support::kLibraryFile)));
@@ -206,9 +214,9 @@ TEST(WriteLibraryFile, ALibraryInTheCurrentFolderOfItsDrive) {
     const std::vector<uint8_t> file = fiveBlocks().bytes();
     r.drive().write("MY.FNT", file);
     library::setPath(r.library.state.libraryPath, "C:MY.FNT");
-    ASSERT_EQ(library::loadForRewrite(r.library, false, {}), LoadStatus::Loaded);
+    ASSERT_EQ(library::loadForRewrite(r.library), Status::Done);
     r.library.state.header.bytes[9] = 1;
-    EXPECT_TRUE(library::writeLibraryFile(r.library));
+    EXPECT_EQ(library::writeLibraryFile(r.library), Status::Done);
     library::releaseRewriteState(r.library);
     EXPECT_EQ(r.drive().read("MY.FNT")[9], 1);
     EXPECT_EQ(r.drive().list(), (std::vector<std::string>{"MY.FNT", "QUENDAL"}));
@@ -218,13 +226,17 @@ TEST(WriteLibraryFile, AFailedWriteLeavesTheLibraryAndNothingElse) {
     LibraryRig r("Enter\n");
     const std::vector<uint8_t> file = fiveBlocks().bytes();
     r.write(file);
-    ASSERT_EQ(library::loadForRewrite(r.library, false, {}), LoadStatus::Loaded);
+    ASSERT_EQ(library::loadForRewrite(r.library), Status::Done);
     r.library.state.header.bytes[4] = 0x42;
     r.dos().diskFullAfter(900);
-    EXPECT_FALSE(library::writeLibraryFile(r.library));
+    const Status written = library::writeLibraryFile(r.library);
+    EXPECT_EQ(written, Status::Failed);
     library::releaseRewriteState(r.library);
     EXPECT_EQ(r.read(), file);
-    EXPECT_EQ(r.messages(), std::vector<std::string>{"*** Error: Font File Not Written ***"});
+    // The library tells no one: the dialog shows the status's row.
+    EXPECT_EQ(r.messages(), std::vector<std::string>{});
+    EXPECT_EQ(shell::kMessageTable[library::messageFor(written)],
+              "*** Error: Font File Not Written ***");
     EXPECT_EQ(r.strayFiles(), std::vector<std::string>{});
     EXPECT_EQ(r.dos().openHandleCount(), 0u);
 }

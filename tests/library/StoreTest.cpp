@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,20 +35,23 @@ struct Store {
                    uint16_t targetFont = library::kNoFont, std::string_view keys = "")
         : rig(keys) {
         rig.write(before.bytes());
-        library::LoadStatus load = library::loadForRewrite(rig.library, true, [&] {
-            rig.library.state.addMode = addMode;
-            rig.library.state.targetFont = targetFont;
-        });
-        EXPECT_EQ(load, library::LoadStatus::Loaded);
+        library::Status load = library::loadForRewrite(
+            rig.library, {.askAddMode = [&] {
+                rig.library.state.addMode = static_cast<library::AddMode>(addMode);
+                rig.library.state.targetFont = targetFont;
+            }});
+        EXPECT_EQ(load, library::Status::Done);
     }
 
-    library::StoreStatus store(const library::NewBlock& b, const std::vector<uint8_t>& data,
-                               uint8_t refusal = 0) {
+    // As the form's Continue: `refusal`, when not 0, is the row the answers' test gives, and then
+    // the writer is not called (nothing).
+    std::optional<library::Status> store(const library::NewBlock& b,
+                                         const std::vector<uint8_t>& data, uint8_t refusal = 0) {
         rig.drive().write(kSource, data);
         dos::Result<dos::Handle> source = rig.dos().open(kSourcePath, dos::Access::Read);
         EXPECT_TRUE(source.ok());
-        library::StoreStatus status =
-            library::storeFont(rig.library, b, source.value, [&] { return refusal; });
+        std::optional<library::Status> status;
+        if (refusal == 0) status = library::storeFont(rig.library, b, source.value);
         rig.dos().close(source.value);
         return status;
     }
@@ -58,8 +62,8 @@ struct Store {
 // Nothing of the rewrite stays behind but the library and the source.
 void expectNothingLeft(Store& s) {
     EXPECT_EQ(s.rig.strayFiles(), std::vector<std::string>{std::string(kSource)});
-    EXPECT_EQ(s.rig.library.state.directory, 0);
-    EXPECT_EQ(s.rig.library.state.recordTable, 0);
+    EXPECT_EQ(s.rig.library.state.directory.segment(), 0);
+    EXPECT_EQ(s.rig.library.state.recordTable.segment(), 0);
     EXPECT_EQ(s.rig.dos().openHandleCount(), 0u);
 }
 
@@ -72,7 +76,7 @@ TEST(StoreFont, NewFontAfterAnOldOneComesOutByteForByte) {
     const std::vector<uint8_t> source = support::patternData(2000, 77);
 
     Store s(before);
-    EXPECT_EQ(s.store(block("SWISS", 3, 1, 8), source), library::StoreStatus::Stored);
+    EXPECT_EQ(s.store(block("SWISS", 3, 1, 8), source), library::Status::Done);
     EXPECT_EQ(s.rig.rig.shell.state.statusCode, 0);
 
     LibraryBuilder after = before;
@@ -131,7 +135,7 @@ TEST(StoreFont, LayoutsOfNewFontsAndNewSizes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Store s(c.before, c.addMode, c.target);
-        EXPECT_EQ(s.store(c.added, data), library::StoreStatus::Stored);
+        EXPECT_EQ(s.store(c.added, data), library::Status::Done);
         EXPECT_EQ(s.rig.read(), c.after.bytes());
         expectNothingLeft(s);
     }
@@ -161,7 +165,7 @@ TEST(StoreFont, EmptySourcesNoPrintAnswerAndLargeSources) {
         SCOPED_TRACE(length);
         const std::vector<uint8_t> data = support::patternData(length, 3);
         Store s(before, 0, 1);
-        EXPECT_EQ(s.store(block("ROMAN", 4, 2, 0), data), library::StoreStatus::Stored);
+        EXPECT_EQ(s.store(block("ROMAN", 4, 2, 0), data), library::Status::Done);
         LibraryBuilder after = before;
         after.block(BuiltBlock{1, 4, 2, 0, 0, data});
         const std::vector<uint8_t> file = s.rig.read();
@@ -186,7 +190,7 @@ TEST(StoreFont, ASizeAndStyleTheFontHoldsIsReplaced) {
     after.block(BuiltBlock{1, 3, 1, 7, 0, data});
 
     Store s(before, 0, 1);
-    EXPECT_EQ(s.store(block("ROMAN", 3, 1, 7), data), library::StoreStatus::Stored);
+    EXPECT_EQ(s.store(block("ROMAN", 3, 1, 7), data), library::Status::Done);
     EXPECT_EQ(s.rig.read(), after.bytes());
     expectNothingLeft(s);
 
@@ -198,7 +202,7 @@ TEST(StoreFont, ASizeAndStyleTheFontHoldsIsReplaced) {
     singleAfter.block(BuiltBlock{2, 0, 0, 0, 0, single.blocks()[1].data});
     singleAfter.block(BuiltBlock{1, 3, 1, 0, 0, data});
     Store t(single, 0, 1);
-    EXPECT_EQ(t.store(block("ROMAN", 3, 1), data), library::StoreStatus::Stored);
+    EXPECT_EQ(t.store(block("ROMAN", 3, 1), data), library::Status::Done);
     EXPECT_EQ(t.rig.read(), singleAfter.bytes());
 }
 
@@ -211,7 +215,7 @@ TEST(StoreFont, RenamingAFontKeepsTheTailOfItsFormerName) {
     after.block(BuiltBlock{1, 0, 0, 0, 0, before.blocks()[0].data});
     after.block(BuiltBlock{1, 1, 0, 0, 0, data});
     Store s(before, 0, 1);
-    EXPECT_EQ(s.store(block("TIMES", 1, 0), data), library::StoreStatus::Stored);
+    EXPECT_EQ(s.store(block("TIMES", 1, 0), data), library::Status::Done);
     EXPECT_EQ(s.rig.read(), after.bytes());
 }
 
@@ -220,14 +224,14 @@ TEST(StoreFont, ARefusalChangesNothingAndTheNextContinueStillStores) {
     before.font("ROMAN").block(1, 0, 0, 10);
     const std::vector<uint8_t> data = support::patternData(25, 2);
     Store s(before);
-    const uint16_t directory = s.rig.library.state.directory;
-    EXPECT_EQ(s.store(block("NEW", 0, 0), data, 6), library::StoreStatus::Refused);
+    const uint16_t directory = s.rig.library.state.directory.segment();
+    EXPECT_EQ(s.store(block("NEW", 0, 0), data, 6), std::nullopt);
     EXPECT_EQ(s.rig.read(), before.bytes());
     EXPECT_EQ(s.rig.library.state.header.fontCount(), 1);
-    EXPECT_EQ(s.rig.library.state.directory, directory);
+    EXPECT_EQ(s.rig.library.state.directory.segment(), directory);
     EXPECT_EQ(s.rig.library.state.blockCount, 1);
 
-    EXPECT_EQ(s.store(block("NEW", 0, 0), data), library::StoreStatus::Stored);
+    EXPECT_EQ(s.store(block("NEW", 0, 0), data), library::Status::Done);
     LibraryBuilder after = before;
     after.font("NEW").block(BuiltBlock{2, 0, 0, 0, 0, data});
     EXPECT_EQ(s.rig.read(), after.bytes());

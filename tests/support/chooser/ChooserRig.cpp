@@ -45,14 +45,14 @@ ChooserRig::ChooserRig(std::initializer_list<RigDrive> drives, char current)
           backend, [this](uint16_t segment) { return dos.memory(segment); }, current),
       host(virtualHost),
       shell{dos, host},
-      library{shell},
-      chooser{library} {
+      library{dos},
+      chooser{shell, library} {
     // What start-up leaves: the screen layout, a pointer, the message box's buffer, the library.
     shell::shrinkProgramMemory(shell);
     shell::readScreenLayout(shell);
     shell.state.pointerPresent = 1;
     shell::pushSaveBuffer(shell, 60, 10);
-    library::locateLibrary(library);
+    chooser::locateLibrary(shell, library);
     host.clear();
 }
 

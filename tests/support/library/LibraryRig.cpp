@@ -9,7 +9,7 @@ namespace support {
 LibraryRig::LibraryRig(std::string_view keys, dos::MemoryConfig memory) : rig(keys, memory, 'C') {
     rig.drive.makeFolder("QUENDAL");
     rig.startUp();
-    library::locateLibrary(library);
+    library::locateLibrary(library, rig.host.hostDriveLetter());
     rig.host.clear();
 }
 

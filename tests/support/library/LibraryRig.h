@@ -22,7 +22,7 @@ struct LibraryRig {
     explicit LibraryRig(std::string_view keys = "", dos::MemoryConfig memory = {});
 
     ShellRig rig;
-    library::Library library{rig.shell};
+    library::Library library{rig.dos};
 
     dos::Dos& dos() { return rig.dos; }
     TempFolder& drive() { return rig.drive; }
