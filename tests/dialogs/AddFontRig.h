@@ -16,22 +16,10 @@
 #include "dialogs/Program.h"
 #include "dos/Dos.h"
 #include "dos/TempFolder.h"
-#include "host/HeadlessBackend.h"
-#include "host/KeyScript.h"
-#include "host/RecordingHost.h"
-#include "host/VirtualHost.h"
 #include "library/LibraryBuilder.h"
+#include "shell/HostStack.h"
 
 namespace addfont {
-
-inline std::vector<host::InputEvent> events(std::string_view script) {
-    host::KeyScript parsed = host::parseKeyScript(script);
-    if (const auto* error = std::get_if<host::KeyScriptError>(&parsed)) {
-        ADD_FAILURE() << "key script line " << error->line << ": " << error->message;
-        return {};
-    }
-    return std::get<std::vector<host::InputEvent>>(std::move(parsed));
-}
 
 // Records every call; can bend what 6Ah reports, which the real host never gets wrong.
 class Recorder : public host::RecordingHost {
@@ -49,10 +37,7 @@ class Recorder : public host::RecordingHost {
 struct Rig {
     explicit Rig(std::string_view script = "", dos::MemoryConfig memory = {})
         : dos({{'C', driveC.path()}, {'D', driveD.path()}}, 'C', memory),
-          backend(events(script)),
-          virtualHost(
-              backend, [this](uint16_t segment) { return dos.memory(segment); }, 'C'),
-          recorder(virtualHost),
+          stack(dos, 'C', support::scriptEvents(script)),
           program(std::make_unique<dialogs::Program>(dos, recorder)) {
         driveC.makeFolder("QUENDAL");
         shell::shrinkProgramMemory(shell());
@@ -64,9 +49,10 @@ struct Rig {
     support::TempFolder driveC;
     support::TempFolder driveD;
     dos::Dos dos;
-    host::HeadlessBackend backend;
-    host::VirtualHost virtualHost;
-    Recorder recorder;
+    support::HostStack<host::HeadlessBackend, Recorder> stack;
+    host::HeadlessBackend& backend = stack.backend;
+    host::VirtualHost& virtualHost = stack.virtualHost;
+    Recorder& recorder = stack.recorder;
     std::unique_ptr<dialogs::Program> program;
 
     shell::Shell& shell() { return program->shell; }

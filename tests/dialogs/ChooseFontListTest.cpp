@@ -14,12 +14,9 @@
 #include "dialogs/ProgramHarness.h"
 #include "dos/Dos.h"
 #include "dos/TempFolder.h"
-#include "host/HeadlessBackend.h"
-#include "host/KeyScript.h"
-#include "host/RecordingHost.h"
-#include "host/VirtualHost.h"
 #include "host/ZoneTable.h"
 #include "library/LibraryBuilder.h"
+#include "shell/HostStack.h"
 
 namespace {
 
@@ -27,15 +24,6 @@ using support::LibraryBuilder;
 using support::threeFontSample;
 
 constexpr std::string_view kLibrary = "QUENDAL/FONTS.FNT";
-
-std::vector<host::InputEvent> events(std::string_view script) {
-    host::KeyScript parsed = host::parseKeyScript(script);
-    if (const auto* error = std::get_if<host::KeyScriptError>(&parsed)) {
-        ADD_FAILURE() << "key script line " << error->line << ": " << error->message;
-        return {};
-    }
-    return std::get<std::vector<host::InputEvent>>(std::move(parsed));
-}
 
 // A program on drive C: (the host's) as start-up leaves it, up to the menu: the library located
 // and the message box's buffer set aside. View File then runs on the real host over a headless
@@ -48,10 +36,7 @@ struct ListRig {
     template <typename Prepare>
     ListRig(std::string_view script, Prepare prepare, dos::MemoryConfig memory = {})
         : dos({{'C', drive.path()}}, 'C', memory),
-          backend(events(script)),
-          virtualHost(
-              backend, [this](uint16_t segment) { return dos.memory(segment); }, 'C'),
-          recorder(virtualHost),
+          stack(dos, 'C', support::scriptEvents(script)),
           program(std::make_unique<dialogs::Program>(dos, recorder)) {
         drive.makeFolder("QUENDAL");
         prepare(drive);
@@ -89,9 +74,10 @@ struct ListRig {
 
     support::TempFolder drive;
     dos::Dos dos;
-    host::HeadlessBackend backend;
-    host::VirtualHost virtualHost;
-    host::RecordingHost recorder;
+    support::HostStack<> stack;
+    host::HeadlessBackend& backend = stack.backend;
+    host::VirtualHost& virtualHost = stack.virtualHost;
+    host::RecordingHost& recorder = stack.recorder;
     std::unique_ptr<dialogs::Program> program;
     library::ChosenBlock chosen{.dataOffset = 0xDEAD, .length = 0xBEEF, .font = 0};
 };

@@ -1,10 +1,6 @@
 #include "chooser/ChooserRig.h"
 
-#include <gtest/gtest.h>
-
-#include <variant>
-
-#include "host/KeyScript.h"
+#include "host/KeyScriptEvents.h"
 
 namespace support {
 
@@ -19,12 +15,7 @@ host::InputEvent QueuedBackend::nextEvent() {
 }
 
 void QueuedBackend::add(std::string_view script) {
-    host::KeyScript parsed = host::parseKeyScript(script);
-    if (const auto* error = std::get_if<host::KeyScriptError>(&parsed)) {
-        ADD_FAILURE() << "key script line " << error->line << ": " << error->message;
-        return;
-    }
-    for (const host::InputEvent& event : std::get<std::vector<host::InputEvent>>(parsed))
+    for (const host::InputEvent& event : scriptEvents(script))
         queue_.push_back({event, {}});
 }
 
@@ -41,9 +32,7 @@ std::vector<dos::DriveMapping> ChooserRig::mappings(const TempFolder& base,
 
 ChooserRig::ChooserRig(std::initializer_list<RigDrive> drives, char current)
     : dos(mappings(base, drives), current),
-      virtualHost(
-          backend, [this](uint16_t segment) { return dos.memory(segment); }, current),
-      host(virtualHost),
+      stack(dos, current),
       shell{dos, host},
       library{dos},
       chooser{shell, library} {

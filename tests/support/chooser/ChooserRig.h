@@ -16,9 +16,8 @@
 #include "dos/Dos.h"
 #include "dos/TempFolder.h"
 #include "host/Backend.h"
-#include "host/RecordingHost.h"
-#include "host/VirtualHost.h"
 #include "library/Library.h"
+#include "shell/HostStack.h"
 #include "shell/Shell.h"
 
 namespace support {
@@ -76,9 +75,10 @@ class ChooserRig {
 
     TempFolder base;
     dos::Dos dos;
-    QueuedBackend backend;
-    host::VirtualHost virtualHost;
-    host::RecordingHost host;
+    HostStack<QueuedBackend> stack;
+    QueuedBackend& backend = stack.backend;
+    host::VirtualHost& virtualHost = stack.virtualHost;
+    host::RecordingHost& host = stack.recorder;
     shell::Shell shell;
     library::Library library;
     chooser::Chooser chooser;

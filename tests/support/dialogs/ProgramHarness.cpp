@@ -1,12 +1,8 @@
 #include "dialogs/ProgramHarness.h"
 
-#include <gtest/gtest.h>
-
 #include <stdexcept>
-#include <variant>
 
 #include "dialogs/Program.h"
-#include "host/KeyScript.h"
 
 namespace support {
 
@@ -29,12 +25,6 @@ std::vector<dos::DriveMapping> ProgramHarness::mappings(
     return out;
 }
 
-ProgramHarness::Session::Session(std::vector<host::InputEvent> events, dos::Dos& dos,
-                                 char hostDrive)
-    : backend(std::move(events)),
-      virtualHost(
-          backend, [&dos](uint16_t segment) { return dos.memory(segment); }, hostDrive) {}
-
 ProgramHarness::ProgramHarness(ProgramOptions options)
     : options_(std::move(options)),
       folders_(makeFolders(options_.drives)),
@@ -49,13 +39,9 @@ TempFolder& ProgramHarness::folder(char letter) {
 }
 
 RunEnd ProgramHarness::run(std::string_view keys) {
-    host::KeyScript script = host::parseKeyScript(keys);
-    if (const auto* error = std::get_if<host::KeyScriptError>(&script)) {
-        ADD_FAILURE() << "key script line " << error->line << ": " << error->message;
-        return RunEnd::ScriptRanOut;
-    }
-    auto events = std::get<std::vector<host::InputEvent>>(std::move(script));
-    session_ = std::make_unique<Session>(std::move(events), dos_, options_.hostDrive);
+    std::optional<std::vector<host::InputEvent>> events = readKeyScript(keys);
+    if (!events) return RunEnd::ScriptRanOut;
+    session_ = std::make_unique<HostStack<>>(dos_, options_.hostDrive, std::move(*events));
     try {
         dialogs::runGlyphary(dos_, session_->recorder);
     } catch (const host::ScriptEnded&) {

@@ -20,10 +20,8 @@
 
 #include "dos/Dos.h"
 #include "dos/TempFolder.h"
-#include "host/HeadlessBackend.h"
-#include "host/RecordingHost.h"
 #include "host/Screen.h"
-#include "host/VirtualHost.h"
+#include "shell/HostStack.h"
 
 namespace support {
 
@@ -63,20 +61,13 @@ class ProgramHarness {
     size_t unreadEvents() const;
 
   private:
-    struct Session {
-        Session(std::vector<host::InputEvent> events, dos::Dos& dos, char hostDrive);
-        host::HeadlessBackend backend;
-        host::VirtualHost virtualHost;
-        host::RecordingHost recorder{virtualHost};
-    };
-
     static std::vector<dos::DriveMapping> mappings(
         const std::map<char, std::unique_ptr<TempFolder>>& folders);
 
     ProgramOptions options_;
     std::map<char, std::unique_ptr<TempFolder>> folders_;
     dos::Dos dos_;
-    std::unique_ptr<Session> session_;
+    std::unique_ptr<HostStack<>> session_;  // the host of the last run
 };
 
 }  // namespace support

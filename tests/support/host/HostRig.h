@@ -9,11 +9,10 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "host/HeadlessBackend.h"
-#include "host/KeyScript.h"
+#include "host/KeyScriptEvents.h"
 #include "host/VirtualHost.h"
 
 namespace host::testing {
@@ -37,15 +36,6 @@ class FakeMemory {
     std::map<uint16_t, std::vector<uint8_t>> blocks_;
 };
 
-inline std::vector<InputEvent> scriptEvents(std::string_view script) {
-    KeyScript parsed = parseKeyScript(script);
-    if (const auto* error = std::get_if<KeyScriptError>(&parsed)) {
-        ADD_FAILURE() << "key script line " << error->line << ": " << error->message;
-        return {};
-    }
-    return std::get<std::vector<InputEvent>>(std::move(parsed));
-}
-
 // The file chooser's bar of three buttons, as it runs them with 1Eh.
 inline ChoiceParams chooserButtonBar() {
     ChoiceParams bar;
@@ -63,7 +53,7 @@ inline ChoiceParams chooserButtonBar() {
 // The lifetime of `memory` and `backend` exceeds that of `host` (members in that order).
 struct HostRig {
     explicit HostRig(std::string_view script = "", char drive = 'C')
-        : backend(scriptEvents(script)), host(backend, memory.resolver(), drive) {}
+        : backend(support::scriptEvents(script)), host(backend, memory.resolver(), drive) {}
 
     FakeMemory memory;
     HeadlessBackend backend;

@@ -1,14 +1,9 @@
 #include "shell/ShellRig.h"
 
-#include "host/HostRig.h"
-
 namespace support {
 
 ShellRig::ShellRig(std::string_view keys, dos::MemoryConfig memory, char hostDrive)
-    : dos({{'C', drive.path()}}, 'C', memory),
-      backend(host::testing::scriptEvents(keys)),
-      virtualHost(
-          backend, [this](uint16_t segment) { return dos.memory(segment); }, hostDrive) {}
+    : dos({{'C', drive.path()}}, 'C', memory), stack(dos, hostDrive, scriptEvents(keys)) {}
 
 void ShellRig::startUp(bool pointer) {
     shell::shrinkProgramMemory(shell);

@@ -6,9 +6,7 @@
 
 #include "dos/Dos.h"
 #include "dos/TempFolder.h"
-#include "host/HeadlessBackend.h"
-#include "host/RecordingHost.h"
-#include "host/VirtualHost.h"
+#include "shell/HostStack.h"
 #include "shell/Shell.h"
 
 namespace support {
@@ -20,9 +18,10 @@ struct ShellRig {
 
     TempFolder drive;
     dos::Dos dos;
-    host::HeadlessBackend backend;
-    host::VirtualHost virtualHost;
-    host::RecordingHost host{virtualHost};
+    HostStack<> stack;
+    host::HeadlessBackend& backend = stack.backend;
+    host::VirtualHost& virtualHost = stack.virtualHost;
+    host::RecordingHost& host = stack.recorder;
     shell::Shell shell{dos, host};
 
     // What start-up does before any window may open: the program's block shrunk, the screen
