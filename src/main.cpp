@@ -20,8 +20,12 @@
 #include "host/Backend.h"
 #include "host/HeadlessBackend.h"
 #include "host/KeyScript.h"
+#include "host/StopSignals.h"
 #include "host/TerminalBackend.h"
 #include "host/VirtualHost.h"
+#include "library/Format.h"
+#include "library/Library.h"
+#include "shell/Shell.h"
 
 namespace {
 
@@ -187,11 +191,17 @@ int fail(int status, std::string_view message) {
     return status;
 }
 
+// The status that a stop signal ends the launcher with.
+int stoppedBy(const host::StopRequested& stop) {
+    return 128 + stop.signal;
+}
+
 // Runs the utility with the backend in place; the status the launcher ends with.
 int runWithScript(LaunchOptions& options, std::vector<host::InputEvent> events,
                   std::ofstream* screenOut) {
+    std::unique_ptr<host::StopSignals> stop = host::StopSignals::install();
     dos::Dos dos(options.drives, options.hostDrive);
-    host::HeadlessBackend backend(std::move(events));
+    host::HeadlessBackend backend(std::move(events), stop.get());
     host::VirtualHost host(
         backend, [&dos](uint16_t segment) { return dos.memory(segment); }, options.hostDrive);
     int status = kExitNormal;
@@ -199,6 +209,8 @@ int runWithScript(LaunchOptions& options, std::vector<host::InputEvent> events,
         dialogs::runGlyphary(dos, host);
     } catch (const host::ScriptEnded&) {
         status = kExitScriptEnded;
+    } catch (const host::StopRequested& stopped) {
+        status = stoppedBy(stopped);
     } catch (const std::exception& error) {
         status = fail(kExitFailure, std::string("stopped: ") + error.what());
     }
@@ -211,23 +223,64 @@ int runWithScript(LaunchOptions& options, std::vector<host::InputEvent> events,
     return status;
 }
 
+// The status line: the current library's DOS path, its kind and its font count, and the keys
+// that work nearly everywhere. Read from the host file alone, so that it opens no DOS handle
+// and never meets a drive with no disk ready.
+std::string statusText(dialogs::Program& program) {
+    constexpr std::string_view kDot = " \xFA ";  // CP437's middle dot
+    constexpr std::string_view kKeys = "F1 Help \xFA Esc Back ";
+    std::string_view path = library::pathText(program.library.state.libraryPath);
+    if (path.empty()) return {};
+    std::string facts;
+    std::optional<std::filesystem::path> file = program.shell.dos.hostPath(path);
+    std::ifstream in;
+    if (file) in.open(*file, std::ios::binary);
+    library::LibraryHeader header;
+    in.read(reinterpret_cast<char*>(header.bytes.data()),
+            static_cast<std::streamsize>(header.bytes.size()));
+    if (!in.is_open()) {
+        facts = "cannot be read";
+    } else if (in.gcount() < static_cast<std::streamsize>(header.bytes.size())) {
+        facts = "empty" + std::string(kDot) + "0 fonts";
+    } else {
+        facts = header.hasSignature(library::kProportionalSignature) ? "proportional"
+                : header.hasSignature(library::kMonospacedSignature) ? "monospaced"
+                                                                     : "of no known kind";
+        const int count = header.fontCount();
+        facts += std::string(kDot) + std::to_string(count) + (count == 1 ? " font" : " fonts");
+    }
+    std::string left = " " + std::string(path) + std::string(kDot) + facts;
+    const size_t room = static_cast<size_t>(host::kColumns) - kKeys.size() - 1;
+    if (left.size() > room) left.resize(room);
+    return left + std::string(room + 1 - left.size(), ' ') + std::string(kKeys);
+}
+
 int runInTerminal(LaunchOptions& options) {
     std::string whyNot;
     std::optional<std::string> failure;
+    int status = kExitNormal;
+    std::unique_ptr<host::StopSignals> stop = host::StopSignals::install();
     {
-        std::unique_ptr<host::TerminalBackend> backend = host::TerminalBackend::open(whyNot);
+        std::unique_ptr<host::TerminalBackend> backend =
+            host::TerminalBackend::open(whyNot, stop.get());
         if (!backend) return fail(kExitFailure, "cannot use the terminal: " + whyNot);
         dos::Dos dos(options.drives, options.hostDrive);
         host::VirtualHost host(
             *backend, [&dos](uint16_t segment) { return dos.memory(segment); }, options.hostDrive);
+        // On the heap: the dialogs' layout tables make the program's state large.
+        auto program = std::make_unique<dialogs::Program>(dos, host);
+        backend->setStatusText([&program] { return statusText(*program); });
         try {
-            dialogs::runGlyphary(dos, host);
+            shell::runProgram(program->shell, dialogs::programHooks(*program));
+        } catch (const host::StopRequested& stopped) {
+            status = stoppedBy(stopped);
         } catch (const std::exception& error) {
             failure = error.what();
         }
+        backend->setStatusText({});
     }  // the terminal is back as it was before anything is said on it
     if (failure) return fail(kExitFailure, "stopped: " + *failure);
-    return kExitNormal;
+    return status;
 }
 
 int launch(const std::vector<std::string_view>& arguments) {

@@ -1,5 +1,6 @@
-// What sits under the display services: a source of keys and clicks and a place to show the
-// screen. The terminal backend is ncurses; the headless one plays a key script.
+// What sits under the display services: a source of keys, clicks and wheel turns and a place
+// to show the screen. The terminal backend draws on a terminal; the headless one plays a key
+// script.
 #pragma once
 
 #include <cstdint>
@@ -9,24 +10,32 @@
 namespace host {
 
 struct InputEvent {
-    enum class Kind : uint8_t { Key, Click };
+    // WheelUp and WheelDown: the pointer's wheel turned while over the cell (row, column).
+    enum class Kind : uint8_t { Key, Click, WheelUp, WheelDown };
     Kind kind = Kind::Key;
     uint8_t ch = 0;    // character code of a key (0 for keys without one)
     uint8_t scan = 0;  // scan code of a key
-    uint8_t row = 0;   // cell of a left click
+    uint8_t row = 0;   // cell of a left click or of the pointer at a wheel turn
     uint8_t column = 0;
 };
 
-// Thrown by the headless backend when its key script has run out before the program ended; the
-// launcher catches it, writes the screen and exits with status 3.
-struct ScriptEnded {};
+// Thrown by a backend's nextEvent when no more input will come. The shell runs its shut-down
+// and lets it pass on to the launcher, which ends with the status it stands for.
+struct InputStopped {};
+// The key script has run out before the program ended: status 3, the screen still written.
+struct ScriptEnded : InputStopped {};
+// A stop signal came, or the terminal went away (as SIGHUP): status 128 + the signal's number.
+struct StopRequested : InputStopped {
+    explicit StopRequested(int number) : signal(number) {}
+    int signal = 0;
+};
 
 class Backend {
   public:
     virtual ~Backend() = default;
     // Shows the screen as it is now.
     virtual void present(const Screen& screen) = 0;
-    // Waits for the next key or click.
+    // Waits for the next key, click or wheel turn.
     virtual InputEvent nextEvent() = 0;
     // Whether the terminal reports pointer events.
     virtual bool pointerAvailable() const = 0;

@@ -7,15 +7,19 @@
 #include <vector>
 
 #include "host/Backend.h"
+#include "host/StopSignals.h"
 
 namespace host {
 
 class HeadlessBackend final : public Backend {
   public:
-    explicit HeadlessBackend(std::vector<InputEvent> events) : events_(std::move(events)) {}
+    // With `stop`, a stop signal ends the script at the next event; its lifetime exceeds the
+    // backend's.
+    explicit HeadlessBackend(std::vector<InputEvent> events, const StopSignals* stop = nullptr)
+        : events_(std::move(events)), stop_(stop) {}
 
     void present(const Screen&) override { ++presented_; }
-    // Throws ScriptEnded once every event has been played.
+    // Throws ScriptEnded once every event has been played, StopRequested after a stop signal.
     InputEvent nextEvent() override;
     bool pointerAvailable() const override { return true; }
 
@@ -24,6 +28,7 @@ class HeadlessBackend final : public Backend {
 
   private:
     std::vector<InputEvent> events_;
+    const StopSignals* stop_;
     size_t next_ = 0;
     size_t presented_ = 0;
 };

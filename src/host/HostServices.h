@@ -112,11 +112,14 @@ class HostServices {
     virtual void setInputMode(uint8_t al) = 0;      // 27h
     virtual void resetInput() = 0;                  // 69h
     virtual void syncNotice() = 0;                  // 2Fh
-    virtual void prepareList() = 0;                 // 6Ch
-    virtual void refreshPointer() = 0;              // 79h
-    virtual char hostDriveLetter() = 0;             // A7h: AL
-    virtual uint8_t folderAttributeByte() = 0;      // 81h: CL
-    virtual WordPair listWordPair() = 0;            // 51h: SI, DI
+    // Not a function of the host's: shows the screen as it stands, for a notice that stands
+    // while the program works (the screen is otherwise shown when input is awaited).
+    virtual void presentScreen() = 0;
+    virtual void prepareList() = 0;             // 6Ch
+    virtual void refreshPointer() = 0;          // 79h
+    virtual char hostDriveLetter() = 0;         // A7h: AL
+    virtual uint8_t folderAttributeByte() = 0;  // 81h: CL
+    virtual WordPair listWordPair() = 0;        // 51h: SI, DI
 
     // ---- text and marks ----
     virtual void writeText(uint8_t row, uint8_t column, Text text) = 0;   // 0Ah: one line

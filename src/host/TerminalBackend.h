@@ -1,27 +1,39 @@
-// The backend for a person at a terminal: the 80 x 25 screen shown through ncurses, centred in a
-// larger terminal, with keys and left clicks read back as PC keys and cells.
+// The backend for a person at a terminal: the 80 x 25 screen drawn through the terminal's
+// terminfo description, centred in a larger terminal, with a status line below it where there
+// is room; keys, left clicks and wheel turns read back as PC keys and cells.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "host/Backend.h"
 #include "host/Screen.h"
+#include "host/StopSignals.h"
 
 namespace host {
+
+// The text of the status line, CP437, up to 80 characters.
+using StatusText = std::function<std::string()>;
 
 class TerminalBackend final : public Backend {
   public:
     // Takes over the terminal on standard input and output, or gives nothing and says why in
     // `whyNot`. At most one exists at a time, since a fatal signal must find the terminal to put
-    // back.
-    static std::unique_ptr<TerminalBackend> open(std::string& whyNot);
+    // back. With `stop`, a stop signal ends nextEvent with StopRequested; its lifetime exceeds
+    // the backend's.
+    static std::unique_ptr<TerminalBackend> open(std::string& whyNot,
+                                                 const StopSignals* stop = nullptr);
     // Puts the terminal back as it was.
     ~TerminalBackend() override;
     TerminalBackend(const TerminalBackend&) = delete;
     TerminalBackend& operator=(const TerminalBackend&) = delete;
 
+    // Asked for the status line's text whenever the screen is shown.
+    void setStatusText(StatusText status);
+
     void present(const Screen& screen) override;
+    // Throws StopRequested when a stop signal has come or the terminal has gone away.
     InputEvent nextEvent() override;
     bool pointerAvailable() const override;
 

@@ -177,6 +177,9 @@ uint8_t VirtualHost::pointerQuery(uint8_t al) {
 void VirtualHost::setInputMode(uint8_t) {}
 void VirtualHost::resetInput() {}
 void VirtualHost::syncNotice() {}
+void VirtualHost::presentScreen() {
+    impl_->backend.present(impl_->screen);
+}
 void VirtualHost::prepareList() {}
 void VirtualHost::refreshPointer() {}
 char VirtualHost::hostDriveLetter() {

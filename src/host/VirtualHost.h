@@ -30,6 +30,7 @@ class VirtualHost final : public HostServices {
     void setInputMode(uint8_t al) override;
     void resetInput() override;
     void syncNotice() override;
+    void presentScreen() override;
     void prepareList() override;
     void refreshPointer() override;
     char hostDriveLetter() override;

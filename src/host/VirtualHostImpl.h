@@ -14,15 +14,16 @@
 
 namespace host {
 
-// PC text attributes: background in the high nibble, foreground in the low one.
+// PC text attributes: background in the high nibble, foreground in the low one. Every text and
+// frame colour on its background keeps a contrast of at least 4.5:1 in xterm's standard colours.
 struct Palette {
     uint8_t desktop = 0x17;         // light grey on blue
     uint8_t window = 0x70;          // black on light grey
-    uint8_t frame = 0x7F;           // white on light grey
+    uint8_t frame = 0x70;           // black on light grey
     uint8_t title = 0x70;           // black on light grey
     uint8_t message = 0x4F;         // white on red: the message and help boxes (1Fh)
     uint8_t notice = 0x30;          // black on cyan: the busy notice (20h)
-    uint8_t noticeFrame = 0x3F;     // white on cyan
+    uint8_t noticeFrame = 0x30;     // black on cyan
     uint8_t button = 0x20;          // black on green
     uint8_t buttonFocus = 0x1F;     // white on blue: the highlighted button
     uint8_t selection = 0x1F;       // white on blue: the highlighted item of a choice or list
@@ -90,7 +91,9 @@ struct VirtualHost::Impl {
     bool endsByEndKey(const InputEvent& key) const;
     // A click while the pointer is shown on a registered zone: records it for 6Ah.
     std::optional<uint8_t> zoneClick(const InputEvent& click);
-    InputEvent waitForInput();
+    // Shows the screen and waits for a key or a click; wheel turns too when `wheel` is set (the
+    // file list scrolls by them), else they are passed over.
+    InputEvent waitForInput(bool wheel = false);
 
     // File list (FileList.cpp)
     ListRunResult runList(uint8_t mode);

@@ -69,9 +69,14 @@ std::optional<Arrow> arrowOf(uint8_t scan) {
 
 }  // namespace
 
-InputEvent VirtualHost::Impl::waitForInput() {
+InputEvent VirtualHost::Impl::waitForInput(bool wheel) {
     backend.present(screen);
-    return backend.nextEvent();
+    for (;;) {
+        InputEvent event = backend.nextEvent();
+        const bool turn =
+            event.kind == InputEvent::Kind::WheelUp || event.kind == InputEvent::Kind::WheelDown;
+        if (wheel || !turn) return event;
+    }
 }
 
 bool VirtualHost::Impl::endsByEndKey(const InputEvent& key) const {

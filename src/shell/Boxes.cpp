@@ -96,6 +96,8 @@ void showBusyNotice(Shell& shell) {
     pushOrigin(shell, notice.top, notice.left);
     const WindowRect text = placeInWindow(shell.state.origins.current(), 3, 10, 0, 0);
     shell.host.writeText(text.top, text.left, host::text(kBusy));
+    // The work that follows awaits no input, which is when the screen is otherwise shown.
+    shell.host.presentScreen();
 }
 
 void hideBusyNotice(Shell& shell) {

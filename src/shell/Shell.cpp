@@ -1,6 +1,8 @@
 // Start-up, the main menu and shut-down.
 #include "shell/Shell.h"
 
+#include "host/Backend.h"
+
 namespace shell {
 
 namespace {
@@ -109,14 +111,23 @@ void runProgram(Shell& shell, const ProgramHooks& hooks) {
     // The reservedMessageBuffer, slot 0 for the whole run; without it the program carries on.
     pushSaveBuffer(shell, 60, 10);
 
-    while (s.quitRequested != 1)
-        runMainMenu(shell, hooks);
-
-    clearPointerZones(shell);
-    hidePointer(shell);
-    popSaveBuffer(shell);
-    // Deleted even when no command made it; a failure changes nothing.
-    if (hooks.scratchFileName) shell.dos.remove(hooks.scratchFileName());
+    auto shutDown = [&shell, &hooks] {
+        clearPointerZones(shell);
+        hidePointer(shell);
+        popSaveBuffer(shell);
+        // Deleted even when no command made it; a failure changes nothing.
+        if (hooks.scratchFileName) shell.dos.remove(hooks.scratchFileName());
+    };
+    try {
+        while (s.quitRequested != 1)
+            runMainMenu(shell, hooks);
+    } catch (const host::InputStopped&) {
+        // No more input will come (a stop signal, or the key script ran out): the dialogs have
+        // let go of what they held on the way here, and the program ends as at Quit.
+        shutDown();
+        throw;
+    }
+    shutDown();
 }
 
 }  // namespace shell

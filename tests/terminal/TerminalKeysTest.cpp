@@ -1,69 +1,170 @@
-// What the terminal's keys and characters become as PC keys.
-#include "host/TerminalKeys.h"
-
+// What the bytes a terminal sends become: PC keys, clicks and wheel turns, with a lone Esc told
+// from the Esc that starts a sequence or comes with Alt.
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/TerminalGlyphs.h"
+#include "host/TerminalInput.h"
 
 namespace {
 
-using host::InputEvent;
-using host::TerminalKey;
+using host::TerminalDecoder;
+using host::TerminalEvent;
+using Kind = TerminalEvent::Kind;
 
-struct Expected {
-    uint8_t ch;
-    uint8_t scan;
+TerminalEvent key(uint8_t ch, uint8_t scan) {
+    return {Kind::Key, ch, scan, 0, 0};
+}
+TerminalEvent pointer(Kind kind, int row, int column) {
+    return {kind, 0, 0, row, column};
+}
+
+const TerminalEvent kEsc = key(0x1B, 0x01);
+const TerminalEvent kUp = key(0, 0x48);
+const TerminalEvent kEnter = key(0x0D, 0x1C);
+
+// The events of `bytes` fed at once; "|" in the bytes stands for the Esc delay running out.
+std::vector<TerminalEvent> decode(std::string_view bytes, bool utf8 = true) {
+    TerminalDecoder decoder(utf8);
+    std::vector<TerminalEvent> events;
+    for (char c : bytes) {
+        if (c == '|') {
+            decoder.timeout(events);
+        } else {
+            decoder.feed(static_cast<uint8_t>(c), events);
+        }
+    }
+    return events;
+}
+
+std::string shown(const std::vector<TerminalEvent>& events) {
+    std::string out;
+    for (const TerminalEvent& e : events) {
+        out += "{" + std::to_string(static_cast<int>(e.kind)) + " " + std::to_string(e.ch) + " " +
+               std::to_string(e.scan) + " " + std::to_string(e.row) + "," +
+               std::to_string(e.column) + "}";
+    }
+    return out;
+}
+
+struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<TerminalEvent> events;
 };
 
-TEST(TerminalKeys, NamedKeysGiveTheirPcCodes) {
-    struct Case {
-        TerminalKey key;
-        Expected pc;
-    };
-    const Case cases[] = {
-        {TerminalKey::Up, {0x00, 0x48}},     {TerminalKey::Down, {0x00, 0x50}},
-        {TerminalKey::Left, {0x00, 0x4B}},   {TerminalKey::Right, {0x00, 0x4D}},
-        {TerminalKey::Home, {0x00, 0x47}},   {TerminalKey::End, {0x00, 0x4F}},
-        {TerminalKey::PageUp, {0x00, 0x49}}, {TerminalKey::PageDown, {0x00, 0x51}},
-        {TerminalKey::Delete, {0x00, 0x53}}, {TerminalKey::Backspace, {0x08, 0x0E}},
-        {TerminalKey::Enter, {0x0D, 0x1C}},  {TerminalKey::ShiftTab, {0x00, 0x0F}},
-        {TerminalKey::F1, {0x00, 0x3B}},
-    };
+void check(const std::vector<Case>& cases, bool utf8 = true) {
     for (const Case& c : cases) {
-        InputEvent event = host::decodeKey(c.key);
-        SCOPED_TRACE(static_cast<int>(c.key));
-        EXPECT_EQ(event.kind, InputEvent::Kind::Key);
-        EXPECT_EQ(event.ch, c.pc.ch);
-        EXPECT_EQ(event.scan, c.pc.scan);
+        std::vector<TerminalEvent> events = decode(c.bytes, utf8);
+        EXPECT_EQ(events, c.events) << c.name << ": " << shown(events);
     }
 }
 
-TEST(TerminalKeys, CharactersGiveKeysOrCp437Bytes) {
-    struct Case {
-        char32_t ch;
-        Expected pc;
-    };
-    const Case cases[] = {
-        {0x1B, {0x1B, 0x01}},   // Esc
-        {U'\t', {0x09, 0x0F}},  // Tab
-        {U'\r', {0x0D, 0x1C}},  // Enter, as a terminal sends it
-        {U'\n', {0x0D, 0x1C}},  // and as a line feed
-        {0x7F, {0x08, 0x0E}},   // the Backspace key of most terminals
-        {0x08, {0x08, 0x0E}},   // and of the rest
-        {U' ', {0x20, 0x00}},      {U'A', {0x41, 0x00}}, {U'~', {0x7E, 0x00}},
-        {U'é', {0x82, 0x00}},      {U'Ç', {0x80, 0x00}}, {U'ß', {0xE1, 0x00}},
-        {U'\u00A0', {0xFF, 0x00}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(static_cast<uint32_t>(c.ch));
-        std::optional<InputEvent> event = host::decodeCharacter(c.ch);
-        ASSERT_TRUE(event.has_value());
-        EXPECT_EQ(event->ch, c.pc.ch);
-        EXPECT_EQ(event->scan, c.pc.scan);
-    }
+TEST(TerminalKeys, KeysInEveryFormTerminalsSendThem) {
+    check({
+        {"arrows", "\033[A\033[B\033[C\033[D", {kUp, key(0, 0x50), key(0, 0x4D), key(0, 0x4B)}},
+        {"arrows in keypad mode", "\033OA\033OD", {kUp, key(0, 0x4B)}},
+        {"Home and End",
+         "\033[H\033OF\033[1~\033[4~\033[7~\033[8~",
+         {key(0, 0x47), key(0, 0x4F), key(0, 0x47), key(0, 0x4F), key(0, 0x47), key(0, 0x4F)}},
+        {"Page Up, Page Down, Delete",
+         "\033[5~\033[6~\033[3~",
+         {key(0, 0x49), key(0, 0x51), key(0, 0x53)}},
+        {"F1 of xterm, rxvt and the Linux console",
+         "\033OP\033[11~\033[[A",
+         {key(0, 0x3B), key(0, 0x3B), key(0, 0x3B)}},
+        {"Tab and Shift-Tab", "\t\033[Z", {key(0x09, 0x0F), key(0, 0x0F)}},
+        {"Enter as CR, LF and on the keypad", "\r\n\033OM", {kEnter, kEnter, kEnter}},
+        {"Backspace as DEL and BS", "\x7F\x08", {key(0x08, 0x0E), key(0x08, 0x0E)}},
+        {"printable characters", "aZ ~", {key('a', 0), key('Z', 0), key(' ', 0), key('~', 0)}},
+        {"UTF-8 as CP437",
+         "\xC3\xA9\xC3\x87\xC3\x9F\xC2\xA0",
+         {key(0x82, 0), key(0x80, 0), key(0xE1, 0), key(0xFF, 0)}},
+    });
 }
 
-TEST(TerminalKeys, CharactersWithoutAKeyOrCp437FormAreDropped) {
-    for (char32_t ch : {char32_t{0x00}, char32_t{0x01}, char32_t{0x1F}, U'€', U'\u4E2D'}) {
-        EXPECT_FALSE(host::decodeCharacter(ch).has_value()) << static_cast<uint32_t>(ch);
+TEST(TerminalKeys, ALoneEscWaitsForTheDelayAndAltKeysAreDropped) {
+    check({
+        {"a lone Esc", "\033|", {kEsc}},
+        {"nothing before the delay", "\033", {}},
+        {"Esc, then a key after the delay", "\033|a", {kEsc, key('a', 0)}},
+        {"Alt+F", "\033f", {}},
+        {"Alt+Q, then Up", "\033q\033[A", {kUp}},
+        {"Alt+Enter and Alt+Backspace", "\033\r\033\x7F", {}},
+        {"Alt with a UTF-8 character", "\033\xC3\xA9x", {key('x', 0)}},
+        {"Alt+[ and Alt+O, unfinished", "\033[|\033O|", {}},
+        {"two Escs", "\033\033|", {kEsc, kEsc}},
+    });
+}
+
+TEST(TerminalKeys, UnknownAndModifiedSequencesAreDroppedWhole) {
+    check({
+        {"Ctrl+Up, Shift+F1, Alt+Delete", "\033[1;5A\033[1;2P\033[3;3~", {}},
+        {"F2, F5 and Insert", "\033OQ\033[15~\033[2~", {}},
+        {"a terminal's reply", "\033[?1;2c\033[>0;95;0c", {}},
+        {"a modified keypad key", "\033O5A", {}},
+        {"far too long", "\033[" + std::string(40, '1') + "A" + "x", {key('x', 0)}},
+        {"broken off by a control character", "\033[1\ra", {kEnter, key('a', 0)}},
+        {"control characters", std::string("\x01\x1F\x00", 3), {}},
+        {"a broken UTF-8 character", "\xC3x\xFFy", {key('x', 0), key('y', 0)}},
+        {"a character CP437 has not", "\xE2\x82\xAC", {}},
+    });
+}
+
+TEST(TerminalKeys, OutsideUtf8HighBytesStandForNothing) {
+    check({{"Latin-1 bytes",
+            "\xE9\xC7"
+            "a",
+            {key('a', 0)}},
+           {"Alt+F", "\033f", {}}},
+          false);
+}
+
+TEST(TerminalKeys, PointerReportsGiveClicksAndWheelTurns) {
+    // X10: Esc [ M, then 32 + button, 33 + column, 33 + row.
+    auto x10 = [](int button, int column, int row) {
+        return std::string("\033[M") + static_cast<char>(32 + button) +
+               static_cast<char>(33 + column) + static_cast<char>(33 + row);
+    };
+    check({
+        {"X10 press and release", x10(0, 10, 5) + x10(3, 10, 5), {pointer(Kind::Click, 5, 10)}},
+        {"X10 wheel",
+         x10(64, 1, 2) + x10(65, 3, 4),
+         {pointer(Kind::WheelUp, 2, 1), pointer(Kind::WheelDown, 4, 3)}},
+        {"X10 right and middle buttons", x10(2, 1, 1) + x10(1, 1, 1), {}},
+        {"SGR press and release", "\033[<0;11;6M\033[<0;11;6m", {pointer(Kind::Click, 5, 10)}},
+        {"SGR far out", "\033[<0;5000;9000M", {pointer(Kind::Click, 8999, 4999)}},
+        {"SGR wheel",
+         "\033[<64;1;1M\033[<65;80;25M",
+         {pointer(Kind::WheelUp, 0, 0), pointer(Kind::WheelDown, 24, 79)}},
+        {"SGR motion and other buttons", "\033[<32;1;1M\033[<2;1;1M\033[<66;1;1M", {}},
+        {"SGR with Ctrl", "\033[<16;2;3M", {pointer(Kind::Click, 2, 1)}},
+        {"rxvt's decimal report", "\033[32;4;7M", {pointer(Kind::Click, 6, 3)}},
+    });
+}
+
+// Without Unicode every CP437 character still shows as something that reads right: a line of
+// the alternate set, a letter or sign, or a blank in its colour.
+TEST(TerminalGlyphs, EveryCharacterHasAFallback) {
+    for (unsigned ch = 0; ch < 256; ++ch) {
+        host::GlyphFallback glyph = host::glyphFallback(static_cast<uint8_t>(ch));
+        EXPECT_TRUE(glyph.ascii >= 0x20 && glyph.ascii < 0x7F) << ch;
+        if (ch >= 0x20 && ch < 0x7F) {
+            EXPECT_EQ(glyph.ascii, static_cast<char>(ch));
+        }
+    }
+    const std::vector<uint8_t> lines = {0xB3, 0xBA, 0xC4, 0xCD, 0xC9, 0xBB,
+                                        0xC8, 0xBC, 0xDA, 0xD9, 0xC7, 0xB6};
+    for (uint8_t line : lines) {
+        EXPECT_NE(host::glyphFallback(line).lineDrawing, 0) << int{line};
+        EXPECT_NE(host::glyphFallback(line).ascii, '?') << int{line};
+    }
+    EXPECT_EQ(host::glyphFallback(0xFB).ascii, 'X');  // the tick of a mark
+    for (uint8_t shadow : std::vector<uint8_t>{0xDC, 0xDF}) {
+        EXPECT_TRUE(host::glyphFallback(shadow).swapColours);
+        EXPECT_EQ(host::glyphFallback(shadow).lineDrawing, 0);
     }
 }
 

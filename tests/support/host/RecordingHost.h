@@ -142,6 +142,8 @@ class RecordingHost : public HostServices {
     void syncNotice() override {
         pass(0x2F, "syncNotice", {}, [&] { inner_.syncNotice(); });
     }
+    // No function of the host's, so not written down.
+    void presentScreen() override { inner_.presentScreen(); }
     void prepareList() override {
         pass(0x6C, "prepareList", {}, [&] { inner_.prepareList(); });
     }

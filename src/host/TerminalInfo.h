@@ -1,0 +1,34 @@
+// What the terminal named by TERM can do, from its terminfo description: the strings that move
+// the cursor, set colours and modes, and its alternate character set.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+
+namespace host {
+
+struct TerminalInfo {
+    std::string clear, resetAttributes, bold, reverse;
+    std::string enterLineDrawing, exitLineDrawing;  // the alternate character set
+    std::string hideCursor, showCursor;
+    std::string enterScreen, exitScreen;  // the alternate screen
+    std::string keypadOn, keypadOff;
+    int colours = 0;            // 0 for a terminal without colours
+    bool mouse = false;         // reports the pointer as xterm does
+    int rows = 0, columns = 0;  // as the description gives them, for when the system does not
+    // The terminal's character for each VT100 letter of the alternate set; 0 where it has none.
+    std::array<char, 128> lineDrawing{};
+
+    std::string moveTo(int row, int column) const;
+    std::string foreground(int colour) const;
+    std::string background(int colour) const;
+
+    std::string cursorAddress, setForeground, setBackground;  // parameterised
+};
+
+// The description of the terminal that TERM names; nothing, and in `whyNot` what to set, when
+// TERM is not set, names no known terminal or one that cannot move the cursor.
+std::optional<TerminalInfo> readTerminalInfo(std::string& whyNot);
+
+}  // namespace host
