@@ -9,6 +9,7 @@
 
 #include "Process.h"
 #include "dos/TempFolder.h"
+#include "library/LibraryBuilder.h"
 
 namespace {
 
@@ -109,6 +110,27 @@ TEST(Launcher, AScriptThatRunsOutEndsWithStatus3AndTheScreenAsItWas) {
     ASSERT_EQ(rows.size(), 25u);
     EXPECT_NE(rows[3].find(" Glyphary "), std::string::npos) << rows[3];
     EXPECT_NE(rows[11].find("Please consult the Help Index"), std::string::npos) << rows[11];
+}
+
+// The shut-down runs too: the scratch copy of the library that the form was opened on is gone.
+TEST(Launcher, AScriptThatRunsOutInTheFormLeavesNoScratchFile) {
+    support::TempFolder c, d;
+    support::LibraryBuilder library;
+    library.font("Roman").block(1, 0, 0, 300);
+    c.write("QUENDAL/FONTS.FNT", library.bytes());
+    d.write("ROMAN.FNT", support::patternData(700, 5));
+    // Add A Font, drive D:, ROMAN.FNT, New Font.
+    c.write("form.keys", "Down\nEnter\nTab\nEnter\nRight\nEnter\nRight\nEnter\n");
+    std::string screen = (d.path() / "screen.txt").string();
+    ProcessResult result =
+        glyphary({"--drive", "C=" + c.path().string(), "--drive", "D=" + d.path().string(),
+                  "--keys", (c.path() / "form.keys").string(), "--screen", screen});
+    EXPECT_EQ(result.status, 3) << result.err;
+    std::vector<std::string> rows = lines(readText(screen));
+    ASSERT_EQ(rows.size(), 25u);
+    EXPECT_NE(rows[2].find(" Add a Font "), std::string::npos) << readText(screen);
+    EXPECT_EQ(c.list(), (std::vector<std::string>{"QUENDAL", "form.keys"}));
+    EXPECT_EQ(c.read("QUENDAL/FONTS.FNT"), library.bytes());
 }
 
 TEST(Launcher, AScriptThatQuitsEndsWithStatus0AndTheScreenPutBack) {

@@ -95,7 +95,8 @@ Tmux::Tmux(std::vector<std::string> arguments, TmuxOptions options)
 
     std::ostringstream script;
     script << "cd " << shellQuoted(working.string()) << " || exit 127\n"
-           << "TERM=" << shellQuoted(options_.term) << "; export TERM\n"
+           << (options_.term.empty() ? "unset TERM\n"
+                                     : "TERM=" + shellQuoted(options_.term) + "; export TERM\n")
            << "LC_ALL=" << shellQuoted(options_.locale) << "; export LC_ALL\n"
            << command << "\n"
            << "status=$?\n"
@@ -257,6 +258,18 @@ std::string Tmux::paneTitle() const {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
         text.pop_back();
     return text;
+}
+
+void Tmux::recordOutput() const {
+    std::string file = (folder_.path() / "output").string();
+    tmux({"pipe-pane", "-o", "-t", std::string(kSession), "cat >> " + shellQuoted(file)});
+}
+
+std::string Tmux::output() const {
+    std::ifstream in(folder_.path() / "output", std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
 }
 
 bool Tmux::signal(int signalNumber) const {

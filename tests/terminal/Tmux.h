@@ -45,7 +45,7 @@ namespace terminal {
 struct TmuxOptions {
     int columns = 80;
     int rows = 25;
-    std::string term = "tmux-256color";  // TERM inside the pane
+    std::string term = "tmux-256color";  // TERM inside the pane; empty: TERM unset
     std::string locale = "C.UTF-8";      // LC_ALL inside the pane
     // Where the program starts; empty: the harness's private folder.
     std::filesystem::path workingFolder;
@@ -96,6 +96,10 @@ class Tmux {
     bool waitFor(const std::function<bool(const std::vector<std::string>&)>& check) const;
     // Waits for the program to end; its exit status (128 + n after signal n).
     std::optional<int> waitForExit() const;
+
+    // From now on, keeps every byte the program writes to the terminal; output() gives them.
+    void recordOutput() const;
+    std::string output() const;
 
     // Sends `signalNumber` to the program; false when it has not started or has gone.
     bool signal(int signalNumber) const;
