@@ -27,12 +27,12 @@ struct Dos::Impl {
     DriveTable drives;
     FolderCache cache;
     CriticalErrorHandler critical;
+    FaultInjector faults;
     PathResolver paths{drives, cache, critical};
-    FileTable files{paths};
+    FileTable files{paths, faults};
     DirectorySearch search;
     Arena arena;
     uint16_t programParagraphs;
-    FaultInjector faults;
 };
 
 Dos::Dos(std::vector<DriveMapping> drives, char currentDrive, MemoryConfig memory)
@@ -67,9 +67,7 @@ Result<uint16_t> Dos::read(Handle handle, std::span<uint8_t> buffer) {
 Result<uint16_t> Dos::write(Handle handle, std::span<const uint8_t> data) {
     Impl& d = *impl_;
     if (Error e = d.faults.enter(Call::Write)) return {0, e};
-    Result<uint16_t> written = d.files.write(handle, data, d.faults.room());
-    d.faults.wrote(written.value);
-    return written;
+    return d.files.write(handle, data);
 }
 
 Result<uint32_t> Dos::seek(Handle handle, int32_t offset, SeekFrom from) {
@@ -79,11 +77,13 @@ Result<uint32_t> Dos::seek(Handle handle, int32_t offset, SeekFrom from) {
 
 Error Dos::remove(std::string_view path) {
     if (Error e = impl_->faults.enter(Call::Delete)) return e;
+    impl_->files.flushAll();
     return removeFile(impl_->paths, path);
 }
 
 Error Dos::rename(std::string_view from, std::string_view to) {
     if (Error e = impl_->faults.enter(Call::Rename)) return e;
+    impl_->files.flushAll();
     return renameEntry(impl_->paths, from, to);
 }
 
@@ -99,6 +99,7 @@ Result<Handle> Dos::createUnique(std::string_view folder, std::string& path) {
 
 Error Dos::replace(std::string_view from, std::string_view to) {
     if (Error e = impl_->faults.enter(Call::Replace)) return e;
+    impl_->files.flushAll();
     return replaceFile(impl_->paths, from, to);
 }
 
@@ -187,6 +188,7 @@ void Dos::setDiskTransferArea(std::span<uint8_t, kDtaSize> dta) {
 
 Error Dos::findFirst(std::string_view pattern, uint8_t attributeMask) {
     if (Error e = impl_->faults.enter(Call::FindFirst)) return e;
+    impl_->files.flushAll();  // the sizes it lists are those of the files as written
     return impl_->search.findFirst(impl_->paths, pattern, attributeMask);
 }
 

@@ -7,17 +7,18 @@
 #include <optional>
 #include <vector>
 
+#include "dos/BufferedFile.h"
 #include "dos/Dos.h"
 
 namespace dos {
 
-class FaultInjector {
+class FaultInjector : public DiskSpace {
   public:
     // Counts a service call; cuts the power at a crash point; the injected error for it, or 0.
     Error enter(Call kind);
     // How many bytes the disk takes before it is full.
-    uint64_t room() const { return diskBudget_.value_or(UINT64_MAX); }
-    void wrote(uint64_t bytes);
+    uint64_t room() const override { return diskBudget_.value_or(UINT64_MAX); }
+    void wrote(uint64_t bytes) override;
 
     void failCall(Call kind, uint64_t nth, Error error, bool persistent);
     void diskFullAfter(uint64_t bytes) { diskBudget_ = bytes; }

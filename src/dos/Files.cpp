@@ -16,41 +16,66 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr Handle kFirstHandle = 5;  // after DOS's five standard handles
-constexpr size_t kMaxTransfer = 0xFFFF;
 
 }  // namespace
 
-FileTable::FileTable(PathResolver& paths) : paths_(paths) {
-    fds_.fill(-1);
-}
+FileTable::FileTable(PathResolver& paths, DiskSpace& disk) : paths_(paths), disk_(disk) {}
 
 FileTable::~FileTable() {
-    for (int fd : fds_)
-        if (fd >= 0) ::close(fd);
+    // As when a program ends with files open: they are closed, and what they held back goes out.
+    for (BufferedFile& file : files_)
+        if (file.isOpen()) file.close(disk_);
 }
 
 std::optional<size_t> FileTable::freeSlot() const {
-    for (size_t i = 0; i < fds_.size(); ++i)
-        if (fds_[i] < 0) return i;
+    for (size_t i = 0; i < files_.size(); ++i)
+        if (!files_[i].isOpen()) return i;
     return std::nullopt;
 }
 
 std::optional<size_t> FileTable::slotOf(Handle handle) const {
     if (handle < kFirstHandle || handle >= kFirstHandle + kMaxOpenFiles) return std::nullopt;
     size_t i = handle - kFirstHandle;
-    if (fds_[i] < 0) return std::nullopt;
+    if (!files_[i].isOpen()) return std::nullopt;
     return i;
 }
 
 Handle FileTable::install(size_t slot, UniqueFd& fd, Access mode) {
-    fds_[slot] = fd.release();
-    access_[slot] = mode;
+    files_[slot].open(fd, mode);
     return static_cast<Handle>(kFirstHandle + slot);
 }
 
+Error FileTable::flushFile(dev_t device, ino_t inode) {
+    Error first = kOk;
+    for (BufferedFile& file : files_) {
+        if (!file.isFile(device, inode) || !file.holdsWrites()) continue;
+        Error e = file.flush(disk_);
+        if (first == kOk) first = e;
+    }
+    return first;
+}
+
+Error FileTable::flushFileOf(size_t slot) {
+    Error first = kOk;
+    for (BufferedFile& file : files_) {
+        if (!file.sameFile(files_[slot]) || !file.holdsWrites()) continue;
+        Error e = file.flush(disk_);
+        if (first == kOk) first = e;
+    }
+    return first;
+}
+
+void FileTable::flushAll() {
+    for (BufferedFile& file : files_) {
+        if (!file.isOpen()) continue;
+        if (file.holdsWrites()) file.flush(disk_);
+        file.dropReadAhead();
+    }
+}
+
 size_t FileTable::openCount() const {
-    return static_cast<size_t>(
-        std::count_if(fds_.begin(), fds_.end(), [](int fd) { return fd >= 0; }));
+    return static_cast<size_t>(std::count_if(files_.begin(), files_.end(),
+                                             [](const BufferedFile& f) { return f.isOpen(); }));
 }
 
 Result<Handle> FileTable::open(std::string_view path, Access access) {
@@ -70,6 +95,10 @@ Result<Handle> FileTable::open(std::string_view path, Access access) {
     // Checked again on the open file, in case the entry changed since the stat.
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return {0, kAccessDenied};
     ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+    // The new handle reads what the others wrote.
+    flushFile(st.st_dev, st.st_ino);
+    for (BufferedFile& file : files_)
+        if (file.isFile(st.st_dev, st.st_ino)) file.dropReadAhead();
     return {install(*slot, fd, access), kOk};
 }
 
@@ -85,6 +114,10 @@ Result<Handle> FileTable::create(std::string_view path, uint8_t attributes) {
         struct stat st {};
         if (::stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || readOnlyMode(st.st_mode))
             return {0, kAccessDenied};
+        // What other handles wrote goes out before the file is emptied, not over it afterwards.
+        flushFile(st.st_dev, st.st_ino);
+        for (BufferedFile& file : files_)
+            if (file.isFile(st.st_dev, st.st_ino)) file.dropReadAhead();
         fdValue = ::open(host.c_str(), O_RDWR | O_TRUNC | O_CLOEXEC | O_NOCTTY);
     } else {
         mode_t mode = (attributes & kAttrReadOnly) ? 0444 : 0666;
@@ -121,79 +154,46 @@ Result<Handle> FileTable::createUnique(std::string_view folder, std::string& pat
 Error FileTable::close(Handle handle) {
     auto slot = slotOf(handle);
     if (!slot) return kInvalidHandle;
-    int fd = std::exchange(fds_[*slot], -1);
-    return ::close(fd) != 0 ? kWriteFault : kOk;
+    return files_[*slot].close(disk_);
 }
 
 Result<uint16_t> FileTable::read(Handle handle, std::span<uint8_t> buffer) {
     auto slot = slotOf(handle);
     if (!slot) return {0, kInvalidHandle};
-    if (access_[*slot] == Access::Write) return {0, kAccessDenied};
-    size_t want = std::min(buffer.size(), kMaxTransfer);
-    size_t done = 0;
-    while (done < want) {
-        ssize_t n = ::read(fds_[*slot], buffer.data() + done, want - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            if (done == 0) return {0, kReadFault};
-            break;
-        }
-        if (n == 0) break;
-        done += static_cast<size_t>(n);
-    }
-    return {static_cast<uint16_t>(done), kOk};
+    BufferedFile& file = files_[*slot];
+    if (file.access() == Access::Write) return {0, kAccessDenied};
+    // A failure to send the bytes out is told by the writing handle's next write, commit or close.
+    flushFileOf(*slot);
+    return file.read(buffer);
 }
 
-Result<uint16_t> FileTable::write(Handle handle, std::span<const uint8_t> data, uint64_t room) {
+Result<uint16_t> FileTable::write(Handle handle, std::span<const uint8_t> data) {
     auto slot = slotOf(handle);
     if (!slot) return {0, kInvalidHandle};
-    if (access_[*slot] == Access::Read) return {0, kAccessDenied};
-    int fd = fds_[*slot];
+    BufferedFile& file = files_[*slot];
+    if (file.access() == Access::Read) return {0, kAccessDenied};
+    for (BufferedFile& other : files_)
+        if (other.sameFile(file)) other.dropReadAhead();
     if (data.empty()) {
-        off_t at = ::lseek(fd, 0, SEEK_CUR);
-        if (at < 0 || ::ftruncate(fd, at) != 0) return {0, kWriteFault};
-        return {0, kOk};
+        flushFileOf(*slot);
+        return {0, file.truncate(disk_)};
     }
-    size_t want =
-        static_cast<size_t>(std::min<uint64_t>(std::min(data.size(), kMaxTransfer), room));
-    size_t done = 0;
-    while (done < want) {
-        ssize_t n = ::write(fd, data.data() + done, want - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            // A full disk shows as a short count, as DOS reports it.
-            if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) break;
-            if (done == 0) return {0, kWriteFault};
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return {static_cast<uint16_t>(done), kOk};
+    return file.write(data, disk_);
 }
 
 Result<uint32_t> FileTable::seek(Handle handle, int32_t offset, SeekFrom from) {
     auto slot = slotOf(handle);
     if (!slot) return {0, kInvalidHandle};
-    int fd = fds_[*slot];
-    int64_t base = 0;
-    if (from == SeekFrom::Current) {
-        base = ::lseek(fd, 0, SEEK_CUR);
-    } else if (from == SeekFrom::End) {
-        struct stat st {};
-        base = ::fstat(fd, &st) == 0 ? st.st_size : -1;
-    }
-    if (base < 0) return {0, kSeekError};
-    int64_t target = base + offset;
-    if (target < 0 || target > int64_t{UINT32_MAX}) return {0, kSeekError};
-    if (::lseek(fd, static_cast<off_t>(target), SEEK_SET) < 0) return {0, kSeekError};
-    return {static_cast<uint32_t>(target), kOk};
+    flushFileOf(*slot);
+    return files_[*slot].seek(offset, from);
 }
 
 Error FileTable::commit(Handle handle) {
     auto slot = slotOf(handle);
     if (!slot) return kInvalidHandle;
-    if (::fsync(fds_[*slot]) != 0) return kWriteFault;
-    return kOk;
+    Error others = flushFileOf(*slot);
+    Error own = files_[*slot].commit(disk_);
+    return own != kOk ? own : others;
 }
 
 }  // namespace dos

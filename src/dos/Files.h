@@ -1,6 +1,8 @@
 // The handle table and the file services on it: open, create, create with a unique name, read,
 // write, seek, commit and close. Handles run from 5 (after DOS's five standard handles); at most
-// 20 files are open at once.
+// 20 files are open at once. Each handle holds back what is written through it (BufferedFile);
+// whatever looks at a file through a handle first has every handle's bytes for it go out, so
+// each handle sees the file as written.
 #pragma once
 
 #include <array>
@@ -11,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "dos/BufferedFile.h"
 #include "dos/Dos.h"
 #include "dos/HostFiles.h"
 #include "dos/Paths.h"
@@ -19,7 +22,7 @@ namespace dos {
 
 class FileTable {
   public:
-    explicit FileTable(PathResolver& paths);
+    FileTable(PathResolver& paths, DiskSpace& disk);
     ~FileTable();  // closes every file still open
     FileTable(const FileTable&) = delete;
     FileTable& operator=(const FileTable&) = delete;
@@ -30,10 +33,14 @@ class FileTable {
     // The handle is released even when the host's close fails (kWriteFault).
     Error close(Handle handle);
     Result<uint16_t> read(Handle handle, std::span<uint8_t> buffer);
-    // Writes at most `room` of the bytes, as a disk with that much room left would.
-    Result<uint16_t> write(Handle handle, std::span<const uint8_t> data, uint64_t room);
+    // A short count means the disk is full; it may show only at a later write, commit or close.
+    Result<uint16_t> write(Handle handle, std::span<const uint8_t> data);
     Result<uint32_t> seek(Handle handle, int32_t offset, SeekFrom from);
     Error commit(Handle handle);
+
+    // Sends out what every handle holds back, before a service that reaches files by their
+    // names (a rename, a delete, a directory search) looks at them.
+    void flushAll();
 
     size_t openCount() const;
 
@@ -43,10 +50,13 @@ class FileTable {
     std::optional<size_t> freeSlot() const;
     std::optional<size_t> slotOf(Handle handle) const;
     Handle install(size_t slot, UniqueFd& fd, Access mode);
+    // Sends out what the handles of the host file `device`/`inode` hold back; the first error.
+    Error flushFile(dev_t device, ino_t inode);
+    Error flushFileOf(size_t slot);
 
     PathResolver& paths_;
-    std::array<int, kMaxOpenFiles> fds_{};  // -1 = the handle is free
-    std::array<Access, kMaxOpenFiles> access_{};
+    DiskSpace& disk_;
+    std::array<BufferedFile, kMaxOpenFiles> files_{};
     uint32_t uniqueCounter_ = 0;
 };
 

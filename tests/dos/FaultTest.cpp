@@ -87,22 +87,32 @@ TEST_F(FaultTest, AFailedCloseStillReleasesTheHandle) {
     EXPECT_EQ(dos.close(h.value), dos::kInvalidHandle);
 }
 
-TEST_F(FaultTest, AFullDiskGivesShortWrites) {
+TEST_F(FaultTest, AFullDiskShowsWhenTheBytesGoOut) {
+    // Written bytes wait in the handle, so the disk fills only when they go out: here at the
+    // seek, which sends them first. The file holds what fit; the truncation needs no room.
     auto h = dos.create("C:\\F.TXT");
     dos.diskFullAfter(5);
     EXPECT_EQ(dos.write(h.value, bytes("abc")).value, 3);
-    auto shortWrite = dos.write(h.value, bytes("defg"));
-    EXPECT_EQ(shortWrite.error, dos::kOk);
-    EXPECT_EQ(shortWrite.value, 2);
+    EXPECT_EQ(dos.write(h.value, bytes("defg")).value, 4);
+    EXPECT_TRUE(dos.seek(h.value, 1, dos::SeekFrom::Start).ok());
+    EXPECT_EQ(text(c.read("F.TXT")), "abcde");
+    // From then on the handle's writes fall short, and its commit and close tell why.
     EXPECT_EQ(dos.write(h.value, bytes("h")).value, 0);
-    // Truncating needs no room.
-    dos.seek(h.value, 1, dos::SeekFrom::Start);
     EXPECT_TRUE(dos.write(h.value, {}).ok());
-    dos.close(h.value);
+    EXPECT_EQ(dos.commit(h.value), dos::kDiskFull);
+    EXPECT_EQ(dos.close(h.value), dos::kDiskFull);
     EXPECT_EQ(text(c.read("F.TXT")), "a");
+    EXPECT_EQ(dos.openHandleCount(), 0u);
+
+    // A file written through a handle of its own is not held up by the full one.
+    dos.diskFullAfter(3);
+    auto g = dos.create("C:\\G.TXT");
+    EXPECT_EQ(dos.write(g.value, bytes("xyz")).value, 3);
+    EXPECT_EQ(dos.close(g.value), dos::kOk);
+    EXPECT_EQ(text(c.read("G.TXT")), "xyz");
 }
 
-TEST_F(FaultTest, ACrashSeesWhatTheCallsBeforeItWrote) {
+TEST_F(FaultTest, ACrashLosesWhatTheHandleStillHolds) {
     auto h = dos.create("C:\\F.TXT");
     std::vector<std::string> seen;
     dos.crashAtCall(3, [&] { seen.push_back(text(c.read("F.TXT"))); });
@@ -110,12 +120,15 @@ TEST_F(FaultTest, ACrashSeesWhatTheCallsBeforeItWrote) {
     dos.write(h.value, bytes("two"));
     EXPECT_EQ(seen, std::vector<std::string>{}) << "not before its call";
     dos.write(h.value, bytes("three"));
-    // Nothing is buffered: the disk holds exactly the writes before the crash.
-    EXPECT_EQ(seen, std::vector<std::string>{"onetwo"});
+    // The two writes still wait in the handle: a power cut there leaves the file empty.
+    EXPECT_EQ(seen, std::vector<std::string>{""});
     // The crashed call itself runs, and the crash point is used up.
     EXPECT_EQ(dos.write(h.value, bytes("!")).value, 1);
+    // After a commit a crash finds every byte written before it.
+    EXPECT_EQ(dos.commit(h.value), dos::kOk);
+    dos.crashAtCall(1, [&] { seen.push_back(text(c.read("F.TXT"))); });
     dos.close(h.value);
-    EXPECT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen, (std::vector<std::string>{"", "onetwothree!"}));
     EXPECT_EQ(text(c.read("F.TXT")), "onetwothree!");
 }
 
