@@ -140,6 +140,13 @@ class Dos {
     // unreadable, or A: or B: when not mapped, has no disk ready: reaching into it is a critical
     // error (the handler of criticalErrorVector() is called; the call then fails with
     // kNotReady). The services hold nothing when they call the handler, so it may throw.
+    //
+    // A handle holds back what is written through it, as DOS's buffers do, and sends it to the
+    // file in pieces that end on a 256 KiB boundary; until then a power cut loses it. Every
+    // service that looks at a file (a read, seek, commit or close through any of its handles, an
+    // open or create of it, a rename, replace, delete or directory search) sends it first, so
+    // each sees the file as written. A full disk therefore shows at the write that completes a
+    // piece or at the commit or close (kDiskFull); from then on the handle's writes fall short.
     Result<Handle> open(std::string_view path, Access access);             // 3Dh
     Result<Handle> create(std::string_view path, uint8_t attributes = 0);  // 3Ch: empty, replaces
     Error close(Handle handle);                                            // 3Eh
@@ -235,8 +242,8 @@ class Dos {
     // failure aimed at setDiskTransferArea, which cannot report one, is used up without effect;
     // selectDrive then leaves the drive.
     void failCall(Call kind, uint64_t nth, Error error, bool persistent = false);
-    // After `bytes` more bytes have been written (to any file), writes are short: the disk is full.
-    // A write of 0 bytes (a truncation) still works.
+    // After `bytes` more bytes have gone out to files, the disk is full: the piece being sent
+    // out goes as far as it fits and the rest is lost (see above). A truncation still works.
     void diskFullAfter(uint64_t bytes);
     // Just before the `nth` call from now (of any kind) runs, `powerCut` is called to look at
     // the disk as a crash there would leave it; then the call and the run go on. (Nothing is
