@@ -1,6 +1,7 @@
 #include "chooser/Chooser.h"
 
 #include "chooser/FileChooser.h"
+#include "dos/MemoryBlock.h"
 #include "host/HostServices.h"
 
 namespace chooser {
@@ -9,7 +10,7 @@ uint8_t pickFontFile(Chooser& chooser) {
     shell::Shell& shell = chooser.shell();
     // Room for the chooser's window (59 x 16) with some to spare.
     shell::pushSaveBuffer(shell, 68, 21);
-    const dos::Result<uint16_t> work = shell.dos.allocate(kWorkParagraphs);
+    dos::Result<dos::MemoryBlock> work = dos::MemoryBlock::allocate(shell.dos, kWorkParagraphs);
     if (!work.ok()) {
         shell::showMessage(shell, shell::kInsufficientMemory);
         shell::popSaveBuffer(shell);
@@ -17,14 +18,13 @@ uint8_t pickFontFile(Chooser& chooser) {
     }
     uint8_t status = kCancelled;
     try {
-        status = chooseFile(chooser, "*.FNT", chooser.state.chosenPath, work.value, kWorkParagraphs,
-                            kFontFileAttribute);
+        status = chooseFile(chooser, "*.FNT", chooser.state.chosenPath, work.value.segment(),
+                            kWorkParagraphs, kFontFileAttribute);
     } catch (...) {
-        shell.dos.free(work.value);
         shell::popSaveBuffer(shell);
         throw;
     }
-    shell.dos.free(work.value);
+    work.value.reset();
     shell::popSaveBuffer(shell);
     return status;
 }

@@ -14,7 +14,8 @@ namespace {
 shell::Message firstFailure(const Answers& a, const library::LibraryHeader& header) {
     if (a.fontNameLength == 0) return shell::kFontNameNotSpecified;
     if (a.sizeChoice == 0) return shell::kPointSizeNotSpecified;
-    if (a.proportionalChoice == 0) return shell::kProportionalFlagNotSpecified;
+    if (a.proportionalChoice == kProportionalUnanswered)
+        return shell::kProportionalFlagNotSpecified;
     if (a.styleNormal == 0 && a.styleBold == 0 && a.styleItalic == 0 && a.styleUnderline == 0)
         return shell::kStyleNotSpecified;
     // A file too short for a header reads as ten zero bytes and so matches neither signature.

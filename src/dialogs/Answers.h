@@ -14,24 +14,27 @@ namespace dialogs {
 // Up to 20 characters and a NUL.
 using FontName = std::array<uint8_t, library::kNameFieldSize>;
 
-// The print answer is the option grid's item number: 7 Yes, 8 No.
-inline constexpr uint8_t kPrintYes = 7;
-inline constexpr uint8_t kPrintNo = 8;
-inline constexpr uint8_t kProportionalYes = 1;
-inline constexpr uint8_t kProportionalNo = 2;
+// The Proportional and Print Font? answers are the option grid's item numbers: Proportional
+// 1 Yes, 2 No; Print Font? 7 Yes, 8 No, which the block keeps as its printFlag.
+enum ProportionalChoice : uint8_t {
+    kProportionalUnanswered = 0,
+    kProportionalYes = 1,
+    kProportionalNo = 2
+};
+using enum library::PrintFlag;
 
 // All zero, and the name empty, whenever the form is not open; the one exception is the name,
 // which the question and the form fill just before the form opens.
 struct Answers {
     FontName fontName{};
-    uint16_t fontNameLength = 0;     // as the name editor reports it; 0 = no name
-    uint8_t sizeChoice = 0;          // 0 none, 1..14: SizeIndex + 1
-    uint8_t proportionalChoice = 0;  // 0 none, 1 Yes, 2 No
+    uint16_t fontNameLength = 0;  // as the name editor reports it; 0 = no name
+    uint8_t sizeChoice = 0;       // 0 none, 1..14: SizeIndex + 1
+    uint8_t proportionalChoice = kProportionalUnanswered;
     uint8_t styleNormal = 0;
     uint8_t styleBold = 0;
     uint8_t styleItalic = 0;
     uint8_t styleUnderline = 0;
-    uint8_t printChoice = 0;  // 0 none, 7 Yes, 8 No
+    uint8_t printChoice = kPrintUnanswered;
 };
 
 void clearAnswers(Answers& answers);
