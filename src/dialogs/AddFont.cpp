@@ -333,7 +333,7 @@ Outcome reactToKey(Command& c) {
     return Outcome::Open;
 }
 
-void closeForm(Command& c, Outcome outcome) {
+void closeForm(Command& c) {
     shell::Shell& sh = c.shell();
     AddFontState& st = c.state;
     clearAnswers(st.answers);
@@ -348,8 +348,7 @@ void closeForm(Command& c, Outcome outcome) {
     shell::popSaveBuffer(sh);
     c.library().dos().close(st.source);
     st.source = 0;
-    // After a store the writer has released them already.
-    if (outcome != Outcome::Written) library::releaseRewriteState(c.library());
+    library::releaseRewriteState(c.library());
 }
 
 // Ends the command before the form: nothing of it may stay behind.
@@ -455,7 +454,7 @@ void addFont(chooser::Chooser& chooser, AddFontState& state) {
         outcome = reactToKey(c);
         if (outcome == Outcome::Open) shell::showPointer(sh);
     }
-    closeForm(c, outcome);
+    closeForm(c);
 }
 
 }  // namespace dialogs

@@ -128,17 +128,14 @@ Status buildRecordTable(Library& library, dos::Handle handle, const RewriteHooks
     LibraryState& s = library.state;
     dos::Dos& d = library.dos();
     s.blockCount = countBlocks(s);
-    // Room for one more row, all zero, ready for a new block.
-    dos::Result<dos::MemoryBlock> table =
+    // Room for one more row, all zero, ready for a new block; the state holds it once it is full.
+    dos::Result<dos::MemoryBlock> block =
         dos::MemoryBlock::forBytes(d, kBlockHeaderSize * (s.blockCount + 1u), dos::Fill::Zero);
-    if (!table.ok()) return Status::NoMemory;
-    s.recordTable = RecordTable(std::move(table.value));
+    if (!block.ok()) return Status::NoMemory;
+    RecordTable table(std::move(block.value));
     dos::Result<dos::Handle> scratch =
         openOrCreate(library, scratchFileName(s), dos::Access::ReadWrite, Report::Recording);
-    if (!scratch.ok()) {
-        s.recordTable.release();
-        return Status::Failed;
-    }
+    if (!scratch.ok()) return Status::Failed;
 
     if (hooks.copyBegins) hooks.copyBegins();
     Status status = Status::Done;
@@ -153,14 +150,14 @@ Status buildRecordTable(Library& library, dos::Handle handle, const RewriteHooks
             break;
         }
         const auto row = static_cast<uint16_t>(++rows);
-        std::copy(bytes.begin(), bytes.end(), s.recordTable.rowBytes(row).begin());
-        status = copyBlock(d, s.recordTable.row(row).length, handle, scratch.value);
+        std::copy(bytes.begin(), bytes.end(), table.rowBytes(row).begin());
+        status = copyBlock(d, table.row(row).length, handle, scratch.value);
         if (status != Status::Done) break;
     }
     if (status == Status::Done && rows != s.blockCount) status = Status::Failed;
     if (hooks.copyEnds) hooks.copyEnds();
     if (d.close(scratch.value) != dos::kOk && status == Status::Done) status = Status::Failed;
-    if (status != Status::Done) s.recordTable.release();
+    if (status == Status::Done) s.recordTable = std::move(table);
     return status;
 }
 

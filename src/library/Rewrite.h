@@ -29,7 +29,7 @@ Status loadForRewrite(Library& library, const RewriteHooks& hooks = {});
 
 // Counts blockCount, obtains the RecordTable and fills it and the scratch file (which must be
 // empty); `handle` is the library, positioned right after its directory. On failure the
-// RecordTable is released; the caller deletes the scratch file.
+// state holds no RecordTable; the caller deletes the scratch file.
 Status buildRecordTable(Library& library, dos::Handle handle, const RewriteHooks& hooks = {});
 
 // Copies `count` bytes from the current position of `from` to that of `to`, through the largest
