@@ -440,7 +440,7 @@ void addFont(chooser::Chooser& chooser, AddFontState& state) {
     }
     // A library holds at most kMaxFonts fonts: while it holds that many, nothing is added to it.
     const library::LibraryState& ls = lib.state;
-    if (ls.addMode == library::kAddCancelled || ls.lastOpenError != 0 ||
+    if (ls.addMode == library::kAddCancelled || ls.lastOpenError != dos::kOk ||
         (ls.addMode == library::kNewSize && ls.targetFont == library::kNoFont) ||
         ls.header.fontCount() >= library::kMaxFonts) {
         endEarly(c);

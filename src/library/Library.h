@@ -41,7 +41,7 @@ struct LibraryState {
     char hostDrive = 'C';
     PathBuffer libraryPath{};
     std::array<char, 10> scratchName = {'x', ':', 'T', 'M', 'P', '.', 'Z', 'U', 'V', '\0'};
-    uint16_t lastOpenError = 0;
+    dos::Error lastOpenError = dos::kOk;
 
     LibraryHeader header;  // the header as last read
     DirectoryCopy directory;
