@@ -322,6 +322,17 @@ struct TerminalBackend::Impl {
             clearTerminal();
         }
         if (tooSmall || !haveScreen) return;
+        // Where a window opened or closed, every cell is sent again: some terminals leave the
+        // faint edges of glyphs that are gone in the cells beside them, unless those are drawn
+        // anew too.
+        int changed = 0;
+        for (int row = 0; row < kRows; ++row) {
+            for (int column = 0; column < kColumns; ++column)
+                changed +=
+                    shown[static_cast<size_t>(row * kColumns + column)] == last.at(row, column) ? 0
+                                                                                                : 1;
+        }
+        if (changed > kRows * kColumns / 4) shownValid = false;
         auto update = [this](int row, int column, const Cell& cell) {
             Cell& before = shown[static_cast<size_t>(row * kColumns + column)];
             if (shownValid && before == cell) return;

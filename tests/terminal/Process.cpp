@@ -7,9 +7,46 @@
 
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 
 namespace terminal {
+
+int startProcess(const std::vector<std::string>& arguments) {
+    if (arguments.empty()) return -1;
+    pid_t child = fork();
+    if (child == 0) {
+        int null = ::open("/dev/null", O_RDWR);
+        for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+            dup2(null, fd);
+        close(null);
+        unsetenv("TMUX");
+        std::vector<char*> argv;
+        for (const std::string& argument : arguments) {
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        }
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    return child;
+}
+
+void stopProcess(int& pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    pid = -1;
+}
+
+bool running(int& pid) {
+    int status = 0;
+    if (pid > 0 && waitpid(pid, &status, WNOHANG) == 0) return true;
+    pid = -1;
+    return false;
+}
 
 ProcessResult runProcess(const std::vector<std::string>& arguments,
                          const std::filesystem::path& folder) {

@@ -18,4 +18,11 @@ struct ProcessResult {
 ProcessResult runProcess(const std::vector<std::string>& arguments,
                          const std::filesystem::path& folder = {});
 
+// Starts `arguments` in the background, its input and output /dev/null; its process number, or
+// -1. stopProcess ends it (SIGTERM) and waits for it; running() tells whether it still runs.
+// Both set `pid` to -1 once the process is gone, so that its number is never used again.
+int startProcess(const std::vector<std::string>& arguments);
+void stopProcess(int& pid);
+bool running(int& pid);
+
 }  // namespace terminal
