@@ -6,27 +6,19 @@
 
 namespace chooser {
 
-uint8_t pickFontFile(Chooser& chooser) {
+ChooserStatus pickFontFile(Chooser& chooser) {
     shell::Shell& shell = chooser.shell();
-    // Room for the chooser's window (59 x 16) with some to spare.
-    shell::pushSaveBuffer(shell, 68, 21);
-    dos::Result<dos::MemoryBlock> work = dos::MemoryBlock::allocate(shell.dos, kWorkParagraphs);
+    // Room for the chooser's window (59 x 16) with some to spare; both it and the work area are
+    // given back on every way out, the work area first.
+    const shell::ScopedSaveBuffer saved(shell, 68, 21);
+    const dos::Result<dos::MemoryBlock> work =
+        dos::MemoryBlock::allocate(shell.dos, kWorkParagraphs);
     if (!work.ok()) {
         shell::showMessage(shell, shell::kInsufficientMemory);
-        shell::popSaveBuffer(shell);
         return kCancelled;
     }
-    uint8_t status = kCancelled;
-    try {
-        status = chooseFile(chooser, "*.FNT", chooser.state.chosenPath, work.value.segment(),
-                            kWorkParagraphs, kFontFileAttribute);
-    } catch (...) {
-        shell::popSaveBuffer(shell);
-        throw;
-    }
-    work.value.reset();
-    shell::popSaveBuffer(shell);
-    return status;
+    return chooseFile(chooser, "*.FNT", chooser.state.chosenPath, work.value.segment(),
+                      kWorkParagraphs, kFontFileAttribute);
 }
 
 library::RewriteHooks busyNotice(shell::Shell& shell) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "chooser/Drives.h"
 #include "dos/Dos.h"
 #include "library/Library.h"
 #include "library/Rewrite.h"
@@ -12,10 +13,18 @@
 
 namespace chooser {
 
+// chooserStatus, what a run of the file chooser ended with.
+enum ChooserStatus : uint8_t {
+    kChosen = 0x00,     // a file: its complete path is in the result buffer
+    kInFolder = 0x01,   // a folder was entered; only inside the chooser, never returned
+    kCancelled = 0xFF,  // the result buffer is untouched
+};
+
 struct ChooserState {
     library::PathBuffer chosenPath{};  // the complete path of the file chosen last
-    uint8_t stepDirection = 0;         // the last drive action; kept from one run to the next
-    uint8_t focus = 0;                 // the focus byte that moveFocus moves
+    StepDirection stepDirection =
+        kStepNone;      // the last drive action; kept from one run to the next
+    uint8_t focus = 0;  // the focus byte that moveFocus moves
     // The chooser's disk transfer area; the directory searches of every run fill it.
     std::array<uint8_t, dos::kDtaSize> dta{};
 };
@@ -40,10 +49,10 @@ inline constexpr uint16_t kWorkParagraphs = 256;
 // The attribute word that file entries of the list get.
 inline constexpr uint16_t kFontFileAttribute = 0x0744;
 
-// Runs the file chooser with the filter "*.FNT": 0 when a file was chosen (its complete path is
-// in chosenPath), FFh when the user cancelled or the chooser's work area could not be had (then
-// after "*** Error: Insufficient Memory ***").
-uint8_t pickFontFile(Chooser& chooser);
+// Runs the file chooser with the filter "*.FNT": kChosen when a file was chosen (its complete
+// path is in chosenPath), kCancelled when the user cancelled or the chooser's work area could
+// not be had (then after "*** Error: Insufficient Memory ***").
+ChooserStatus pickFontFile(Chooser& chooser);
 
 // The busy notice, "One moment please...", over a load's copy of the blocks, as every command
 // that loads a library for a rewrite shows it.

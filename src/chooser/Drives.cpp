@@ -6,7 +6,9 @@ namespace chooser {
 
 namespace {
 
-constexpr uint8_t kLastDriveNumber = 26;  // Z:
+constexpr uint8_t kLastDriveNumber = 26;          // Z:
+constexpr uint16_t kDiskettesInstalled = 0x0001;  // bit 0 of the equipment word
+constexpr uint8_t kFirstProbingVersion = 3;       // from DOS 3 on, drives are probed (44h)
 
 // Bits 6 and 7 of the equipment word: the number of diskette drives less one.
 uint8_t extraDiskettes(uint16_t equipment) {
@@ -19,9 +21,10 @@ void countDrives(dos::Dos& dos, DriveState& drives) {
     const uint8_t start = dos.currentDrive();
     const uint16_t equipment = dos.equipmentWord();
     uint8_t count = 0;
-    if (equipment & 1u) count = static_cast<uint8_t>(extraDiskettes(equipment) + 1);
+    if (equipment & kDiskettesInstalled)
+        count = static_cast<uint8_t>(extraDiskettes(equipment) + 1);
     const uint8_t major = static_cast<uint8_t>(dos.version() & 0xFFu);
-    if (major < 3) {
+    if (major < kFirstProbingVersion) {
         count = dos.selectDrive(0);
     } else {
         // Access denied or an invalid drive ends the cycle; any other answer (a driver without
@@ -39,7 +42,7 @@ void countDrives(dos::Dos& dos, DriveState& drives) {
     drives.currentDrive = static_cast<uint8_t>(start + 1);
 }
 
-void extraStep(DriveState& drives, uint8_t stepDirection) {
+void extraStep(DriveState& drives, StepDirection stepDirection) {
     if (stepDirection == kStepUp) {
         ++drives.currentDrive;
         if (drives.currentDrive == drives.driveCount) drives.currentDrive = 0;
@@ -49,7 +52,7 @@ void extraStep(DriveState& drives, uint8_t stepDirection) {
     }
 }
 
-void stepDrive(dos::Dos& dos, DriveState& drives, uint8_t stepDirection) {
+void stepDrive(dos::Dos& dos, DriveState& drives, StepDirection stepDirection) {
     if (drives.driveCount == 0) {
         // No drive was found by the probe: the host's drive is the whole cycle.
         drives.currentDrive = drives.homeDrive;

@@ -11,8 +11,9 @@
 
 namespace chooser {
 
-inline constexpr uint8_t kStepUp = 1;      // stepDirection: to the next letter
-inline constexpr uint8_t kStepCancel = 3;  // stepDirection: the chooser was cancelled
+// stepDirection, the last drive action: up to the next letter, the chooser cancelled, or
+// anything else, which steps down. Nothing yet when the program starts.
+enum StepDirection : uint8_t { kStepNone = 0, kStepUp = 1, kStepDown = 2, kStepCancel = 3 };
 inline constexpr size_t kFolderSize = 64;  // 63 characters and a NUL
 inline constexpr size_t kStartLocationSize = 66;
 
@@ -39,11 +40,11 @@ struct DriveState {
 // Sets currentDrive to the current drive and driveCount to the last drive of the cycle; the
 // current drive is the same afterwards.
 void countDrives(dos::Dos& dos, DriveState& drives);
-// Moves currentDrive in `stepDirection` (1 up, anything else down), passing over a drive B: that
-// is no second diskette drive, wrapping within the cycle, and selects the drive reached.
-void stepDrive(dos::Dos& dos, DriveState& drives, uint8_t stepDirection);
+// Moves currentDrive in `stepDirection` (up, or down for anything else), passing over a drive B:
+// that is no second diskette drive, wrapping within the cycle, and selects the drive reached.
+void stepDrive(dos::Dos& dos, DriveState& drives, StepDirection stepDirection);
 // Moves currentDrive once more in `stepDirection`, selecting nothing.
-void extraStep(DriveState& drives, uint8_t stepDirection);
+void extraStep(DriveState& drives, StepDirection stepDirection);
 // Reads the current folder of the default drive into currentFolder.
 void readCurrentFolder(dos::Dos& dos, DriveState& drives);
 // Notes the current drive and folder as the start location (and as currentDrive and

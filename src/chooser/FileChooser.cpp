@@ -19,9 +19,11 @@ constexpr uint8_t kTop = 6, kLeft = 10, kBottom = 21, kRight = 68;
 constexpr uint32_t kMaxCapacity = 0x10000 / kEntrySize;
 
 // What ends list input, as character code and scan code pairs, ended by a pair of zeros: Esc,
-// Shift-Tab, Tab, F1.
-constexpr std::array<uint8_t, 10> kListExitKeys = {0x1B, 0x01, 0x00, 0x0F, 0x09,
-                                                   0x0F, 0x00, 0x3B, 0x00, 0x00};
+// Shift-Tab (no character), Tab, F1.
+constexpr uint8_t kCharEsc = 0x1B, kCharTab = 0x09, kNoChar = 0x00;
+constexpr std::array<uint8_t, 10> kListExitKeys = {
+    kCharEsc,       host::kScanEsc, kNoChar,       host::kScanTab, kCharTab,
+    host::kScanTab, kNoChar,        host::kScanF1, 0x00,           0x00};
 
 // The exit codes of clicks on the three button zones. The up arrow's zone does not use 01h,
 // which is Esc.
@@ -54,12 +56,13 @@ constexpr host::ChoiceParams kButtonBar = {.items = 3,
 
 constexpr std::string_view kUpLabel = "Change Drive \x18";
 constexpr std::string_view kDownLabel = "Change Drive \x19";
+static_assert(kUpLabel.back() == host::kGlyphUpArrow && kDownLabel.back() == host::kGlyphDownArrow);
 constexpr std::string_view kCancelLabel = "     Cancel";
 
 std::string_view dtaName(std::span<const uint8_t, dos::kDtaSize> dta) {
     const char* name = reinterpret_cast<const char*>(dta.data() + dos::kDtaName);
     size_t length = 0;
-    while (length < kNameLength && name[length] != '\0')
+    while (length < host::kListNameLength && name[length] != '\0')
         ++length;
     return {name, length};
 }
@@ -68,11 +71,21 @@ std::string_view dtaName(std::span<const uint8_t, dos::kDtaSize> dta) {
 std::string_view recordName(std::span<const uint8_t> record) {
     const char* text = reinterpret_cast<const char*>(record.data());
     size_t length = 0;
-    while (length < std::min(record.size(), kNameLength) && text[length] != '\0')
+    while (length < std::min(record.size(), host::kListNameLength) && text[length] != '\0')
         ++length;
     while (length > 0 && text[length - 1] == ' ')
         --length;
     return {text, length};
+}
+
+// The drive action of button `button` of the bar: 1 steps up, 3 cancels, any other steps down.
+StepDirection buttonStep(uint8_t button) {
+    return button == kStepUp ? kStepUp : button == kStepCancel ? kStepCancel : kStepDown;
+}
+
+// The drive action of a click on a button zone: its code names the button.
+StepDirection zoneStep(uint8_t code) {
+    return code == kZoneUp ? kStepUp : code == kZoneCancel ? kStepCancel : kStepDown;
 }
 
 enum class Step { Resume, Load, ListInput, ButtonBar, OpenEntry, Cancel, Close };
@@ -91,7 +104,7 @@ class ChooserRun {
           paragraphs_(paragraphs),
           fileAttribute_(fileAttribute) {}
 
-    uint8_t run();
+    ChooserStatus run();
 
   private:
     Step perform(Step step);
@@ -120,8 +133,8 @@ class ChooserRun {
     uint16_t folderAttribute_ = 0;
     host::WordPair wordPair_;
     std::array<uint8_t, host::kListStateSize> listState_{};
-    uint8_t listInputMode_ = 0;
-    uint8_t status_ = kChosen;
+    host::ListInputMode listInputMode_ = host::kListFromFirst;
+    ChooserStatus chooserStatus_ = kChosen;
     uint16_t highlighted_ = 0;
     // Critical errors since the last folder that could be listed. Within such a row the drives
     // come in the order of the cycle, and the extra step of the resume rule can pass over one
@@ -130,15 +143,15 @@ class ChooserRun {
     uint16_t failedInARow_ = 0;
 };
 
-uint8_t ChooserRun::run() {
-    status_ = kChosen;
+ChooserStatus ChooserRun::run() {
+    chooserStatus_ = kChosen;
     saveStartLocation(dos_, drives_);
     const char hostDrive = chooser_.library.state.hostDrive;
     drives_.homeDrive = (hostDrive >= 'A' && hostDrive <= 'Z')
                             ? static_cast<uint8_t>(hostDrive - 0x40)
                             : drives_.currentDrive;
     folderAttribute_ =
-        static_cast<uint16_t>(kFolderAttributeLow | (host_.folderAttributeByte() << 8));
+        static_cast<uint16_t>(host::kFolderAttributeLow | (host_.folderAttributeByte() << 8));
     list_ = makeChooserList(dos_.memory(workSegment_), paragraphs_);
     host_.prepareList();
     host_.saveRect(kTop, kLeft, kBottom, kRight);
@@ -160,7 +173,7 @@ uint8_t ChooserRun::run() {
             // filled) is rebuilt from scratch on the next drive.
             ++failedInARow_;
             if (failedInARow_ > 2u * drives_.driveCount + 1u) {
-                status_ = kCancelled;
+                chooserStatus_ = kCancelled;
                 step = Step::Close;
             } else {
                 step = Step::Resume;
@@ -168,7 +181,7 @@ uint8_t ChooserRun::run() {
         }
     }
     close();
-    return status_;
+    return chooserStatus_;
 }
 
 void ChooserRun::drawControls() {
@@ -193,7 +206,7 @@ Step ChooserRun::perform(Step step) {
         case Step::OpenEntry:
             return openEntry();
         case Step::Cancel:
-            status_ = kCancelled;
+            chooserStatus_ = kCancelled;
             return Step::Close;
         case Step::Close:
             break;
@@ -202,7 +215,7 @@ Step ChooserRun::perform(Step step) {
 }
 
 Step ChooserRun::resume() {
-    const uint8_t direction = chooser_.state.stepDirection;
+    const StepDirection direction = chooser_.state.stepDirection;
     if (drives_.driveErrors != 0 && drives_.driveErrors == drives_.driveCount)
         extraStep(drives_, direction);
     if (drives_.driveErrors != 0) stepDrive(dos_, drives_, direction);
@@ -217,7 +230,7 @@ Step ChooserRun::load() {
     host_.blankPixels(88, 64, 462, 79);
     if (list_.count == 0) return Step::ButtonBar;
     handListToHost();
-    listInputMode_ = 0;
+    listInputMode_ = host::kListFromFirst;
     return Step::ListInput;
 }
 
@@ -241,7 +254,7 @@ Step ChooserRun::listInput() {
     const host::ListRunResult ran = host_.listRun(listInputMode_);
     host_.hidePointer();
     host_.listSaveState(listState_);
-    listInputMode_ = 1;
+    listInputMode_ = host::kListResume;
     highlighted_ = ran.entry;
     switch (ran.exitCode) {
         case host::kScanTab:
@@ -261,7 +274,7 @@ Step ChooserRun::listInput() {
 
 // A click on one of the three button zones while the list runs.
 Step ChooserRun::driveZone(uint8_t code) {
-    chooser_.state.stepDirection = code == kZoneUp ? kStepUp : code;
+    chooser_.state.stepDirection = zoneStep(code);
     if (chooser_.state.stepDirection == kStepCancel) return Step::Cancel;
     stepDrive(dos_, drives_, chooser_.state.stepDirection);
     return Step::Load;
@@ -271,8 +284,8 @@ Step ChooserRun::buttonBar() {
     host_.showPointer();
     const host::ChoiceResult chosen = host_.runButtonBar(kButtonBar);
     host_.hidePointer();
-    uint8_t& direction = chooser_.state.stepDirection;
-    direction = chosen.item;
+    StepDirection& direction = chooser_.state.stepDirection;
+    direction = buttonStep(chosen.item);
     switch (chosen.endCode) {
         case host::kScanEsc:
             direction = kStepCancel;
@@ -283,13 +296,9 @@ Step ChooserRun::buttonBar() {
             return Step::ListInput;
         // A click on a zone is the button under it, whichever button was highlighted.
         case kZoneUp:
-            direction = kStepUp;
-            break;
         case kZoneDown:
-            direction = 2;
-            break;
         case kZoneCancel:
-            direction = kStepCancel;
+            direction = zoneStep(chosen.endCode);
             break;
         default:
             break;
@@ -302,16 +311,17 @@ Step ChooserRun::buttonBar() {
 Step ChooserRun::openEntry() {
     const uint16_t nameArea = static_cast<uint16_t>(
         listState_[host::kListStateNameArea] | (listState_[host::kListStateNameArea + 1] << 8));
-    const size_t recordEnd = nameArea + kNameRecordSize * highlighted_;
+    const size_t recordEnd = nameArea + host::kListNameRecordSize * highlighted_;
     // Nothing highlighted, or not a record of this list: the list goes on.
     if (highlighted_ == 0 || highlighted_ > list_.count || recordEnd > list_.attributeArea())
         return Step::ListInput;
-    const auto record = list_.buffer.subspan(recordEnd - kNameRecordSize, kNameRecordSize);
+    const auto record =
+        list_.buffer.subspan(recordEnd - host::kListNameRecordSize, host::kListNameRecordSize);
     const uint16_t index = static_cast<uint16_t>(highlighted_ - 1);
     if (list_.attribute(index) == folderAttribute_) {
-        status_ = kInFolder;
+        chooserStatus_ = kInFolder;
         // A folder that cannot be entered leaves the current one; the list is loaded again.
-        if (record[0] == ' ' && record[1] == 0x18)
+        if (record[0] == ' ' && record[1] == host::kGlyphUpArrow)
             dos_.changeFolder("..");
         else
             dos_.changeFolder(recordName(record));
@@ -319,7 +329,7 @@ Step ChooserRun::openEntry() {
     }
     if (!buildResultPath(result_, drives_.driveLetter(), drives_.folder(), recordName(record)))
         return Step::ListInput;
-    status_ = kChosen;
+    chooserStatus_ = kChosen;
     return Step::Close;
 }
 
@@ -353,7 +363,7 @@ ChooserList makeChooserList(std::span<uint8_t> buffer, uint16_t paragraphs) {
 }
 
 bool insertSorted(ChooserList& list, std::string_view name, uint16_t attribute) {
-    name = name.substr(0, kNameLength);
+    name = name.substr(0, host::kListNameLength);
     // With n entries, entry n + 1 is taken only while the name area still ends before the
     // attribute area: at most capacity - 1 entries.
     if (list.count + 1u >= list.capacity) return false;
@@ -369,12 +379,13 @@ bool insertSorted(ChooserList& list, std::string_view name, uint16_t attribute) 
         }
     }
     uint8_t* names = list.buffer.data();
-    std::memmove(names + kNameRecordSize * (place + 1u), names + kNameRecordSize * place,
-                 kNameRecordSize * (list.count - place));
-    uint8_t* record = names + kNameRecordSize * place;
-    std::memset(record, ' ', kNameLength);
+    std::memmove(names + host::kListNameRecordSize * (place + 1u),
+                 names + host::kListNameRecordSize * place,
+                 host::kListNameRecordSize * (list.count - place));
+    uint8_t* record = names + host::kListNameRecordSize * place;
+    std::memset(record, ' ', host::kListNameLength);
     std::memcpy(record, name.data(), name.size());
-    record[kNameLength] = '\0';
+    record[host::kListNameLength] = '\0';
 
     uint8_t* attributes = names + list.attributeArea();
     std::memmove(attributes + 2u * (place + 1u), attributes + 2u * place,
@@ -448,8 +459,8 @@ bool buildResultPath(std::span<char> result, char driveLetter, std::string_view 
     return true;
 }
 
-uint8_t chooseFile(Chooser& chooser, std::string_view filter, std::span<char> result,
-                   uint16_t workSegment, uint16_t paragraphs, uint16_t fileAttribute) {
+ChooserStatus chooseFile(Chooser& chooser, std::string_view filter, std::span<char> result,
+                         uint16_t workSegment, uint16_t paragraphs, uint16_t fileAttribute) {
     ChooserRun run(chooser, filter, result, workSegment, paragraphs, fileAttribute);
     return run.run();
 }

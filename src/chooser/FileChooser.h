@@ -10,18 +10,15 @@
 #include "chooser/Chooser.h"
 #include "chooser/Drives.h"
 #include "dos/Dos.h"
+#include "host/HostServices.h"
 
 namespace chooser {
 
-inline constexpr uint8_t kChosen = 0x00;     // chooserStatus: a file was chosen
-inline constexpr uint8_t kInFolder = 0x01;   // chooserStatus: a folder was entered (never returned)
-inline constexpr uint8_t kCancelled = 0xFF;  // chooserStatus: the user cancelled
-
-inline constexpr size_t kNameRecordSize = 13;  // 12 characters, blank-filled, and a NUL
-inline constexpr size_t kNameLength = 12;
-inline constexpr size_t kEntrySize = kNameRecordSize + 2;  // a name record and its attribute word
-inline constexpr uint8_t kFolderAttributeLow = 0xD0;
-inline constexpr std::string_view kUpEntry = " \x18\x18\x18";  // the parent folder
+inline constexpr size_t kEntrySize =
+    host::kListNameRecordSize + 2;  // a name record and its attribute word
+// The parent folder: a blank and three up arrows.
+inline constexpr std::string_view kUpEntry = " \x18\x18\x18";
+static_assert(kUpEntry[1] == host::kGlyphUpArrow);
 
 // The list of one folder, in the caller's work buffer: the name records from byte 0, the
 // attribute words from byte 13 x capacity. The buffer outlives the list.
@@ -30,10 +27,12 @@ struct ChooserList {
     uint16_t capacity = 0;  // K; the list holds at most K - 1 entries
     uint16_t count = 0;
 
-    uint16_t attributeArea() const { return static_cast<uint16_t>(kNameRecordSize * capacity); }
+    uint16_t attributeArea() const {
+        return static_cast<uint16_t>(host::kListNameRecordSize * capacity);
+    }
     // Entry `index` (from 0).
-    std::span<uint8_t, kNameRecordSize> record(uint16_t index) const {
-        return buffer.subspan(kNameRecordSize * index).first<kNameRecordSize>();
+    std::span<uint8_t, host::kListNameRecordSize> record(uint16_t index) const {
+        return buffer.subspan(host::kListNameRecordSize * index).first<host::kListNameRecordSize>();
     }
     uint16_t attribute(uint16_t index) const;
     // The name of entry `index` without the blanks that fill out its record.
@@ -66,7 +65,7 @@ bool buildResultPath(std::span<char> result, char driveLetter, std::string_view 
 // file's complete path in `result`, or kCancelled with `result` untouched. The drive and folder
 // that were current before are current again afterwards. The newest save buffer receives the
 // screen under the window (rows 6 to 21, columns 10 to 68).
-uint8_t chooseFile(Chooser& chooser, std::string_view filter, std::span<char> result,
-                   uint16_t workSegment, uint16_t paragraphs, uint16_t fileAttribute);
+ChooserStatus chooseFile(Chooser& chooser, std::string_view filter, std::span<char> result,
+                         uint16_t workSegment, uint16_t paragraphs, uint16_t fileAttribute);
 
 }  // namespace chooser

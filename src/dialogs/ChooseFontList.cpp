@@ -403,9 +403,7 @@ library::ChosenBlock runChooseFontList(ChooseFontList& list, dos::Handle handle)
     host::HostServices& host = list.host();
     ChooseFontListState& state = list.state;
 
-    host.pointerQuery(1);
-    shell.state.pointerPresent = host.pointerQuery(2);
-    host.pointerQuery(0);
+    shell::detectPointer(shell);
     host.refreshPointer();
     shell::hidePointer(shell);
 

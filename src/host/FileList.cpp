@@ -10,9 +10,6 @@ namespace host {
 
 namespace {
 
-constexpr size_t kNameRecord = 13;  // 12 characters and a NUL
-constexpr size_t kNameChars = 12;
-constexpr uint8_t kFolderLowByte = 0xD0;
 constexpr uint8_t kFolderMark = '\\';
 
 // Where the list keeps its place in the state block of B1h and B2h.
@@ -37,19 +34,19 @@ class Entries {
     Entry operator[](int index) const {
         const size_t k = static_cast<size_t>(index);
         std::span<const uint8_t> record =
-            buffer_.subspan(list_.nameArea + k * kNameRecord, kNameChars);
+            buffer_.subspan(list_.nameArea + k * kListNameRecordSize, kListNameLength);
         auto end = std::find(record.begin(), record.end(), uint8_t{0});
         Entry entry;
         entry.name = record.first(static_cast<size_t>(end - record.begin()));
-        entry.folder = buffer_[list_.attributeArea + 2 * k] == kFolderLowByte;
+        entry.folder = buffer_[list_.attributeArea + 2 * k] == kFolderAttributeLow;
         return entry;
     }
 
   private:
     bool fits(size_t k) const {
-        const size_t name = list_.nameArea + k * kNameRecord;
+        const size_t name = list_.nameArea + k * kListNameRecordSize;
         const size_t attribute = list_.attributeArea + 2 * k;
-        return name <= buffer_.size() && kNameRecord <= buffer_.size() - name &&
+        return name <= buffer_.size() && kListNameRecordSize <= buffer_.size() - name &&
                attribute <= buffer_.size() && 2 <= buffer_.size() - attribute;
     }
     std::span<const uint8_t> buffer_;
@@ -121,7 +118,7 @@ std::optional<int> VirtualHost::Impl::listEntryAt(int row, int column) const {
 
 ListRunResult VirtualHost::Impl::runList(uint8_t mode) {
     const int count = listCount();
-    if (mode == 0) list.highlight = list.topRow = 0;
+    if (mode == kListFromFirst) list.highlight = list.topRow = 0;
     if (list.pendingClick) list.highlight = *list.pendingClick;
     list.pendingClick.reset();
     list.highlight = std::clamp(list.highlight, 0, std::max(count - 1, 0));

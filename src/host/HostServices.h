@@ -34,10 +34,31 @@ enum ArrowEndFlag : uint8_t { kArrowPasses = 0, kArrowEnds = 1 };
 // Mark glyphs of 0Dh.
 inline constexpr uint8_t kGlyphTicked = 0x56;
 inline constexpr uint8_t kGlyphEmpty = 0x58;
+// Characters of the display's character set that the dialogs write.
+inline constexpr uint8_t kGlyphUpArrow = 0x18;
+inline constexpr uint8_t kGlyphDownArrow = 0x19;
 
 // The screen: 80 columns by 25 rows of text cells, 8 x 8 pixels each.
 inline constexpr int kColumns = 80;
 inline constexpr int kRows = 25;
+
+// The file list's work buffer (ACh, ADh): name records of 12 characters, blank-filled, and a
+// NUL, and an attribute word for each; an entry whose word has this low byte is a folder.
+inline constexpr size_t kListNameLength = 12;
+inline constexpr size_t kListNameRecordSize = kListNameLength + 1;
+inline constexpr uint8_t kFolderAttributeLow = 0xD0;
+
+// How a run of the file list (B0h) starts.
+enum ListInputMode : uint8_t { kListFromFirst = 0, kListResume = 1 };
+
+// A1h's AL: the pointer queries start-up makes in turn; after kPointerQueryPresence, AL 1 means
+// a pointer device is present.
+enum PointerQuery : uint8_t {
+    kPointerQueryEnd = 0,
+    kPointerQueryBegin = 1,
+    kPointerQueryPresence = 2,
+};
+inline constexpr uint8_t kPointerIsPresent = 1;
 
 // Size of the file list's state block (B1h, B2h); the word at kListStateNameArea is the
 // position of the name area in the work buffer.

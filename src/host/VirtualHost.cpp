@@ -170,7 +170,8 @@ ScreenLayoutReport VirtualHost::screenLayout() {
 }
 
 uint8_t VirtualHost::pointerQuery(uint8_t al) {
-    if (al == 2) return impl_->backend.pointerAvailable() ? 1 : 0;
+    if (al == kPointerQueryPresence)
+        return impl_->backend.pointerAvailable() ? kPointerIsPresent : 0;
     return al;
 }
 

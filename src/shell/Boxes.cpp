@@ -42,7 +42,7 @@ WindowRect placeBusyNotice(const Shell& shell) {
 void showMessage(Shell& shell, host::Text text) {
     // The box borrows the buffer set aside at start-up, so it never needs memory of its own.
     SaveBufferStack& stack = shell.state.saveBuffers;
-    shell.host.setSaveArea(stack.slots[0]);
+    shell.host.setSaveArea(stack.slots[0].segment());
     shell.host.openMessageBox(10, 15, 56, 8);
     shell.host.writeText(13, 25, text);
     shell.host.drawButton(15, 35, host::text(kContinue), 10);
@@ -51,7 +51,7 @@ void showMessage(Shell& shell, host::Text text) {
     hidePointer(shell);
     shell.host.closeBox(10, 15, 56, 8);
     // Give the enclosing window its own buffer back; with no buffer held there is none.
-    shell.host.setSaveArea(stack.depth > 0 ? stack.slots[stack.depth - 1u] : uint16_t{0});
+    shell.host.setSaveArea(stack.newest());
 }
 
 void showMessage(Shell& shell, Message message) {

@@ -74,7 +74,7 @@ void runMenuOnce(Shell& shell, const ProgramHooks& hooks) {
 
     s.statusCode = 0;
     if (s.lastKey == host::kScanEsc || s.lastItem == kQuitItem) {
-        s.quitRequested = 1;
+        s.quitRequested = kLeaveMainLoop;
         return;
     }
     // Any other result names no command; the menu is simply drawn again.
@@ -89,7 +89,7 @@ void runMenuOnce(Shell& shell, const ProgramHooks& hooks) {
 void runMainMenu(Shell& shell, const ProgramHooks& hooks) {
     do {
         runMenuOnce(shell, hooks);
-    } while (shell.state.quitRequested != 1);
+    } while (shell.state.quitRequested != kLeaveMainLoop);
 }
 
 void runProgram(Shell& shell, const ProgramHooks& hooks) {
@@ -99,9 +99,7 @@ void runProgram(Shell& shell, const ProgramHooks& hooks) {
     host.attach();
     shrinkProgramMemory(shell);
     readScreenLayout(shell);
-    host.pointerQuery(1);
-    s.pointerPresent = host.pointerQuery(2);
-    host.pointerQuery(0);
+    detectPointer(shell);
     // Withdrawn whether or not there is a pointer.
     host.clearZones();
     host.resetInput();
@@ -119,7 +117,7 @@ void runProgram(Shell& shell, const ProgramHooks& hooks) {
         if (hooks.scratchFileName) shell.dos.remove(hooks.scratchFileName());
     };
     try {
-        while (s.quitRequested != 1)
+        while (s.quitRequested != kLeaveMainLoop)
             runMainMenu(shell, hooks);
     } catch (const host::InputStopped&) {
         // No more input will come (a stop signal, or the key script ran out): the dialogs have

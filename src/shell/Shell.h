@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "dos/Dos.h"
+#include "dos/MemoryBlock.h"
 #include "host/HostServices.h"
 #include "shell/Messages.h"
 
@@ -38,15 +39,22 @@ struct OriginStack {
     Origin current() const { return entries[pushed]; }
 };
 
+// The screen-save buffers of the open windows, oldest first; slot 0 is the
+// reservedMessageBuffer. A slot whose block could not be obtained is empty (segment 0).
 struct SaveBufferStack {
     static constexpr size_t kMaxDepth = 20;
-    std::array<uint16_t, kMaxDepth> slots{};  // segments; 0 = not obtained
+    std::array<dos::MemoryBlock, kMaxDepth> slots{};
     uint16_t depth = 0;
+    // The save area the host should use now: the newest buffer's segment, or 0 for none.
+    uint16_t newest() const { return depth > 0 ? slots[depth - 1u].segment() : uint16_t{0}; }
 };
 
+// quitRequested: whether the main loop ends.
+enum QuitRequest : uint8_t { kKeepRunning = 0, kLeaveMainLoop = 1 };
+
 struct ShellState {
-    uint8_t quitRequested = 0;
-    uint8_t pointerPresent = 0;
+    uint8_t quitRequested = kKeepRunning;
+    uint8_t pointerPresent = 0;  // host::kPointerIsPresent, or any other value for none
     uint8_t lastItem = 0;
     uint8_t lastKey = 0;
     uint8_t statusCode = 0;
@@ -86,7 +94,24 @@ void popOrigin(Shell& shell);
 bool pushSaveBuffer(Shell& shell, uint8_t columns, uint8_t rows);  // false: no memory granted
 void popSaveBuffer(Shell& shell);
 
+// A save buffer for the life of a window: pushed when made, popped when it goes, on every way
+// out. The shell outlives it.
+class ScopedSaveBuffer {
+  public:
+    ScopedSaveBuffer(Shell& shell, uint8_t columns, uint8_t rows) : shell_(shell) {
+        pushSaveBuffer(shell, columns, rows);
+    }
+    ~ScopedSaveBuffer() { popSaveBuffer(shell_); }
+    ScopedSaveBuffer(const ScopedSaveBuffer&) = delete;
+    ScopedSaveBuffer& operator=(const ScopedSaveBuffer&) = delete;
+
+  private:
+    Shell& shell_;
+};
+
 // ---- the pointer routines: no host call at all unless pointerPresent is 1 ----
+// Asks the host whether a pointer device is present (A1h with AL 1, 2, 0) into pointerPresent.
+void detectPointer(Shell& shell);
 void showPointer(Shell& shell);
 void hidePointer(Shell& shell);
 void clearPointerZones(Shell& shell);

@@ -15,11 +15,6 @@ uint16_t byteExtent(uint8_t first, uint8_t last) {
     return static_cast<uint8_t>((last - first + 1) & 0xFF);
 }
 
-// The save area the host should use now: the newest buffer, or none.
-uint16_t newestSaveArea(const SaveBufferStack& stack) {
-    return stack.depth > 0 ? stack.slots[stack.depth - 1u] : uint16_t{0};
-}
-
 }  // namespace
 
 void shrinkProgramMemory(Shell& shell) {
@@ -94,13 +89,14 @@ bool pushSaveBuffer(Shell& shell, uint8_t columns, uint8_t rows) {
 
     SaveBufferStack& stack = s.saveBuffers;
     if (stack.depth == SaveBufferStack::kMaxDepth) return true;
-    dos::Result<uint16_t> block = shell.dos.allocate(paragraphs);
-    uint16_t segment = block.ok() ? block.value : uint16_t{0};
-    stack.slots[stack.depth] = segment;
-    shell.host.setSaveArea(segment);
+    dos::Result<dos::MemoryBlock> block = dos::MemoryBlock::allocate(shell.dos, paragraphs);
+    const bool granted = block.ok();
+    dos::MemoryBlock& slot = stack.slots[stack.depth];
+    slot = std::move(block.value);
+    shell.host.setSaveArea(slot.segment());
     // The depth grows even without a block, so that the matching pop stays balanced.
     ++stack.depth;
-    return block.ok();
+    return granted;
 }
 
 void popSaveBuffer(Shell& shell) {
@@ -110,26 +106,30 @@ void popSaveBuffer(Shell& shell) {
         return;
     }
     --stack.depth;
-    uint16_t& slot = stack.slots[stack.depth];
-    if (slot != 0) shell.dos.free(slot);  // not checked
-    slot = 0;
-    shell.host.setSaveArea(newestSaveArea(stack));
+    stack.slots[stack.depth].reset();  // not checked
+    shell.host.setSaveArea(stack.newest());
+}
+
+void detectPointer(Shell& shell) {
+    shell.host.pointerQuery(host::kPointerQueryBegin);
+    shell.state.pointerPresent = shell.host.pointerQuery(host::kPointerQueryPresence);
+    shell.host.pointerQuery(host::kPointerQueryEnd);
 }
 
 void showPointer(Shell& shell) {
-    if (shell.state.pointerPresent == 1) shell.host.showPointer();
+    if (shell.state.pointerPresent == host::kPointerIsPresent) shell.host.showPointer();
 }
 
 void hidePointer(Shell& shell) {
-    if (shell.state.pointerPresent == 1) shell.host.hidePointer();
+    if (shell.state.pointerPresent == host::kPointerIsPresent) shell.host.hidePointer();
 }
 
 void clearPointerZones(Shell& shell) {
-    if (shell.state.pointerPresent == 1) shell.host.clearZones();
+    if (shell.state.pointerPresent == host::kPointerIsPresent) shell.host.clearZones();
 }
 
 void registerPointerZones(Shell& shell, std::span<const uint8_t> table) {
-    if (shell.state.pointerPresent == 1) shell.host.registerZones(table);
+    if (shell.state.pointerPresent == host::kPointerIsPresent) shell.host.registerZones(table);
 }
 
 void copyRange(std::span<uint8_t> block, size_t first, size_t last, size_t destination) {

@@ -61,7 +61,7 @@ TEST(CountDrives, CountsDiskettesThenProbesUpToTheFirstLetterNotMapped) {
 }
 
 // The drive numbers reached by stepping from `from` in `direction`, `steps` times.
-std::vector<int> cycle(Drives& drives, uint8_t from, uint8_t direction, int steps) {
+std::vector<int> cycle(Drives& drives, uint8_t from, chooser::StepDirection direction, int steps) {
     DriveState state;
     chooser::countDrives(drives.dos, state);
     state.currentDrive = from;
@@ -77,7 +77,7 @@ std::vector<int> cycle(Drives& drives, uint8_t from, uint8_t direction, int step
 TEST(StepDrive, OneDisketteDrivePassesOverB) {
     Drives drives("AC", 'C');
     EXPECT_EQ(cycle(drives, 1, chooser::kStepUp, 4), (std::vector<int>{3, 1, 3, 1}));
-    EXPECT_EQ(cycle(drives, 3, 2, 4), (std::vector<int>{1, 3, 1, 3}));
+    EXPECT_EQ(cycle(drives, 3, chooser::kStepDown, 4), (std::vector<int>{1, 3, 1, 3}));
     // Every value but 1 steps down, the cancel code 3 included.
     EXPECT_EQ(cycle(drives, 3, chooser::kStepCancel, 1), (std::vector<int>{1}));
 }
@@ -85,7 +85,7 @@ TEST(StepDrive, OneDisketteDrivePassesOverB) {
 TEST(StepDrive, TwoDisketteDrivesVisitEveryDrive) {
     Drives drives("ABC", 'C');
     EXPECT_EQ(cycle(drives, 1, chooser::kStepUp, 3), (std::vector<int>{2, 3, 1}));
-    EXPECT_EQ(cycle(drives, 3, 2, 3), (std::vector<int>{2, 1, 3}));
+    EXPECT_EQ(cycle(drives, 3, chooser::kStepDown, 3), (std::vector<int>{2, 1, 3}));
 }
 
 TEST(StepDrive, NoDrivesFoundLeavesTheHostDriveAlone) {
@@ -97,19 +97,21 @@ TEST(StepDrive, NoDrivesFoundLeavesTheHostDriveAlone) {
     chooser::stepDrive(drives.dos, state, chooser::kStepUp);
     EXPECT_EQ(state.currentDrive, 3);
     EXPECT_EQ(drives.dos.currentDrive(), 2);
-    chooser::stepDrive(drives.dos, state, 2);
+    chooser::stepDrive(drives.dos, state, chooser::kStepDown);
     EXPECT_EQ(state.currentDrive, 3);
 }
 
 TEST(ExtraStep, MovesOnceMoreWithoutSelecting) {
     struct Case {
-        uint8_t from, direction, count, to;
+        uint8_t from;
+        chooser::StepDirection direction;
+        uint8_t count, to;
     };
     const std::vector<Case> cases = {
-        {2, 1, 4, 3},
-        {3, 1, 4, 0},  // up: reaching driveCount turns into 0
-        {2, 2, 4, 1},
-        {0, 2, 4, 3},  // down: 0 is driveCount first
+        {2, chooser::kStepUp, 4, 3},
+        {3, chooser::kStepUp, 4, 0},  // up: reaching driveCount turns into 0
+        {2, chooser::kStepDown, 4, 1},
+        {0, chooser::kStepDown, 4, 3},  // down: 0 is driveCount first
     };
     for (const Case& c : cases) {
         DriveState state;

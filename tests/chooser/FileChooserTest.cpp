@@ -94,7 +94,7 @@ TEST_F(FileChooser, EveryWayOfCancellingLeavesChosenPathAsItWas) {
     };
     for (const std::string& script : scripts) {
         setChosen("C:\\OLD.FNT");
-        rig.chooser.state.stepDirection = 0;
+        rig.chooser.state.stepDirection = chooser::kStepNone;
         EXPECT_EQ(pick(script), chooser::kCancelled) << script;
         EXPECT_EQ(rig.chosen(), "C:\\OLD.FNT") << script;
         EXPECT_EQ(rig.chooser.state.stepDirection, chooser::kStepCancel) << script;

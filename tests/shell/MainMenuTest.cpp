@@ -54,8 +54,8 @@ struct MenuRun {
                 statusAtEntry.push_back(shell.state.statusCode);
                 screenAtEntry.push_back(rig.virtualHost.screen().toText());
                 const shell::SaveBufferStack& stack = shell.state.saveBuffers;
-                reservedAtEntry.push_back(stack.depth == 1 ? rig.dos.memory(stack.slots[0]).size()
-                                                           : 0);
+                reservedAtEntry.push_back(
+                    stack.depth == 1 ? rig.dos.memory(stack.slots[0].segment()).size() : 0);
                 shell.state.statusCode = 9;  // whatever a command leaves behind
             };
         }

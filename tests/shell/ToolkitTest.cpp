@@ -80,7 +80,7 @@ TEST(SaveBuffers, SizedFromCellsAndSaveFactor) {
     rig.startUp();
     rig.shell.state.saveFactor = 4;
     ASSERT_TRUE(shell::pushSaveBuffer(rig.shell, 20, 5));
-    uint16_t segment = rig.shell.state.saveBuffers.slots[1];
+    uint16_t segment = rig.shell.state.saveBuffers.slots[1].segment();
     EXPECT_EQ(rig.dos.memory(segment).size(), 201u * 16);  // (100 x 4) / 2 + 1 paragraphs
     ASSERT_EQ(rig.host.calls().size(), 1u);
     EXPECT_EQ(rig.host.calls()[0].toString(), "2Eh ES=" + std::to_string(segment) + " SI=0");
@@ -88,7 +88,8 @@ TEST(SaveBuffers, SizedFromCellsAndSaveFactor) {
     // The product keeps only its low 16 bits: 250 x 250 x 2 = 125000 -> 59464.
     rig.shell.state.saveFactor = 2;
     ASSERT_TRUE(shell::pushSaveBuffer(rig.shell, 250, 250));
-    EXPECT_EQ(rig.dos.memory(rig.shell.state.saveBuffers.slots[2]).size(), (59464u / 2 + 1) * 16);
+    EXPECT_EQ(rig.dos.memory(rig.shell.state.saveBuffers.slots[2].segment()).size(),
+              (59464u / 2 + 1) * 16);
 }
 
 TEST(SaveBuffers, FailedPushStaysBalanced) {
@@ -96,14 +97,14 @@ TEST(SaveBuffers, FailedPushStaysBalanced) {
     ShellRig rig("", {.freeParagraphs = 360, .programParagraphs = 64});
     rig.startUp();
     shell::SaveBufferStack& stack = rig.shell.state.saveBuffers;
-    ASSERT_NE(stack.slots[0], 0);
+    ASSERT_NE(stack.slots[0].segment(), 0);
     ASSERT_TRUE(shell::pushSaveBuffer(rig.shell, 20, 5));
-    uint16_t dialog = stack.slots[1];
+    uint16_t dialog = stack.slots[1].segment();
 
     rig.host.clear();
     EXPECT_FALSE(shell::pushSaveBuffer(rig.shell, 45, 21));
     EXPECT_EQ(stack.depth, 3);
-    EXPECT_EQ(stack.slots[2], 0);
+    EXPECT_EQ(stack.slots[2].segment(), 0);
     ASSERT_EQ(rig.host.callsTo(0x2E).size(), 1u);
     EXPECT_EQ(arg(rig.host.callsTo(0x2E)[0], "ES"), 0u);
 
@@ -139,7 +140,7 @@ TEST(SaveBuffers, TwentyDeepPushChangesNothing) {
     EXPECT_EQ(rig.dos.callCount(dos::Call::Allocate), allocations);
     EXPECT_TRUE(rig.host.calls().empty());
 
-    uint16_t enclosing = stack.slots[18];
+    uint16_t enclosing = stack.slots[18].segment();
     shell::popSaveBuffer(rig.shell);
     EXPECT_EQ(stack.depth, 19);
     EXPECT_EQ(rig.host.transcript(), "2Eh ES=" + std::to_string(enclosing) + " SI=0\n");
@@ -187,7 +188,7 @@ TEST(MessageBox, BorrowsSlotZeroAndGivesTheDialogItsBufferBack) {
     openDialog(rig);
     std::string withDialog = rig.virtualHost.screen().toText();
     const shell::SaveBufferStack& stack = rig.shell.state.saveBuffers;
-    uint16_t reserved = stack.slots[0], dialog = stack.slots[1];
+    uint16_t reserved = stack.slots[0].segment(), dialog = stack.slots[1].segment();
 
     rig.host.clear();
     shell::showMessage(rig.shell, shell::kFontNameNotSpecified);
@@ -245,8 +246,8 @@ TEST(HelpBox, ThreeLinesInItsOwnBufferAndEndsWithThePointerShown) {
     // 61 x 10 cells at factor 1 take 306 paragraphs, freed again at once.
     uint16_t own = static_cast<uint16_t>(arg(calls[2], "ES"));
     EXPECT_NE(own, 0);
-    EXPECT_NE(own, rig.shell.state.saveBuffers.slots[0]);
-    EXPECT_EQ(arg(calls[10], "ES"), rig.shell.state.saveBuffers.slots[0]);
+    EXPECT_NE(own, rig.shell.state.saveBuffers.slots[0].segment());
+    EXPECT_EQ(arg(calls[10], "ES"), rig.shell.state.saveBuffers.slots[0].segment());
     EXPECT_EQ(rig.shell.state.saveBuffers.depth, 1);
     EXPECT_EQ(rig.shell.state.lastItem, 1);
     EXPECT_EQ(rig.shell.state.lastKey, host::kScanEnter);
@@ -295,7 +296,7 @@ TEST(BusyNotice, HoldsOneLevelOfEachStackWhileItStands) {
               "2Fh\n"
               "1Dh BH=8 BL=7 CX=58 DX=7\n"
               "2Eh ES=" +
-                  std::to_string(rig.shell.state.saveBuffers.slots[0]) + " SI=0\n");
+                  std::to_string(rig.shell.state.saveBuffers.slots[0].segment()) + " SI=0\n");
     EXPECT_EQ(rig.shell.state.saveBuffers.depth, 1);
     EXPECT_EQ(rig.shell.state.origins.pushed, 0u);
     EXPECT_EQ(rig.virtualHost.screen().toText(), before);
