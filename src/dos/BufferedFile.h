@@ -42,6 +42,8 @@ class BufferedFile {
     // Takes over `fd`, open with `access`, at position 0.
     void open(UniqueFd& fd, Access access);
     bool isOpen() const { return fd_ >= 0; }
+    // The host's descriptor, for what only the host can tell of the file.
+    int descriptor() const { return fd_; }
     Access access() const { return access_; }
     // Whether both are the same host file (by device and inode).
     bool sameFile(const BufferedFile& other) const;

@@ -2,14 +2,18 @@
 // layer that does its job.
 #include "dos/Dos.h"
 
+#include <optional>
+
 #include "dos/Arena.h"
 #include "dos/Drives.h"
 #include "dos/Entries.h"
 #include "dos/Faults.h"
 #include "dos/Files.h"
 #include "dos/Folders.h"
+#include "dos/HostFiles.h"
 #include "dos/Paths.h"
 #include "dos/Search.h"
+#include "dos/Sharing.h"
 
 namespace dos {
 namespace {
@@ -33,6 +37,18 @@ struct Dos::Impl {
     DirectorySearch search;
     Arena arena;
     uint16_t programParagraphs;
+    PendingFiles pending;
+    std::optional<UniqueFd> driveHold;
+
+    // The real file a library's path leads to, every link followed.
+    Error realTarget(std::string_view path, std::filesystem::path& target) {
+        Location loc;
+        if (Error e = paths.resolve(path, Target::Entry, loc)) return e;
+        if (!loc.hostName) return kFileNotFound;
+        std::error_code error;
+        target = std::filesystem::canonical(loc.entryPath(), error);
+        return error ? fromErrno(error.value()) : kOk;
+    }
 };
 
 Dos::Dos(std::vector<DriveMapping> drives, char currentDrive, MemoryConfig memory)
@@ -78,7 +94,10 @@ Result<uint32_t> Dos::seek(Handle handle, int32_t offset, SeekFrom from) {
 Error Dos::remove(std::string_view path) {
     if (Error e = impl_->faults.enter(Call::Delete)) return e;
     impl_->files.flushAll();
-    return removeFile(impl_->paths, path);
+    std::filesystem::path removed;
+    Error error = removeFile(impl_->paths, path, removed);
+    if (error == kOk) impl_->files.forget(removed);
+    return error;
 }
 
 Error Dos::rename(std::string_view from, std::string_view to) {
@@ -95,6 +114,38 @@ Error Dos::commit(Handle handle) {
 Result<Handle> Dos::createUnique(std::string_view folder, std::string& path) {
     if (Error e = impl_->faults.enter(Call::CreateUnique)) return {0, e};
     return impl_->files.createUnique(folder, path);
+}
+
+Result<Handle> Dos::createOwn(std::string_view path) {
+    if (Error e = impl_->faults.enter(Call::Create)) return {0, e};
+    return impl_->files.createOwn(path);
+}
+
+Result<Handle> Dos::createReplacement(std::string_view path, NewFile& newFile) {
+    Impl& d = *impl_;
+    if (Error e = d.faults.enter(Call::CreateUnique)) return {0, e};
+    d.files.flushAll();
+    std::filesystem::path target;
+    if (Error e = d.realTarget(path, target)) return {0, e};
+    int fd = -1;
+    if (Error e = d.pending.make(target, newFile, fd)) return {0, e};
+    Result<Handle> handle = d.files.adopt(fd, Access::ReadWrite);
+    if (!handle.ok()) d.pending.discard(newFile);
+    return handle;
+}
+
+Error Dos::replace(NewFile newFile, std::string_view path, const FileStamp& loaded) {
+    Impl& d = *impl_;
+    if (Error e = d.faults.enter(Call::Replace)) return e;
+    d.files.flushAll();
+    std::filesystem::path target;
+    if (Error e = d.realTarget(path, target)) return e;
+    return d.pending.commit(newFile, target, loaded);
+}
+
+Error Dos::discard(NewFile newFile) {
+    if (Error e = impl_->faults.enter(Call::Delete)) return e;
+    return impl_->pending.discard(newFile);
 }
 
 Error Dos::replace(std::string_view from, std::string_view to) {
@@ -213,6 +264,20 @@ bool Dos::isMapped(char letter) const {
 
 size_t Dos::openHandleCount() const {
     return impl_->files.openCount();
+}
+
+Result<FileStamp> Dos::stamp(Handle handle) {
+    return impl_->files.stamp(handle);
+}
+
+Error Dos::holdDrive(char letter) {
+    Impl& d = *impl_;
+    if (!d.drives.isMapped(letter)) return kInvalidDrive;
+    const auto drive = static_cast<uint8_t>(letter >= 'a' ? letter - 'a' : letter - 'A');
+    int fd = -1;
+    Error error = holdFolder(*d.drives.root(drive), fd);
+    d.driveHold.emplace(fd);
+    return error;
 }
 
 // ---- fault injection ----

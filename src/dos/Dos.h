@@ -118,6 +118,19 @@ struct DriveMapping {
     std::filesystem::path folder;  // host folder that is the drive's root
 };
 
+// What a file is and how it stands: the same file, unchanged, keeps its stamp; a change of its
+// bytes, its size or its attributes, or another file in its place, gives another.
+struct FileStamp {
+    uint64_t device = 0, inode = 0, size = 0;
+    int64_t modifiedNs = 0, changedNs = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+// The new file of a rewrite, from createReplacement to its replace or discard.
+struct NewFile {
+    uint32_t id = 0;
+};
+
 struct MemoryConfig {
     // Conventional memory left free for the program's requests once it has shrunk its own block.
     uint32_t freeParagraphs = 36864;  // 576 KiB: 640 KiB less the program's own 64 KiB
@@ -147,9 +160,12 @@ class Dos {
     // open or create of it, a rename, replace, delete or directory search) sends it first, so
     // each sees the file as written. A full disk therefore shows at the write that completes a
     // piece or at the commit or close (kDiskFull); from then on the handle's writes fall short.
-    Result<Handle> open(std::string_view path, Access access);             // 3Dh
-    Result<Handle> create(std::string_view path, uint8_t attributes = 0);  // 3Ch: empty, replaces
-    Error close(Handle handle);                                            // 3Eh
+    Result<Handle> open(std::string_view path, Access access);  // 3Dh
+    // 3Ch: a new, empty file. An old file or link of that name goes as a name first, so
+    // nothing is ever written into what was there; kAccessDenied for a folder, FIFO, device or
+    // read-only file of that name.
+    Result<Handle> create(std::string_view path, uint8_t attributes = 0);
+    Error close(Handle handle);  // 3Eh
     // 3Fh: reads up to buffer.size() (at most 65,535) bytes; the count read, 0 at the end.
     Result<uint16_t> read(Handle handle, std::span<uint8_t> buffer);
     // 40h: writes the bytes; a count below data.size() means the disk is full. Writing 0 bytes
@@ -157,7 +173,9 @@ class Dos {
     Result<uint16_t> write(Handle handle, std::span<const uint8_t> data);
     // 42h: the new position; a position before 0 or beyond 32 bits fails with kSeekError.
     Result<uint32_t> seek(Handle handle, int32_t offset, SeekFrom from);
-    Error remove(std::string_view path);  // 41h: kAccessDenied for folders and read-only files
+    // 41h: a link goes as a name, whatever it leads to; kAccessDenied for folders and
+    // read-only files.
+    Error remove(std::string_view path);
     // 56h: kAccessDenied when `to` exists; a file may move to another folder of the same drive
     // (kNotSameDevice for another drive), a folder may only be renamed where it is.
     Error rename(std::string_view from, std::string_view to);
@@ -165,6 +183,31 @@ class Dos {
     // 5Ah: a new file with a unique name in `folder` (a DOS path ending in "\"); its full DOS path
     // ("D:\TMP\0000002A") is in `path` on return.
     Result<Handle> createUnique(std::string_view folder, std::string& path);
+
+    // 3Ch for the file of this program's own, the scratch file: made as create makes it, and
+    // from then on opened again only while its name still leads to that very file, never
+    // through a link; anything else put in its place meanwhile is kAccessDenied until this
+    // name is deleted or made anew. Counted as Create.
+    Result<Handle> createOwn(std::string_view path);
+
+    // ---- the safe replace of a library (not DOS services) ----
+    // A new, empty file to take the place of the file that `path` leads to through its links,
+    // made beside that file (so a library linked onto another file system is rewritten there),
+    // exclusively, under a hidden name only Glyphary makes (".FONTS.FNT." and a random suffix),
+    // and locked for as long as it exists; new files of that library that no live instance
+    // holds, left by a crash, are removed first. It carries the library's extended attributes
+    // (ACLs among them), owner and group as far as the system allows, and its mode.
+    // kFileNotFound without a library; kAccessDenied for a read-only one or one that is no
+    // file. Counted as CreateUnique.
+    Result<Handle> createReplacement(std::string_view path, NewFile& newFile);
+    // Puts the new file in the place of the file that `path` leads to with one rename and then
+    // flushes the folder, the new file flushed first; the links stay links. It does so only if,
+    // under the lock that every instance takes for this commit of this file (the lock is held
+    // for the commit alone), the file is still exactly the one `loaded` describes: otherwise
+    // nothing changes and the result is kAccessDenied. Counted as Replace.
+    Error replace(NewFile newFile, std::string_view path, const FileStamp& loaded);
+    // Deletes a new file that is to replace nothing. Counted as Delete.
+    Error discard(NewFile newFile);
 
     // Puts `from` in the place of `to` with one rename that replaces the old file, then flushes
     // the folder. `to` is followed through symbolic links (the link stays a link), and the new
@@ -234,6 +277,13 @@ class Dos {
     std::optional<std::filesystem::path> hostPath(std::string_view path);
     bool isMapped(char letter) const;
     size_t openHandleCount() const;
+    // The stamp of the file open as `handle`.
+    Result<FileStamp> stamp(Handle handle);
+    // Holds the folder of drive `letter` for as long as this object lives, so that no other
+    // instance runs on that folder at once, whatever letter or link it reaches the folder by:
+    // kAccessDenied when another instance holds it. The hold is an advisory lock on the folder
+    // itself and leaves nothing behind; a folder that cannot be opened is not held.
+    Error holdDrive(char letter);
 
     // ---- fault injection for tests ----
     // Calls are counted from this moment on: nth = 1 is the next call of `kind` (Any: of any

@@ -14,15 +14,18 @@ namespace dos {
 
 namespace fs = std::filesystem;
 
-Error removeFile(PathResolver& paths, std::string_view path) {
+Error removeFile(PathResolver& paths, std::string_view path, fs::path& removed) {
     Location loc;
     if (Error e = paths.resolve(path, Target::Entry, loc)) return e;
     if (!loc.hostName) return kFileNotFound;
     fs::path host = loc.entryPath();
+    // A link goes as a name, whatever it leads to.
     struct stat st {};
-    if (::stat(host.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || readOnlyMode(st.st_mode)))
+    if (::lstat(host.c_str(), &st) == 0 && !S_ISLNK(st.st_mode) &&
+        (S_ISDIR(st.st_mode) || readOnlyMode(st.st_mode)))
         return kAccessDenied;
     if (::unlink(host.c_str()) != 0) return fromErrno(errno);
+    removed = std::move(host);
     return kOk;
 }
 

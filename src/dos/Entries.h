@@ -3,13 +3,15 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string_view>
 
 #include "dos/Paths.h"
 
 namespace dos {
 
-Error removeFile(PathResolver& paths, std::string_view path);
+// `removed` is the host path of the entry deleted.
+Error removeFile(PathResolver& paths, std::string_view path, std::filesystem::path& removed);
 Error renameEntry(PathResolver& paths, std::string_view from, std::string_view to);
 Error replaceFile(PathResolver& paths, std::string_view from, std::string_view to);
 

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "dos/Sharing.h"
+
 namespace dos {
 namespace {
 
@@ -25,6 +27,8 @@ FileTable::~FileTable() {
     // As when a program ends with files open: they are closed, and what they held back goes out.
     for (BufferedFile& file : files_)
         if (file.isOpen()) file.close(disk_);
+    for (const auto& [host, fd] : own_)
+        if (fd >= 0) ::close(fd);
 }
 
 std::optional<size_t> FileTable::freeSlot() const {
@@ -85,15 +89,22 @@ Result<Handle> FileTable::open(std::string_view path, Access access) {
     if (Error e = paths_.resolve(path, Target::Entry, loc)) return {0, e};
     if (!loc.hostName) return {0, kFileNotFound};
     fs::path host = loc.entryPath();
+    auto own = own_.find(host);
     struct stat st {};
     if (::stat(host.c_str(), &st) != 0) return {0, fromErrno(errno)};
     if (!S_ISREG(st.st_mode)) return {0, kAccessDenied};
     if (access != Access::Read && readOnlyMode(st.st_mode)) return {0, kAccessDenied};
     int flags = access == Access::Read ? O_RDONLY : access == Access::Write ? O_WRONLY : O_RDWR;
+    if (own != own_.end()) flags |= O_NOFOLLOW;
     UniqueFd fd(::open(host.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (fd.get() < 0) return {0, fromErrno(errno)};
+    if (fd.get() < 0) return {0, fromErrno(errno)};  // a link in place of its own file too
     // Checked again on the open file, in case the entry changed since the stat.
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return {0, kAccessDenied};
+    if (own != own_.end()) {
+        struct stat made {};
+        if (own->second < 0 || ::fstat(own->second, &made) != 0 || !sameFile(made, st))
+            return {0, kAccessDenied};
+    }
     ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
     // The new handle reads what the others wrote.
     flushFile(st.st_dev, st.st_ino);
@@ -103,29 +114,63 @@ Result<Handle> FileTable::open(std::string_view path, Access access) {
 }
 
 Result<Handle> FileTable::create(std::string_view path, uint8_t attributes) {
+    return create(path, attributes, false);
+}
+
+Result<Handle> FileTable::createOwn(std::string_view path) {
+    return create(path, 0, true);
+}
+
+Result<Handle> FileTable::create(std::string_view path, uint8_t attributes, bool own) {
     auto slot = freeSlot();
     if (!slot) return {0, kTooManyOpenFiles};
     Location loc;
     if (Error e = paths_.resolve(path, Target::Entry, loc)) return {0, e};
     if (attributes & (kAttrVolume | kAttrFolder)) return {0, kAccessDenied};
-    fs::path host = loc.entryPath();
-    int fdValue = -1;
-    if (loc.hostName) {
-        struct stat st {};
-        if (::stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || readOnlyMode(st.st_mode))
-            return {0, kAccessDenied};
-        // What other handles wrote goes out before the file is emptied, not over it afterwards.
+    const fs::path host = loc.entryPath();
+    struct stat st {};
+    if (loc.hostName && ::lstat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        // What other handles wrote to the old file goes out to it before it goes.
         flushFile(st.st_dev, st.st_ino);
         for (BufferedFile& file : files_)
             if (file.isFile(st.st_dev, st.st_ino)) file.dropReadAhead();
-        fdValue = ::open(host.c_str(), O_RDWR | O_TRUNC | O_CLOEXEC | O_NOCTTY);
-    } else {
-        mode_t mode = (attributes & kAttrReadOnly) ? 0444 : 0666;
-        fdValue = ::open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
     }
-    UniqueFd fd(fdValue);
-    if (fd.get() < 0) return {0, fromErrno(errno)};
+    int made = -1;
+    if (Error e = makeAnew(host, (attributes & kAttrReadOnly) ? 0444 : 0666, made)) return {0, e};
+    UniqueFd fd(made);
+    auto known = own_.find(host);
+    if (own || known != own_.end()) {
+        const int held = ::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0);
+        if (held < 0) return {0, fromErrno(errno)};
+        if (known == own_.end()) known = own_.emplace(host, -1).first;
+        if (known->second >= 0) ::close(known->second);
+        known->second = held;
+    }
     return {install(*slot, fd, Access::ReadWrite), kOk};
+}
+
+Result<Handle> FileTable::adopt(int fd, Access access) {
+    UniqueFd file(fd);
+    auto slot = freeSlot();
+    if (!slot) return {0, kTooManyOpenFiles};
+    return {install(*slot, file, access), kOk};
+}
+
+void FileTable::forget(const fs::path& host) {
+    auto known = own_.find(host);
+    if (known == own_.end() || known->second < 0) return;
+    ::close(known->second);
+    known->second = -1;
+}
+
+Result<FileStamp> FileTable::stamp(Handle handle) {
+    auto slot = slotOf(handle);
+    if (!slot) return {{}, kInvalidHandle};
+    // The file as written, with every handle's bytes in it.
+    if (Error e = flushFileOf(*slot)) return {{}, e};
+    struct stat st {};
+    if (::fstat(files_[*slot].descriptor(), &st) != 0) return {{}, fromErrno(errno)};
+    return {stampOf(st), kOk};
 }
 
 Result<Handle> FileTable::createUnique(std::string_view folder, std::string& path) {

@@ -8,6 +8,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -29,6 +31,13 @@ class FileTable {
 
     Result<Handle> open(std::string_view path, Access access);
     Result<Handle> create(std::string_view path, uint8_t attributes);
+    Result<Handle> createOwn(std::string_view path);
+    // A handle for a file already open as `fd`, which it takes over (closed when no handle is
+    // free).
+    Result<Handle> adopt(int fd, Access access);
+    // The file at `host` was deleted: no file there is this program's own until it is made.
+    void forget(const std::filesystem::path& host);
+    Result<FileStamp> stamp(Handle handle);
     Result<Handle> createUnique(std::string_view folder, std::string& path);
     // The handle is released even when the host's close fails (kWriteFault).
     Error close(Handle handle);
@@ -53,11 +62,15 @@ class FileTable {
     // Sends out what the handles of the host file `device`/`inode` hold back; the first error.
     Error flushFile(dev_t device, ino_t inode);
     Error flushFileOf(size_t slot);
+    Result<Handle> create(std::string_view path, uint8_t attributes, bool own);
 
     PathResolver& paths_;
     DiskSpace& disk_;
     std::array<BufferedFile, kMaxOpenFiles> files_{};
     uint32_t uniqueCounter_ = 0;
+    // The files of this program's own by host path, each held open (so that no other file can
+    // take its identity), or -1 once deleted.
+    std::map<std::filesystem::path, int> own_;
 };
 
 }  // namespace dos

@@ -1,0 +1,253 @@
+#include "dos/Sharing.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <ctime>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dos/HostFiles.h"
+
+namespace dos {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t kSuffixLength = 12;
+constexpr std::string_view kSuffixDigits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+// How long a commit waits for another instance's commit of the same library: 10 s in all.
+constexpr int kLockTries = 2000;
+constexpr long kLockPauseNs = 5'000'000;
+
+int64_t nanoseconds(const struct timespec& t) {
+    return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+std::string pendingPrefix(const fs::path& target) {
+    return "." + target.filename().string() + ".";
+}
+
+bool isPendingName(std::string_view name, std::string_view prefix) {
+    if (name.size() != prefix.size() + kSuffixLength || !name.starts_with(prefix)) return false;
+    return name.substr(prefix.size()).find_first_not_of(kSuffixDigits) == std::string_view::npos;
+}
+
+std::string randomSuffix() {
+    std::array<uint8_t, kSuffixLength> bytes{};
+    if (::getrandom(bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) {
+        std::random_device device;
+        for (uint8_t& b : bytes)
+            b = static_cast<uint8_t>(device());
+    }
+    std::string suffix;
+    for (uint8_t b : bytes)
+        suffix.push_back(kSuffixDigits[b % kSuffixDigits.size()]);
+    return suffix;
+}
+
+// Takes the lock of `fd`, waiting a while for another holder to let it go. A file system
+// without these locks gives neither a lock nor a wait.
+bool lockWaiting(int fd) {
+    for (int attempt = 0; attempt < kLockTries; ++attempt) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+        if (errno != EWOULDBLOCK && errno != EINTR) return true;
+        struct timespec pause {
+            0, kLockPauseNs
+        };
+        ::nanosleep(&pause, nullptr);
+    }
+    return false;
+}
+
+// Whether the name `path` still leads to the file open as `fd`, not through a link.
+bool stillNamed(int fd, const fs::path& path) {
+    struct stat held {
+    }, named{};
+    return ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && sameFile(held, named);
+}
+
+// Removes the new files of a target in `folder` that no live run holds: each is taken under its
+// lock first, and only a file that is still the one locked goes.
+void removeStale(const fs::path& folder, const std::string& prefix) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return;
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(dir))
+        if (isPendingName(entry->d_name, prefix)) names.emplace_back(entry->d_name);
+    ::closedir(dir);
+    for (const std::string& name : names) {
+        const fs::path path = folder / name;
+        UniqueFd fd(
+            ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+        if (fd.get() < 0) continue;
+        struct stat st {};
+        if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) &&
+            ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 && stillNamed(fd.get(), path))
+            ::unlink(path.c_str());
+    }
+}
+
+// The names of the extended attributes of the file `path` (no link followed), or of `fd`.
+std::vector<std::string> attributeNames(const fs::path* path, int fd) {
+    auto list = [&](char* into, size_t size) {
+        return path ? ::llistxattr(path->c_str(), into, size) : ::flistxattr(fd, into, size);
+    };
+    std::vector<std::string> names;
+    ssize_t size = list(nullptr, 0);
+    if (size <= 0) return names;
+    std::vector<char> bytes(static_cast<size_t>(size));
+    size = list(bytes.data(), bytes.size());
+    for (size_t at = 0; size > 0 && at < static_cast<size_t>(size);) {
+        std::string name(bytes.data() + at);
+        at += name.size() + 1;
+        if (!name.empty()) names.push_back(std::move(name));
+    }
+    return names;
+}
+
+// Gives the new file what the old one carries besides its bytes, as far as the system lets
+// this process: extended attributes, ACLs among them, while the file is still its own to
+// change; then owner and group (one who may not give the file away keeps at least the group,
+// where they belong to it); then the mode, which a change of owner may have cut short.
+void copyAttributes(const fs::path& from, const struct stat& old, int to) {
+    const std::vector<std::string> kept = attributeNames(&from, -1);
+    for (const std::string& name : attributeNames(nullptr, to))
+        if (std::find(kept.begin(), kept.end(), name) == kept.end())
+            ::fremovexattr(to, name.c_str());  // inherited from the folder, not the old file's
+    for (const std::string& name : kept) {
+        ssize_t size = ::lgetxattr(from.c_str(), name.c_str(), nullptr, 0);
+        if (size < 0) continue;
+        std::vector<char> value(static_cast<size_t>(size));
+        size = ::lgetxattr(from.c_str(), name.c_str(), value.data(), value.size());
+        if (size >= 0) ::fsetxattr(to, name.c_str(), value.data(), static_cast<size_t>(size), 0);
+    }
+    if (::fchown(to, old.st_uid, old.st_gid) != 0)
+        (void)::fchown(to, static_cast<uid_t>(-1), old.st_gid);
+    ::fchmod(to, old.st_mode & 07777);
+}
+
+}  // namespace
+
+FileStamp stampOf(const struct stat& st) {
+    return FileStamp{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+                     static_cast<uint64_t>(st.st_size), nanoseconds(st.st_mtim),
+                     nanoseconds(st.st_ctim)};
+}
+
+Error holdFolder(const fs::path& folder, int& fd) {
+    fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return kOk;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return kOk;
+    const bool taken = errno == EWOULDBLOCK;
+    ::close(fd);
+    fd = -1;
+    return taken ? kAccessDenied : kOk;
+}
+
+Error makeAnew(const fs::path& path, mode_t mode, int& fd) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
+                    mode);
+        if (fd >= 0) return kOk;
+        if (errno != EEXIST) return fromErrno(errno);
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0) continue;  // gone meanwhile
+        const bool replaceable =
+            S_ISLNK(st.st_mode) || (S_ISREG(st.st_mode) && !readOnlyMode(st.st_mode));
+        if (!replaceable) return kAccessDenied;
+        if (::unlink(path.c_str()) != 0 && errno != ENOENT) return fromErrno(errno);
+    }
+    return kAccessDenied;
+}
+
+PendingFiles::~PendingFiles() {
+    for (auto& [id, pending] : files_)
+        drop(pending);
+}
+
+void PendingFiles::drop(Pending& pending) {
+    if (!pending.path.empty() && stillNamed(pending.lock, pending.path))
+        ::unlink(pending.path.c_str());
+    ::close(pending.lock);
+}
+
+Error PendingFiles::make(const fs::path& target, NewFile& made, int& fd) {
+    struct stat old {};
+    if (::stat(target.c_str(), &old) != 0) return fromErrno(errno);
+    if (!S_ISREG(old.st_mode) || readOnlyMode(old.st_mode)) return kAccessDenied;
+    const fs::path folder = target.parent_path();
+    const std::string prefix = pendingPrefix(target);
+    removeStale(folder, prefix);
+    // Names never run out: a name taken is passed over for another random one.
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        const fs::path path = folder / (prefix + randomSuffix());
+        UniqueFd file(::open(path.c_str(),
+                             O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600));
+        if (file.get() < 0) {
+            if (errno == EEXIST) continue;
+            return fromErrno(errno);
+        }
+        // Another run's sweep may have taken the file between its making and its lock.
+        const bool locked = ::flock(file.get(), LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+        if (!locked || !stillNamed(file.get(), path)) continue;
+        // A second descriptor of the same open file keeps the lock once the handle is closed.
+        const int lock = ::fcntl(file.get(), F_DUPFD_CLOEXEC, 0);
+        if (lock < 0) {
+            ::unlink(path.c_str());
+            return fromErrno(errno);
+        }
+        copyAttributes(target, old, file.get());
+        made = NewFile{++lastId_};
+        files_[made.id] = Pending{path, target, lock};
+        fd = file.release();
+        return kOk;
+    }
+    return kAccessDenied;
+}
+
+Error PendingFiles::commit(NewFile made, const fs::path& target, const FileStamp& expected) {
+    auto found = files_.find(made.id);
+    if (found == files_.end()) return kFileNotFound;
+    Pending& pending = found->second;
+    if (target != pending.target || !stillNamed(pending.lock, pending.path)) return kAccessDenied;
+    UniqueFd library(::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (library.get() < 0) return fromErrno(errno);
+    // Every instance commits this library under this lock, so nothing comes between the check
+    // that the library is still the file loaded and the rename.
+    struct stat held {
+    }, named{};
+    if (!lockWaiting(library.get()) || ::fstat(library.get(), &held) != 0 ||
+        stampOf(held) != expected || ::stat(target.c_str(), &named) != 0 ||
+        !sameFile(held, named) || readOnlyMode(named.st_mode))
+        return kAccessDenied;
+    if (::fsync(pending.lock) != 0) return kWriteFault;
+    if (::rename(pending.path.c_str(), target.c_str()) != 0) return fromErrno(errno);
+    syncFolder(target.parent_path());
+    // The new file is the library now; its lock goes before the library's, so that a commit
+    // waiting for the library finds it unlocked.
+    pending.path.clear();
+    drop(pending);
+    files_.erase(found);
+    return kOk;
+}
+
+Error PendingFiles::discard(NewFile made) {
+    auto found = files_.find(made.id);
+    if (found == files_.end()) return kFileNotFound;
+    drop(found->second);
+    files_.erase(found);
+    return kOk;
+}
+
+}  // namespace dos

@@ -1,0 +1,66 @@
+// What keeps Glyphary's files its own where other programs, other users and other instances of
+// it share the folders: files made anew that never follow a link, the hold on a folder that
+// keeps a second instance away, and the new files of rewrites, each made and locked beside the
+// real library and put in its place only under the library's lock, and only while the library
+// is still the file that was loaded.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+
+#include "dos/Dos.h"
+
+namespace dos {
+
+FileStamp stampOf(const struct stat& st);
+inline bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Holds `folder` with an advisory lock on the folder itself, which leaves nothing behind; `fd`
+// keeps the hold until it is closed. kAccessDenied when another process holds it; kOk with `fd`
+// at -1 when the folder cannot be opened or locked at all (nothing of ours can be made there).
+Error holdFolder(const std::filesystem::path& folder, int& fd);
+
+// Makes `path` anew and empty, exclusively and never through a link: an old file or link of
+// that name goes as a name, so nothing is written into whatever was there. kAccessDenied for a
+// folder, FIFO, device or read-only file there.
+Error makeAnew(const std::filesystem::path& path, mode_t mode, int& fd);
+
+// The new files of rewrites that this Dos has made and not yet put in place or deleted. Each is
+// hidden beside the real file it is to replace, under a name only Glyphary makes, and locked
+// for as long as it exists, so that no other run takes it for one left by a crash.
+class PendingFiles {
+  public:
+    PendingFiles() = default;
+    ~PendingFiles();  // deletes those still pending
+    PendingFiles(const PendingFiles&) = delete;
+    PendingFiles& operator=(const PendingFiles&) = delete;
+
+    // Makes the new file for `target` (a real path: every link followed), removing first the
+    // new files of `target` that no live run holds. It carries what `target` carries besides
+    // its bytes, as far as the system lets this process: extended attributes (ACLs among them),
+    // owner and group, and mode. `fd` writes it.
+    Error make(const std::filesystem::path& target, NewFile& made, int& fd);
+    // Flushes the new file and renames it over `target`, then flushes the folder, if under the
+    // target's lock `target` is still exactly the file `expected` describes.
+    Error commit(NewFile made, const std::filesystem::path& target, const FileStamp& expected);
+    // Deletes the new file if it is still there and still the one made.
+    Error discard(NewFile made);
+
+  private:
+    struct Pending {
+        std::filesystem::path path;    // ".FONTS.FNT." and a random suffix
+        std::filesystem::path target;  // the real file it is to replace
+        int lock = -1;                 // the lock's own descriptor, open while the file exists
+    };
+    static void drop(Pending& pending);
+
+    std::map<uint32_t, Pending> files_;
+    uint32_t lastId_ = 0;
+};
+
+}  // namespace dos
