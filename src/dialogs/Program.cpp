@@ -1,5 +1,6 @@
 #include "dialogs/Program.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -22,6 +23,12 @@ shell::ProgramHooks programHooks(Program& program) {
     };
     hooks.commands[3] = [&program] { removeAllFonts(program.shell, program.library); };
     hooks.commands[4] = [&program] { chooser::runOptions(program.chooser); };
+    // Each command checks the library afresh: what an earlier one found sound does not count.
+    for (std::function<void()>& command : hooks.commands)
+        command = [&program, run = std::move(command)] {
+            program.library.state.soundStamp.reset();
+            run();
+        };
     return hooks;
 }
 

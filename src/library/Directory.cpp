@@ -70,6 +70,19 @@ Status checkLibrary(dos::Dos& d, dos::Handle handle) {
     return next == count ? Status::Done : Status::Damaged;
 }
 
+Status checkCurrentLibrary(Library& library, dos::Handle handle) {
+    std::optional<dos::FileStamp>& sound = library.state.soundStamp;
+    // Taken before the walk, so that a change made while it runs shows at the next comparison.
+    const dos::Result<dos::FileStamp> now = library.dos().stamp(handle);
+    if (now.ok() && sound == now.value) return Status::Done;
+    const Status status = checkLibrary(library.dos(), handle);
+    if (status == Status::Done && now.ok())
+        sound = now.value;
+    else
+        sound.reset();
+    return status;
+}
+
 bool isDamaged(dos::Dos& dos, dos::Handle handle) {
     return checkLibrary(dos, handle) != Status::Done;
 }
@@ -94,7 +107,7 @@ Status readDirectory(Library& library, dos::Handle handle) {
     if (!readFully(d, handle, s.header.bytes)) s.header = LibraryHeader{};
     if (s.header.fontCount() == 0) return Status::NoFonts;
     // A file that cannot be read to the end of its headers cannot be shown either.
-    if (checkLibrary(d, handle) != Status::Done) return Status::Damaged;
+    if (checkCurrentLibrary(library, handle) != Status::Done) return Status::Damaged;
 
     const uint32_t bytes = kEntrySize * s.header.fontCount();
     dos::Result<dos::MemoryBlock> block = dos::MemoryBlock::forBytes(d, bytes);

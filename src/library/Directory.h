@@ -30,6 +30,9 @@ inline constexpr uint8_t kMaxReadableFonts = 8;
 // directory and one 11-byte read per block) and holds no memory block; the handle's position is
 // not kept.
 Status checkLibrary(dos::Dos& dos, dos::Handle handle);
+// checkLibrary of the current library's open `handle`, unless this command already found this
+// very file sound and nothing has changed it since.
+Status checkCurrentLibrary(Library& library, dos::Handle handle);
 // Whether checkLibrary finds anything but a sound library.
 bool isDamaged(dos::Dos& dos, dos::Handle handle);
 

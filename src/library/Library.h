@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "dos/Dos.h"
@@ -50,6 +51,10 @@ struct LibraryState {
 
     AddMode addMode = kNewFont;
     uint16_t targetFont = kNoFont;
+
+    // The library file as it stood when this command last found it sound: checked once, it is
+    // not walked again while it stays so (View File, then the load of Remove A Font).
+    std::optional<dos::FileStamp> soundStamp;
 };
 
 // What the library works with. The lifetime of `dos` exceeds the library's.

@@ -87,7 +87,7 @@ Status loadForRewrite(Library& library, const RewriteHooks& hooks) {
     if (!opened.ok()) return openFailure(library);
     const dos::Handle handle = opened.value;
     // A damaged library is never rewritten: it is refused before the scratch file is made.
-    if (Status sound = checkLibrary(d, handle); sound != Status::Done) {
+    if (Status sound = checkCurrentLibrary(library, handle); sound != Status::Done) {
         d.close(handle);
         return sound;
     }

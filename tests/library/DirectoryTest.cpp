@@ -2,6 +2,7 @@
 // font and the block of a font, size and style.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -188,6 +189,61 @@ TEST(IsDamaged, ReadsOneBlockHeaderPerBlock) {
     // The header, the directory, and one read for each of the 112 blocks.
     EXPECT_EQ(r.dos().callCount(dos::Call::Read) - readsBefore, 2u + 112);
     r.dos().close(h);
+}
+
+TEST(CheckCurrentLibrary, ASoundLibraryIsWalkedAgainOnlyOnceItChanged) {
+    namespace fs = std::filesystem;
+    const LibraryBuilder b = twoFonts();
+    const std::vector<uint8_t> file = b.bytes();
+    std::vector<uint8_t> broken = file;  // the same size, a block's dataOffset off by one
+    broken[b.blockPosition(1)] ^= 1;
+    struct Case {
+        std::string name;
+        std::function<void(LibraryRig&)> change;
+        Status expected;
+        bool walked;
+    };
+    const std::vector<Case> cases = {
+        {"unchanged", [](LibraryRig&) {}, Status::Done, false},
+        {"a byte appended",
+         [&](LibraryRig& r) {
+             std::vector<uint8_t> longer = file;
+             longer.push_back(0);
+             r.write(longer);
+         },
+         Status::Damaged, true},
+        {"replaced by a file of the same size",
+         [&](LibraryRig& r) {
+             r.drive().write("QUENDAL/OTHER", broken);
+             fs::rename(r.drive() / "QUENDAL/OTHER", r.drive() / support::kLibraryFile);
+         },
+         Status::Damaged, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LibraryRig r;
+        r.write(file);
+        dos::Handle h = r.open();
+        ASSERT_EQ(library::checkCurrentLibrary(r.library, h), Status::Done);
+        r.dos().close(h);
+        c.change(r);
+        h = r.open();
+        const uint64_t readsBefore = r.dos().callCount(dos::Call::Read);
+        EXPECT_EQ(library::checkCurrentLibrary(r.library, h), c.expected);
+        EXPECT_EQ(r.dos().callCount(dos::Call::Read) > readsBefore, c.walked);
+        r.dos().close(h);
+    }
+
+    // Only a sound library is remembered: a damaged one is walked each time.
+    LibraryRig r;
+    r.write(broken);
+    for (int i = 0; i < 2; ++i) {
+        dos::Handle h = r.open();
+        const uint64_t readsBefore = r.dos().callCount(dos::Call::Read);
+        EXPECT_EQ(library::checkCurrentLibrary(r.library, h), Status::Damaged);
+        EXPECT_GT(r.dos().callCount(dos::Call::Read), readsBefore) << "check " << i;
+        r.dos().close(h);
+    }
 }
 
 // Loads `b` and lists the sizes of font `font`.
