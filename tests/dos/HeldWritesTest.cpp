@@ -91,6 +91,9 @@ TEST_F(HeldWritesTest, EveryHandleSeesWhatAnotherWrote) {
     dos.seek(writer.value, 0, SeekFrom::End);
     dos.write(writer.value, bytes("gh"));
     EXPECT_EQ(dos.seek(reader.value, 0, SeekFrom::End).value, 8u) << "at a seek from the end";
+    dos.write(writer.value, bytes("h"));
+    EXPECT_EQ(dos.stamp(reader.value).value.size, 9u) << "in a stamp";
+    dos.seek(writer.value, 8, SeekFrom::Start);
     dos.write(writer.value, bytes("i"));
     std::array<uint8_t, dos::kDtaSize> dta{};
     dos.setDiskTransferArea(dta);
