@@ -2,6 +2,7 @@
 #include "shell/Shell.h"
 
 #include "host/Backend.h"
+#include "host/ZoneTable.h"
 
 namespace shell {
 
@@ -103,7 +104,8 @@ void runProgram(Shell& shell, const ProgramHooks& hooks) {
     // Withdrawn whether or not there is a pointer.
     host.clearZones();
     host.resetInput();
-    registerPointerZones(shell, kEmptyZoneTable);
+    // Before any dialog has a table of its own: the head and the end word, no zones.
+    registerPointerZones(shell, host::encodeZoneTable({}));
     if (hooks.locateLibrary) hooks.locateLibrary();
     host.setInputMode(1);
     // The reservedMessageBuffer, slot 0 for the whole run; without it the program carries on.

@@ -72,10 +72,6 @@ struct Shell {
     ShellState state{};
 };
 
-// The table that start-up registers before any dialog has one of its own: the head (0, 2) and
-// the end word, no zones.
-inline constexpr std::array<uint8_t, 6> kEmptyZoneTable = {0x00, 0x00, 0x02, 0x00, 0xFF, 0xFF};
-
 // ---- start-up steps ----
 void shrinkProgramMemory(Shell& shell);
 void readScreenLayout(Shell& shell);

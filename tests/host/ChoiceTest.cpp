@@ -34,7 +34,8 @@ ChoiceParams grid(uint8_t items, uint8_t columns, uint8_t first = 0) {  // 1 x 6
     return p;
 }
 
-constexpr std::array<uint8_t, 6> kEscOnly = {1, 1, 1, 1, 1, 1};
+constexpr std::array<uint8_t, 6> kEscOnly = {kScanEsc, kScanEsc, kScanEsc,
+                                             kScanEsc, kScanEsc, kScanEsc};
 
 struct Case {
     const char* what;
@@ -167,7 +168,7 @@ TEST(Choice, ClicksEndOnZonesAndItemsOnlyWhileThePointerShows) {
 
 TEST(Choice, EndKeysAndArrowFlagsLastUntilReplaced) {
     HostRig rig("F1\nF1\nUp\nUp\nEnter");
-    rig.host.setEndKeys({0x3B, 1, 1, 1, 1, 1});
+    rig.host.setEndKeys({kScanF1, kScanEsc, kScanEsc, kScanEsc, kScanEsc, kScanEsc});
     rig.host.setArrowEndKeys(1, 1, 0, 0);
     EXPECT_EQ(rig.host.runChoice(menu()).endCode, 0x3B);
     EXPECT_EQ(rig.host.runChoice(menu()).endCode, 0x3B);
@@ -196,7 +197,7 @@ TEST(ButtonBar, EndsOnTabEscEnterAndClicksButNotOnChoiceKeys) {
     };
     for (const BarCase& c : cases) {
         HostRig rig(c.script);
-        rig.host.setEndKeys({0x3B, 0x48, 1, 1, 1, 1});
+        rig.host.setEndKeys({kScanF1, kScanUp, kScanEsc, kScanEsc, kScanEsc, kScanEsc});
         rig.host.setArrowEndKeys(1, 1, 1, 1);
         rig.host.registerZones(zones);
         rig.host.showPointer();

@@ -85,7 +85,7 @@ TEST(Editor, ClickInAZoneEndsItWhen68hNamesThePointer) {
     EXPECT_EQ(rig.host.pointerReport().itemColumn, 2);
 
     HostRig ignored("click 7 28\nEnter");
-    ignored.host.setEndKeys({0x48, 0x50, 0x01, 0x01, 0x3B, 0x3B});
+    ignored.host.setEndKeys({kScanUp, kScanDown, kScanEsc, kScanEsc, kScanF1, kScanF1});
     ignored.host.registerZones(zones);
     ignored.host.showPointer();
     EXPECT_EQ(ignored.host.editText(name, 5, 22, 42).endKey, 0x1C);

@@ -20,6 +20,23 @@ TEST(ZoneTable, RecordsAreLaidOutFieldByField) {
     EXPECT_EQ(decodeZoneTable(expected), zones);
 }
 
+TEST(ZoneTable, ADialogsOwnTableIsWrittenWholeOrNotAtAll) {
+    const std::vector<Zone> zones = {RectZone{1, 2, 3, 4, 0, 0xFF}, GridZone{}};
+    ZoneTableBytes<1, 1> exact{};
+    ASSERT_TRUE(writeZoneTable(exact, zones));
+    EXPECT_EQ(std::vector<uint8_t>(exact.begin(), exact.end()), encodeZoneTable(zones));
+
+    // Room to spare is zero after the end word; too little room is left as it was.
+    std::vector<uint8_t> roomy(exact.size() + 3, 0xAA);
+    ASSERT_TRUE(writeZoneTable(roomy, zones));
+    EXPECT_EQ(std::vector<uint8_t>(roomy.begin(), roomy.begin() + exact.size()),
+              encodeZoneTable(zones));
+    EXPECT_EQ(std::vector<uint8_t>(roomy.end() - 3, roomy.end()), std::vector<uint8_t>(3, 0));
+    std::vector<uint8_t> tight(exact.size() - 1, 0xAA);
+    EXPECT_FALSE(writeZoneTable(tight, zones));
+    EXPECT_EQ(tight, std::vector<uint8_t>(exact.size() - 1, 0xAA));
+}
+
 TEST(ZoneTable, DecodingStopsAtTheEndByteAndAtDamage) {
     std::vector<uint8_t> table = encodeZoneTable(std::vector<Zone>{RectZone{1, 2, 3, 4, 0, 0xFF}});
     table.pop_back();  // the end marker as a single byte

@@ -4,6 +4,7 @@
 #include <numeric>
 #include <vector>
 
+#include "host/ZoneTable.h"
 #include "shell/ShellRig.h"
 
 namespace {
@@ -153,7 +154,7 @@ TEST(PointerRoutines, SilentUnlessPointerPresentIsOne) {
         shell::showPointer(rig.shell);
         shell::hidePointer(rig.shell);
         shell::clearPointerZones(rig.shell);
-        shell::registerPointerZones(rig.shell, shell::kEmptyZoneTable);
+        shell::registerPointerZones(rig.shell, host::encodeZoneTable({}));
         EXPECT_TRUE(rig.host.calls().empty()) << "pointerPresent " << int{present};
     }
     ShellRig rig;
@@ -161,7 +162,7 @@ TEST(PointerRoutines, SilentUnlessPointerPresentIsOne) {
     shell::showPointer(rig.shell);
     shell::hidePointer(rig.shell);
     shell::clearPointerZones(rig.shell);
-    shell::registerPointerZones(rig.shell, shell::kEmptyZoneTable);
+    shell::registerPointerZones(rig.shell, host::encodeZoneTable({}));
     EXPECT_EQ(rig.host.transcript(),
               "77h\n"
               "78h\n"
@@ -218,7 +219,8 @@ TEST(MessageBox, BorrowsSlotZeroAndGivesTheDialogItsBufferBack) {
 
 TEST(MessageBox, WithNoBufferHeldTheHostIsLeftWithNoSaveArea) {
     ShellRig rig("Esc\n");
-    rig.virtualHost.setEndKeys({host::kScanF1, host::kScanEsc, 1, 1, 1, 1});
+    rig.virtualHost.setEndKeys({host::kScanF1, host::kScanEsc, host::kScanEsc, host::kScanEsc,
+                                host::kScanEsc, host::kScanEsc});
     shell::showMessage(rig.shell, host::text("*** x ***"));
     std::vector<HostCall> areas = rig.host.callsTo(0x2E);
     ASSERT_EQ(areas.size(), 2u);
@@ -257,7 +259,8 @@ TEST(HelpBox, ThreeLinesInItsOwnBufferAndEndsWithThePointerShown) {
 TEST(NoFontsBox, DrawsIntoTheCurrentAreaAndKeepsOnlyTheKey) {
     ShellRig rig("Esc\n");
     rig.startUp();
-    rig.virtualHost.setEndKeys({host::kScanF1, host::kScanEsc, 1, 1, 1, 1});
+    rig.virtualHost.setEndKeys({host::kScanF1, host::kScanEsc, host::kScanEsc, host::kScanEsc,
+                                host::kScanEsc, host::kScanEsc});
     rig.shell.state.lastItem = 4;
     shell::showNoFontsBox(rig.shell);
     EXPECT_EQ(rig.host.transcript(),
