@@ -50,14 +50,6 @@ bool menuShown(const Tmux& tmux) {
     return tmux.waitForText("═ Glyphary ═");
 }
 
-void expectTerminalRestored(const Tmux& tmux) {
-    terminal::TerminalModes modes = tmux.modes();
-    EXPECT_FALSE(modes.alternateScreen);
-    EXPECT_FALSE(modes.mouseReporting);
-    EXPECT_FALSE(modes.keypad);
-    EXPECT_TRUE(modes.cursorVisible);
-}
-
 TEST(MainMenu, WindowAndButtonsSitWhereTheMenuPutsThem) {
     GLYPHARY_REQUIRE_TMUX();
     support::TempFolder drive;
@@ -144,7 +136,7 @@ TEST_P(MainMenuEnds, WithStatusZeroTheScratchFileGoneAndTheTerminalBack) {
         tmux.keys({key});
     EXPECT_EQ(tmux.waitForExit(), 0) << tmux.dump();
 
-    expectTerminalRestored(tmux);
+    terminal::expectTerminalRestored(tmux);
     EXPECT_EQ(tmux.region(kTitleRow, 0, 79), std::string(80, ' ')) << tmux.dump();
     if (way.quendalFolder) {
         EXPECT_EQ(drive.list(), std::vector<std::string>{"QUENDAL"});
@@ -184,7 +176,7 @@ TEST_P(MainMenuMouse, ClicksChooseContinueAndQuit) {
 
     tmux.click(21, 40);  // Quit
     EXPECT_EQ(tmux.waitForExit(), 0) << tmux.dump();
-    expectTerminalRestored(tmux);
+    terminal::expectTerminalRestored(tmux);
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, MainMenuMouse,
@@ -253,7 +245,7 @@ TEST_P(TerminalOnSignal, IsPutBack) {
     std::optional<int> status = tmux.waitForExit();
     ASSERT_TRUE(status.has_value());
     EXPECT_NE(*status, 0);
-    expectTerminalRestored(tmux);
+    terminal::expectTerminalRestored(tmux);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, TerminalOnSignal,

@@ -12,6 +12,22 @@
 
 namespace terminal {
 
+namespace {
+
+// In a child just forked: becomes `arguments`, outside any tmux the tests themselves run in.
+[[noreturn]] void become(const std::vector<std::string>& arguments) {
+    unsetenv("TMUX");
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+}
+
+}  // namespace
+
 int startProcess(const std::vector<std::string>& arguments) {
     if (arguments.empty()) return -1;
     pid_t child = fork();
@@ -20,14 +36,7 @@ int startProcess(const std::vector<std::string>& arguments) {
         for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
             dup2(null, fd);
         close(null);
-        unsetenv("TMUX");
-        std::vector<char*> argv;
-        for (const std::string& argument : arguments) {
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        }
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
+        become(arguments);
     }
     return child;
 }
@@ -68,14 +77,7 @@ ProcessResult runProcess(const std::vector<std::string>& arguments,
         for (int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1], null})
             close(fd);
         if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(127);
-        unsetenv("TMUX");
-        std::vector<char*> argv;
-        for (const std::string& argument : arguments) {
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        }
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
+        become(arguments);
     }
     close(outPipe[1]);
     close(errPipe[1]);

@@ -22,14 +22,6 @@ constexpr std::string_view kLibrary = "QUENDAL/FONTS.FNT";
 constexpr std::string_view kMenuTitle = " Glyphary ";
 constexpr std::string_view kFormTitle = " Add a Font ";
 
-void expectTerminalRestored(const Tmux& tmux) {
-    terminal::TerminalModes modes = tmux.modes();
-    EXPECT_FALSE(modes.alternateScreen);
-    EXPECT_FALSE(modes.mouseReporting);
-    EXPECT_FALSE(modes.keypad);
-    EXPECT_TRUE(modes.cursorVisible);
-}
-
 // Drive C: holds the library, drive D: the source font D:\ROMAN.FNT.
 struct Session {
     explicit Session(const LibraryBuilder& library, TmuxOptions options = {})
@@ -203,7 +195,7 @@ TEST_P(StopSignal, EndsThroughTheShutDownWith128PlusItsNumber) {
     ASSERT_TRUE(s.c.exists("TMP.ZUV"));
     ASSERT_TRUE(s.tmux.signal(GetParam()));
     EXPECT_EQ(s.tmux.waitForExit(), 128 + GetParam()) << s.tmux.dump();
-    expectTerminalRestored(s.tmux);
+    terminal::expectTerminalRestored(s.tmux);
     EXPECT_EQ(s.c.list(), std::vector<std::string>{"QUENDAL"});
     EXPECT_EQ(s.c.list("QUENDAL"), std::vector<std::string>{"FONTS.FNT"});
     EXPECT_EQ(s.c.read(kLibrary), before);

@@ -29,6 +29,8 @@
 //   taken in all that the program wrote, so modes() and screen() show what it left.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -115,6 +117,16 @@ class Tmux {
     std::string socket_;
     bool started_ = false;
 };
+
+// Expects the terminal as the program found it: no alternate screen, mouse reporting or keypad
+// mode left on, and the cursor shown.
+inline void expectTerminalRestored(const Tmux& tmux) {
+    TerminalModes modes = tmux.modes();
+    EXPECT_FALSE(modes.alternateScreen);
+    EXPECT_FALSE(modes.mouseReporting);
+    EXPECT_FALSE(modes.keypad);
+    EXPECT_TRUE(modes.cursorVisible);
+}
 
 // Columns `left` to `right` of a UTF-8 line, counted in characters.
 std::string columns(std::string_view line, int left, int right);
