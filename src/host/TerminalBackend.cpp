@@ -3,7 +3,6 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,7 +10,6 @@
 #include <cerrno>
 #include <clocale>
 #include <csignal>
-#include <cstring>
 #include <ctime>
 #include <deque>
 #include <optional>
@@ -21,6 +19,7 @@
 #include "host/TerminalGlyphs.h"
 #include "host/TerminalInfo.h"
 #include "host/TerminalInput.h"
+#include "host/TerminalSignals.h"
 
 namespace host {
 
@@ -28,108 +27,6 @@ namespace {
 
 // How long an Esc waits for the rest of a sequence before it counts as the Esc key.
 constexpr long kEscDelayMs = 25;
-// Signals that end the program at once; the terminal is put back before they take effect.
-constexpr std::array kFatalSignals{SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-// Also fatal when nothing catches them for a clean end.
-constexpr std::array kStopSignals{SIGHUP, SIGINT, SIGTERM};
-constexpr size_t kHandled = kFatalSignals.size() + kStopSignals.size();
-
-// What a signal handler needs: the bytes that put the terminal back and its modes from before,
-// and the note that the terminal changed size. A handler can reach nothing but process-wide
-// state, so this is the one such object; it is filled before `armed` is set.
-struct SignalState {
-    std::array<char, 512> bytes{};
-    size_t length = 0;
-    termios tty{};
-    bool haveTty = false;
-    std::array<int, kHandled> signals{};
-    std::array<struct sigaction, kHandled> previous{};
-    std::array<bool, kHandled> installed{};
-    struct sigaction previousResize {};
-    sigset_t previousMask{};
-    volatile sig_atomic_t armed = 0;
-    volatile sig_atomic_t resized = 0;
-    bool held = false;  // a TerminalBackend holds the terminal
-};
-SignalState signalState;
-
-void writeAll(const char* bytes, size_t length) {
-    while (length > 0) {
-        ssize_t written = ::write(STDOUT_FILENO, bytes, length);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return;
-        bytes += written;
-        length -= static_cast<size_t>(written);
-    }
-}
-
-// Async-signal-safe: only tcsetattr and write.
-void restoreTerminalNow() {
-    SignalState& state = signalState;
-    if (!state.armed) return;
-    state.armed = 0;
-    writeAll(state.bytes.data(), state.length);
-    if (state.haveTty) tcsetattr(STDIN_FILENO, TCSANOW, &state.tty);
-}
-
-void onFatalSignal(int signal) {
-    int saved = errno;
-    restoreTerminalNow();
-    // What was there before (the default action, or a sanitizer's report) then takes the signal.
-    for (size_t i = 0; i < kHandled; ++i) {
-        if (signalState.installed[i] && signalState.signals[i] == signal) {
-            sigaction(signal, &signalState.previous[i], nullptr);
-        }
-    }
-    errno = saved;
-    raise(signal);
-}
-
-void onResize(int) {
-    signalState.resized = 1;
-}
-
-void installSignalHandlers(bool stopSignalsToo) {
-    SignalState& state = signalState;
-    size_t count = 0;
-    for (int signal : kFatalSignals)
-        state.signals[count++] = signal;
-    for (int signal : kStopSignals)
-        state.signals[count++] = stopSignalsToo ? signal : 0;
-    for (size_t i = 0; i < kHandled; ++i) {
-        state.installed[i] = false;
-        if (state.signals[i] == 0) continue;
-        if (sigaction(state.signals[i], nullptr, &state.previous[i]) != 0) continue;
-        // A signal the caller chose to ignore (nohup) stays ignored.
-        if (!(state.previous[i].sa_flags & SA_SIGINFO) && state.previous[i].sa_handler == SIG_IGN) {
-            continue;
-        }
-        struct sigaction action {};
-        action.sa_handler = onFatalSignal;
-        sigfillset(&action.sa_mask);
-        state.installed[i] = sigaction(state.signals[i], &action, nullptr) == 0;
-    }
-    // A change of size is taken only while input is awaited (ppoll), so it is never missed.
-    struct sigaction action {};
-    action.sa_handler = onResize;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGWINCH, &action, &state.previousResize);
-    sigset_t resize;
-    sigemptyset(&resize);
-    sigaddset(&resize, SIGWINCH);
-    sigprocmask(SIG_BLOCK, &resize, &state.previousMask);
-}
-
-void removeSignalHandlers() {
-    SignalState& state = signalState;
-    for (size_t i = 0; i < kHandled; ++i) {
-        if (state.installed[i]) sigaction(state.signals[i], &state.previous[i], nullptr);
-        state.installed[i] = false;
-    }
-    sigaction(SIGWINCH, &state.previousResize, nullptr);
-    sigprocmask(SIG_SETMASK, &state.previousMask, nullptr);
-}
-
 bool localeIsUtf8() {
     const char* codeset = nl_langinfo(CODESET);
     if (codeset == nullptr) return false;
@@ -178,18 +75,10 @@ struct TerminalBackend::Impl {
     bool lineDrawing = false;
     int cursorRow = -1, cursorColumn = -1;
 
-    ~Impl() {
-        if (signalState.armed) {
-            writeAll(signalState.bytes.data(), signalState.length);
-            signalState.armed = 0;
-        }
-        if (signalState.haveTty) tcsetattr(STDIN_FILENO, TCSANOW, &signalState.tty);
-        removeSignalHandlers();
-        signalState.held = false;
-    }
+    ~Impl() { releaseTerminal(); }
 
     void flush() {
-        writeAll(out.data(), out.size());
+        writeToTerminal(out);
         out.clear();
     }
 
@@ -380,7 +269,7 @@ struct TerminalBackend::Impl {
                                       pollfd{stop ? stop->wakeDescriptor() : -1, POLLIN, 0}};
         timespec escDelay{0, kEscDelayMs * 1000000L};
         int ready = ppoll(watched.data(), stop ? 2 : 1, decoder.waiting() ? &escDelay : nullptr,
-                          &signalState.previousMask);
+                          &waitMask());
         if (ready < 0) return errno == EINTR || errno == EAGAIN;
         std::vector<TerminalEvent> events;
         if (ready == 0) decoder.timeout(events);
@@ -407,8 +296,10 @@ struct TerminalBackend::Impl {
                 pending.pop_front();
                 return event;
             }
-            if (signalState.resized) {
-                signalState.resized = 0;
+            if (takeResize()) {
+                // What is half read was typed at what the terminal showed before (perhaps the
+                // notice, where keys count for nothing).
+                decoder = TerminalDecoder(unicode);
                 readSize();
                 draw();
             }
@@ -420,11 +311,6 @@ struct TerminalBackend::Impl {
 
 std::unique_ptr<TerminalBackend> TerminalBackend::open(std::string& whyNot,
                                                        const StopSignals* stop) {
-    SignalState& state = signalState;
-    if (state.held) {
-        whyNot = "the terminal is already in use";
-        return nullptr;
-    }
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         whyNot = "standard input and output must be a terminal";
         return nullptr;
@@ -432,38 +318,24 @@ std::unique_ptr<TerminalBackend> TerminalBackend::open(std::string& whyNot,
     std::setlocale(LC_ALL, "");
     std::optional<TerminalInfo> info = readTerminalInfo(whyNot);
     if (!info) return nullptr;
+    if (!holdTerminal(stop == nullptr)) {
+        whyNot = "the terminal is already in use";
+        return nullptr;
+    }
 
     auto impl = std::make_unique<Impl>();
     impl->info = std::move(*info);
     impl->stop = stop;
     impl->unicode = localeIsUtf8();
     impl->decoder = TerminalDecoder(impl->unicode);
-    state.held = true;
-    state.armed = 0;
-    state.resized = 0;
-    state.haveTty = tcgetattr(STDIN_FILENO, &state.tty) == 0;
-    installSignalHandlers(stop == nullptr);
 
     const TerminalInfo& caps = impl->info;
     // The pointer's presses and wheel, reported as SGR where the terminal knows it.
     constexpr std::string_view kMouseOn = "\033[?1000h\033[?1006h";
     constexpr std::string_view kMouseOff = "\033[?1000l\033[?1002l\033[?1003l\033[?1006l";
-    std::string restore = caps.resetAttributes + caps.exitLineDrawing + caps.showCursor +
-                          caps.keypadOff + (caps.mouse ? std::string(kMouseOff) : "") +
-                          caps.exitScreen;
-    state.length = std::min(restore.size(), state.bytes.size());
-    std::memcpy(state.bytes.data(), restore.data(), state.length);
-    state.armed = 1;
-
-    if (state.haveTty) {
-        termios raw = state.tty;
-        // Keys one at a time and unechoed; Ctrl-C still interrupts, and Enter stays CR.
-        raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
-        raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IXON);
-        raw.c_cc[VMIN] = 1;
-        raw.c_cc[VTIME] = 0;
-        tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-    }
+    armRestore(caps.resetAttributes + caps.exitLineDrawing + caps.showCursor + caps.keypadOff +
+               (caps.mouse ? std::string(kMouseOff) : "") + caps.exitScreen);
+    readKeysOneByOne();
     impl->out = caps.enterScreen + caps.hideCursor + caps.keypadOn +
                 (caps.mouse ? std::string(kMouseOn) : "");
     impl->readSize();
