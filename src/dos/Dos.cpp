@@ -1,5 +1,5 @@
-// The Dos façade: each service is counted for fault injection and handed to the part of the
-// layer that does its job.
+// The Dos façade: each service is told to the hook, if one is installed, and handed to the part
+// of the layer that does its job.
 #include "dos/Dos.h"
 
 #include <optional>
@@ -7,9 +7,9 @@
 #include "dos/Arena.h"
 #include "dos/Drives.h"
 #include "dos/Entries.h"
-#include "dos/Faults.h"
 #include "dos/Files.h"
 #include "dos/Folders.h"
+#include "dos/Hook.h"
 #include "dos/HostFiles.h"
 #include "dos/Paths.h"
 #include "dos/Search.h"
@@ -31,13 +31,13 @@ struct Dos::Impl {
     DriveTable drives;
     FolderCache cache;
     CriticalErrorHandler critical;
-    FaultInjector faults;
+    HookSlot hook;
     PathResolver paths{drives, cache, critical};
-    FileTable files{paths, faults};
+    FileTable files{paths, hook};
     DirectorySearch search;
     Arena arena;
     uint16_t programParagraphs;
-    PendingFiles pending;
+    PendingFiles pending{hook};
     std::optional<UniqueFd> driveHold;
 
     // The real file a library's path leads to, every link followed.
@@ -59,41 +59,41 @@ Dos::~Dos() = default;
 // ---- files ----
 
 Result<Handle> Dos::open(std::string_view path, Access access) {
-    if (Error e = impl_->faults.enter(Call::Open)) return {0, e};
+    if (Error e = impl_->hook.enter(Call::Open)) return {0, e};
     return impl_->files.open(path, access);
 }
 
 Result<Handle> Dos::create(std::string_view path, uint8_t attributes) {
-    if (Error e = impl_->faults.enter(Call::Create)) return {0, e};
+    if (Error e = impl_->hook.enter(Call::Create)) return {0, e};
     return impl_->files.create(path, attributes);
 }
 
 Error Dos::close(Handle handle) {
     // An injected failure still releases the handle, as a close whose last flush failed does.
-    Error injected = impl_->faults.enter(Call::Close);
+    Error injected = impl_->hook.enter(Call::Close);
     Error closed = impl_->files.close(handle);
     return closed == kInvalidHandle || injected == kOk ? closed : injected;
 }
 
 Result<uint16_t> Dos::read(Handle handle, std::span<uint8_t> buffer) {
-    if (Error e = impl_->faults.enter(Call::Read)) return {0, e};
+    if (Error e = impl_->hook.enter(Call::Read)) return {0, e};
     return impl_->files.read(handle, buffer);
 }
 
 Result<uint16_t> Dos::write(Handle handle, std::span<const uint8_t> data) {
     Impl& d = *impl_;
-    if (Error e = d.faults.enter(Call::Write)) return {0, e};
+    if (Error e = d.hook.enter(Call::Write)) return {0, e};
     return d.files.write(handle, data);
 }
 
 Result<uint32_t> Dos::seek(Handle handle, int32_t offset, SeekFrom from) {
-    if (Error e = impl_->faults.enter(Call::Seek)) return {0, e};
+    if (Error e = impl_->hook.enter(Call::Seek)) return {0, e};
     return impl_->files.seek(handle, offset, from);
 }
 
 Error Dos::remove(std::string_view path) {
-    if (Error e = impl_->faults.enter(Call::Delete)) return e;
-    impl_->files.flushAll();
+    if (Error e = impl_->hook.enter(Call::Delete)) return e;
+    impl_->files.flushAll(Call::Delete);
     std::filesystem::path removed;
     Error error = removeFile(impl_->paths, path, removed);
     if (error == kOk) impl_->files.forget(removed);
@@ -101,63 +101,63 @@ Error Dos::remove(std::string_view path) {
 }
 
 Error Dos::rename(std::string_view from, std::string_view to) {
-    if (Error e = impl_->faults.enter(Call::Rename)) return e;
-    impl_->files.flushAll();
-    return renameEntry(impl_->paths, from, to);
+    if (Error e = impl_->hook.enter(Call::Rename)) return e;
+    impl_->files.flushAll(Call::Rename);
+    return renameEntry(impl_->paths, impl_->hook, from, to);
 }
 
 Error Dos::commit(Handle handle) {
-    if (Error e = impl_->faults.enter(Call::Commit)) return e;
+    if (Error e = impl_->hook.enter(Call::Commit)) return e;
     return impl_->files.commit(handle);
 }
 
 Result<Handle> Dos::createUnique(std::string_view folder, std::string& path) {
-    if (Error e = impl_->faults.enter(Call::CreateUnique)) return {0, e};
+    if (Error e = impl_->hook.enter(Call::CreateUnique)) return {0, e};
     return impl_->files.createUnique(folder, path);
 }
 
 Result<Handle> Dos::createOwn(std::string_view path) {
-    if (Error e = impl_->faults.enter(Call::Create)) return {0, e};
+    if (Error e = impl_->hook.enter(Call::Create)) return {0, e};
     return impl_->files.createOwn(path);
 }
 
 Result<Handle> Dos::createReplacement(std::string_view path, NewFile& newFile) {
     Impl& d = *impl_;
-    if (Error e = d.faults.enter(Call::CreateUnique)) return {0, e};
-    d.files.flushAll();
+    if (Error e = d.hook.enter(Call::CreateUnique)) return {0, e};
+    d.files.flushAll(Call::CreateUnique);
     std::filesystem::path target;
     if (Error e = d.realTarget(path, target)) return {0, e};
     int fd = -1;
     if (Error e = d.pending.make(target, newFile, fd)) return {0, e};
-    Result<Handle> handle = d.files.adopt(fd, Access::ReadWrite);
+    Result<Handle> handle = d.files.adopt(fd, Access::ReadWrite, d.pending.pathOf(newFile));
     if (!handle.ok()) d.pending.discard(newFile);
     return handle;
 }
 
 Error Dos::replace(NewFile newFile, std::string_view path, const FileStamp& loaded) {
     Impl& d = *impl_;
-    if (Error e = d.faults.enter(Call::Replace)) return e;
-    d.files.flushAll();
+    if (Error e = d.hook.enter(Call::Replace)) return e;
+    d.files.flushAll(Call::Replace);
     std::filesystem::path target;
     if (Error e = d.realTarget(path, target)) return e;
     return d.pending.commit(newFile, target, loaded);
 }
 
 Error Dos::discard(NewFile newFile) {
-    if (Error e = impl_->faults.enter(Call::Delete)) return e;
+    if (Error e = impl_->hook.enter(Call::Delete)) return e;
     return impl_->pending.discard(newFile);
 }
 
 Error Dos::replace(std::string_view from, std::string_view to) {
-    if (Error e = impl_->faults.enter(Call::Replace)) return e;
-    impl_->files.flushAll();
-    return replaceFile(impl_->paths, from, to);
+    if (Error e = impl_->hook.enter(Call::Replace)) return e;
+    impl_->files.flushAll(Call::Replace);
+    return replaceFile(impl_->paths, impl_->hook, from, to);
 }
 
 // ---- memory ----
 
 Result<uint16_t> Dos::allocate(uint16_t paragraphs, uint16_t* largest) {
-    if (Error e = impl_->faults.enter(Call::Allocate)) {
+    if (Error e = impl_->hook.enter(Call::Allocate)) {
         if (largest) *largest = 0;
         return {0, e};
     }
@@ -165,12 +165,12 @@ Result<uint16_t> Dos::allocate(uint16_t paragraphs, uint16_t* largest) {
 }
 
 Error Dos::free(uint16_t segment) {
-    if (Error e = impl_->faults.enter(Call::Free)) return e;
+    if (Error e = impl_->hook.enter(Call::Free)) return e;
     return impl_->arena.free(segment);
 }
 
 Error Dos::resize(uint16_t segment, uint16_t paragraphs, uint16_t* largest) {
-    if (Error e = impl_->faults.enter(Call::Resize)) {
+    if (Error e = impl_->hook.enter(Call::Resize)) {
         if (largest) *largest = 0;
         return e;
     }
@@ -197,18 +197,18 @@ uint8_t Dos::currentDrive() const {
 }
 
 uint8_t Dos::selectDrive(uint8_t drive) {
-    if (impl_->faults.enter(Call::Any) == kOk) impl_->drives.select(drive);
+    if (impl_->hook.enter(Call::Any) == kOk) impl_->drives.select(drive);
     return impl_->drives.logicalDrives();
 }
 
 Error Dos::currentFolder(uint8_t drive, std::array<char, 64>& folder) {
-    if (Error e = impl_->faults.enter(Call::Any)) return e;
+    if (Error e = impl_->hook.enter(Call::Any)) return e;
     return impl_->drives.currentFolder(drive, folder);
 }
 
 Error Dos::changeFolder(std::string_view path) {
     Impl& d = *impl_;
-    if (Error e = d.faults.enter(Call::ChangeFolder)) return e;
+    if (Error e = d.hook.enter(Call::ChangeFolder)) return e;
     if (path.substr(0, path.find('\0')).empty()) return kPathNotFound;
     Location loc;
     if (Error e = d.paths.resolve(path, Target::Folder, loc)) return e;
@@ -222,7 +222,7 @@ uint16_t Dos::version() const {
 }
 
 Error Dos::probeBlockDevice(uint8_t drive) {
-    if (Error e = impl_->faults.enter(Call::Any)) return e;
+    if (Error e = impl_->hook.enter(Call::Any)) return e;
     return impl_->drives.probe(drive);
 }
 
@@ -233,18 +233,18 @@ uint16_t Dos::equipmentWord() const {
 // ---- directory search ----
 
 void Dos::setDiskTransferArea(std::span<uint8_t, kDtaSize> dta) {
-    impl_->faults.enter(Call::Any);
+    impl_->hook.enter(Call::Any);
     impl_->search.setTransferArea(dta);
 }
 
 Error Dos::findFirst(std::string_view pattern, uint8_t attributeMask) {
-    if (Error e = impl_->faults.enter(Call::FindFirst)) return e;
-    impl_->files.flushAll();  // the sizes it lists are those of the files as written
+    if (Error e = impl_->hook.enter(Call::FindFirst)) return e;
+    impl_->files.flushAll(Call::FindFirst);  // the sizes it lists are those of the files as written
     return impl_->search.findFirst(impl_->paths, pattern, attributeMask);
 }
 
 Error Dos::findNext() {
-    if (Error e = impl_->faults.enter(Call::FindNext)) return e;
+    if (Error e = impl_->hook.enter(Call::FindNext)) return e;
     return impl_->search.findNext();
 }
 
@@ -280,26 +280,10 @@ Error Dos::holdDrive(char letter) {
     return error;
 }
 
-// ---- fault injection ----
+// ---- the hook of a test ----
 
-void Dos::failCall(Call kind, uint64_t nth, Error error, bool persistent) {
-    impl_->faults.failCall(kind, nth, error, persistent);
-}
-
-void Dos::diskFullAfter(uint64_t bytes) {
-    impl_->faults.diskFullAfter(bytes);
-}
-
-void Dos::crashAtCall(uint64_t nth, PowerCut powerCut) {
-    impl_->faults.crashAtCall(nth, std::move(powerCut));
-}
-
-void Dos::clearFaults() {
-    impl_->faults.clear();
-}
-
-uint64_t Dos::callCount(Call kind) const {
-    return impl_->faults.count(kind);
+void Dos::setHook(Hook* hook) {
+    impl_->hook.set(hook);
 }
 
 }  // namespace dos

@@ -1,6 +1,6 @@
 // The operating-system services the utility runs on: drives mapped to host folders, DOS paths,
 // file handles, the conventional-memory arena, directory search, drives and the critical-error
-// hook, with fault injection for tests. Everything above this layer reaches files, memory,
+// vector, with a place for a test's hook. Everything above this layer reaches files, memory,
 // drives and folders only through a Dos object.
 #pragma once
 
@@ -18,6 +18,8 @@
 #include <vector>
 
 namespace dos {
+
+class Hook;
 
 // DOS error codes, as the services return them.
 enum Error : uint16_t {
@@ -74,36 +76,6 @@ inline constexpr size_t kDtaDate = 24;       // word
 inline constexpr size_t kDtaSize32 = 26;     // dword, the file's size
 inline constexpr size_t kDtaName = 30;       // 13 bytes, NUL-terminated 8.3 name
 
-// The kinds of call that fault injection can make fail. Every DOS service of the class that can
-// fail or change something counts as one call of Any, whether it succeeds, fails or crashes: the
-// calls below, and selectDrive, currentFolder, probeBlockDevice and setDiskTransferArea, which
-// have no kind of their own. The three queries that can do neither (currentDrive, version,
-// equipmentWord), the host-side helpers, memory(), programSegment(), programParagraphs(),
-// largestFreeParagraphs() and the critical-error vector count nothing.
-enum class Call : uint8_t {
-    Any,  // counts every call below
-    Open,
-    Create,
-    CreateUnique,
-    Close,
-    Read,
-    Write,
-    Seek,
-    Delete,
-    Rename,
-    Replace,
-    Commit,
-    Allocate,
-    Free,
-    Resize,
-    FindFirst,
-    FindNext,
-    ChangeFolder,
-};
-
-// What a test does at a crash point: it looks at the disk as a power cut there would leave it.
-using PowerCut = std::function<void()>;
-
 // A critical error (interrupt 24h): the drive (0 = A:) and the DOS error code.
 struct CriticalError {
     uint8_t drive;
@@ -159,7 +131,8 @@ class Dos {
     // service that looks at a file (a read, seek, commit or close through any of its handles, an
     // open or create of it, a rename, replace, delete or directory search) sends it first, so
     // each sees the file as written. A full disk therefore shows at the write that completes a
-    // piece or at the commit or close (kDiskFull); from then on the handle's writes fall short.
+    // piece or at the commit or close (kDiskFull): the piece goes out as far as it fits and the
+    // rest is lost, and from then on the handle's writes fall short.
     Result<Handle> open(std::string_view path, Access access);  // 3Dh
     // 3Ch: a new, empty file. An old file or link of that name goes as a name first, so
     // nothing is ever written into what was there; kAccessDenied for a folder, FIFO, device or
@@ -285,22 +258,11 @@ class Dos {
     // itself and leaves nothing behind; a folder that cannot be opened is not held.
     Error holdDrive(char letter);
 
-    // ---- fault injection for tests ----
-    // Calls are counted from this moment on: nth = 1 is the next call of `kind` (Any: of any
-    // kind). That call fails with `error` without doing anything, except that a failed close
-    // still releases its handle; `persistent`: it and every later call of that kind fail. A
-    // failure aimed at setDiskTransferArea, which cannot report one, is used up without effect;
-    // selectDrive then leaves the drive.
-    void failCall(Call kind, uint64_t nth, Error error, bool persistent = false);
-    // After `bytes` more bytes have gone out to files, the disk is full: the piece being sent
-    // out goes as far as it fits and the rest is lost (see above). A truncation still works.
-    void diskFullAfter(uint64_t bytes);
-    // Just before the `nth` call from now (of any kind) runs, `powerCut` is called to look at
-    // the disk as a crash there would leave it; then the call and the run go on. (Nothing is
-    // thrown, so a crash may fall on a call made by a destructor.)
-    void crashAtCall(uint64_t nth, PowerCut powerCut);
-    void clearFaults();
-    uint64_t callCount(Call kind = Call::Any) const;  // calls made so far
+    // ---- the hook of a test (Hook.h) ----
+    // Installs `hook` (nullptr: none), which sees every service call and every durable step
+    // from then on and may make calls fail; it must stay until it is replaced. The program
+    // itself installs none.
+    void setHook(Hook* hook);
 
   private:
     struct Impl;

@@ -29,18 +29,22 @@ Error removeFile(PathResolver& paths, std::string_view path, fs::path& removed) 
     return kOk;
 }
 
-Error renameEntry(PathResolver& paths, std::string_view from, std::string_view to) {
+Error renameEntry(PathResolver& paths, const HookSlot& hook, std::string_view from,
+                  std::string_view to) {
     Location src, dst;
     if (Error e = paths.resolveMove(from, to, src, dst)) return e;
     if (dst.hostName) return kAccessDenied;
     fs::path source = src.entryPath();
     // A folder may be renamed where it is but not moved, as in DOS.
     if (isFolder(source) && src.host != dst.host) return kAccessDenied;
-    if (::rename(source.c_str(), dst.entryPath().c_str()) != 0) return fromErrno(errno);
+    fs::path target = dst.entryPath();
+    if (::rename(source.c_str(), target.c_str()) != 0) return fromErrno(errno);
+    hook.step(DurableStep::Kind::Rename, Call::Rename, source, target);
     return kOk;
 }
 
-Error replaceFile(PathResolver& paths, std::string_view from, std::string_view to) {
+Error replaceFile(PathResolver& paths, const HookSlot& hook, std::string_view from,
+                  std::string_view to) {
     Location src, dst;
     if (Error e = paths.resolveMove(from, to, src, dst)) return e;
     fs::path source = src.entryPath();
@@ -63,9 +67,17 @@ Error replaceFile(PathResolver& paths, std::string_view from, std::string_view t
         UniqueFd fd(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
         if (fd.get() < 0 || ::fsync(fd.get()) != 0) return kWriteFault;
     }
+    hook.step(DurableStep::Kind::CommitFile, Call::Replace, source);
     if (::rename(source.c_str(), target.c_str()) != 0) return fromErrno(errno);
-    syncFolder(target.parent_path());
-    if (source.parent_path() != target.parent_path()) syncFolder(source.parent_path());
+    hook.step(DurableStep::Kind::Rename, Call::Replace, source, target);
+    // The rename lasts once the folders' entries are on the disk. The file is in its place
+    // either way, so a flush that fails is no failure of the replace.
+    const fs::path targetFolder = target.parent_path();
+    if (syncFolder(targetFolder))
+        hook.step(DurableStep::Kind::CommitFolder, Call::Replace, targetFolder);
+    const fs::path sourceFolder = source.parent_path();
+    if (sourceFolder != targetFolder && syncFolder(sourceFolder))
+        hook.step(DurableStep::Kind::CommitFolder, Call::Replace, sourceFolder);
     return kOk;
 }
 

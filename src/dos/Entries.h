@@ -6,13 +6,17 @@
 #include <filesystem>
 #include <string_view>
 
+#include "dos/Hook.h"
 #include "dos/Paths.h"
 
 namespace dos {
 
-// `removed` is the host path of the entry deleted.
+// `removed` is the host path of the entry deleted. The steps that last (renames and flushes)
+// are told to `hook`.
 Error removeFile(PathResolver& paths, std::string_view path, std::filesystem::path& removed);
-Error renameEntry(PathResolver& paths, std::string_view from, std::string_view to);
-Error replaceFile(PathResolver& paths, std::string_view from, std::string_view to);
+Error renameEntry(PathResolver& paths, const HookSlot& hook, std::string_view from,
+                  std::string_view to);
+Error replaceFile(PathResolver& paths, const HookSlot& hook, std::string_view from,
+                  std::string_view to);
 
 }  // namespace dos

@@ -21,14 +21,37 @@ constexpr Handle kFirstHandle = 5;  // after DOS's five standard handles
 
 }  // namespace
 
-FileTable::FileTable(PathResolver& paths, DiskSpace& disk) : paths_(paths), disk_(disk) {}
+// The hook's room, and each stretch of bytes that reached the file told to the hook.
+class FileTable::Disk final : public DiskSpace {
+  public:
+    Disk(const HookSlot& hook, const fs::path& file, Call service)
+        : hook_(hook), file_(file), service_(service) {}
+    uint64_t room() const override { return hook_.room(); }
+    void wrote(uint64_t bytes) override {
+        if (bytes > 0) hook_.step(DurableStep::Kind::Write, service_, file_, {}, bytes);
+    }
+
+  private:
+    const HookSlot& hook_;
+    const fs::path& file_;
+    Call service_;
+};
+
+FileTable::FileTable(PathResolver& paths, const HookSlot& hook) : paths_(paths), hook_(hook) {}
 
 FileTable::~FileTable() {
     // As when a program ends with files open: they are closed, and what they held back goes out.
-    for (BufferedFile& file : files_)
-        if (file.isOpen()) file.close(disk_);
+    for (size_t i = 0; i < files_.size(); ++i) {
+        if (!files_[i].isOpen()) continue;
+        Disk disk = diskOf(i, Call::Close);
+        files_[i].close(disk);
+    }
     for (const auto& [host, fd] : own_)
         if (fd >= 0) ::close(fd);
+}
+
+FileTable::Disk FileTable::diskOf(size_t slot, Call service) const {
+    return Disk(hook_, hostPaths_[slot], service);
 }
 
 std::optional<size_t> FileTable::freeSlot() const {
@@ -44,36 +67,42 @@ std::optional<size_t> FileTable::slotOf(Handle handle) const {
     return i;
 }
 
-Handle FileTable::install(size_t slot, UniqueFd& fd, Access mode) {
+Handle FileTable::install(size_t slot, UniqueFd& fd, Access mode, fs::path host) {
     files_[slot].open(fd, mode);
+    hostPaths_[slot] = std::move(host);
     return static_cast<Handle>(kFirstHandle + slot);
 }
 
-Error FileTable::flushFile(dev_t device, ino_t inode) {
+Error FileTable::flushFile(dev_t device, ino_t inode, Call service) {
     Error first = kOk;
-    for (BufferedFile& file : files_) {
-        if (!file.isFile(device, inode) || !file.holdsWrites()) continue;
-        Error e = file.flush(disk_);
+    for (size_t i = 0; i < files_.size(); ++i) {
+        if (!files_[i].isFile(device, inode) || !files_[i].holdsWrites()) continue;
+        Disk disk = diskOf(i, service);
+        Error e = files_[i].flush(disk);
         if (first == kOk) first = e;
     }
     return first;
 }
 
-Error FileTable::flushFileOf(size_t slot) {
+Error FileTable::flushFileOf(size_t slot, Call service) {
     Error first = kOk;
-    for (BufferedFile& file : files_) {
-        if (!file.sameFile(files_[slot]) || !file.holdsWrites()) continue;
-        Error e = file.flush(disk_);
+    for (size_t i = 0; i < files_.size(); ++i) {
+        if (!files_[i].sameFile(files_[slot]) || !files_[i].holdsWrites()) continue;
+        Disk disk = diskOf(i, service);
+        Error e = files_[i].flush(disk);
         if (first == kOk) first = e;
     }
     return first;
 }
 
-void FileTable::flushAll() {
-    for (BufferedFile& file : files_) {
-        if (!file.isOpen()) continue;
-        if (file.holdsWrites()) file.flush(disk_);
-        file.dropReadAhead();
+void FileTable::flushAll(Call service) {
+    for (size_t i = 0; i < files_.size(); ++i) {
+        if (!files_[i].isOpen()) continue;
+        if (files_[i].holdsWrites()) {
+            Disk disk = diskOf(i, service);
+            files_[i].flush(disk);
+        }
+        files_[i].dropReadAhead();
     }
 }
 
@@ -107,10 +136,10 @@ Result<Handle> FileTable::open(std::string_view path, Access access) {
     }
     ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
     // The new handle reads what the others wrote.
-    flushFile(st.st_dev, st.st_ino);
+    flushFile(st.st_dev, st.st_ino, Call::Open);
     for (BufferedFile& file : files_)
         if (file.isFile(st.st_dev, st.st_ino)) file.dropReadAhead();
-    return {install(*slot, fd, access), kOk};
+    return {install(*slot, fd, access, std::move(host)), kOk};
 }
 
 Result<Handle> FileTable::create(std::string_view path, uint8_t attributes) {
@@ -131,7 +160,7 @@ Result<Handle> FileTable::create(std::string_view path, uint8_t attributes, bool
     struct stat st {};
     if (loc.hostName && ::lstat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
         // What other handles wrote to the old file goes out to it before it goes.
-        flushFile(st.st_dev, st.st_ino);
+        flushFile(st.st_dev, st.st_ino, Call::Create);
         for (BufferedFile& file : files_)
             if (file.isFile(st.st_dev, st.st_ino)) file.dropReadAhead();
     }
@@ -146,14 +175,14 @@ Result<Handle> FileTable::create(std::string_view path, uint8_t attributes, bool
         if (known->second >= 0) ::close(known->second);
         known->second = held;
     }
-    return {install(*slot, fd, Access::ReadWrite), kOk};
+    return {install(*slot, fd, Access::ReadWrite, host), kOk};
 }
 
-Result<Handle> FileTable::adopt(int fd, Access access) {
+Result<Handle> FileTable::adopt(int fd, Access access, fs::path host) {
     UniqueFd file(fd);
     auto slot = freeSlot();
     if (!slot) return {0, kTooManyOpenFiles};
-    return {install(*slot, file, access), kOk};
+    return {install(*slot, file, access, std::move(host)), kOk};
 }
 
 void FileTable::forget(const fs::path& host) {
@@ -167,7 +196,7 @@ Result<FileStamp> FileTable::stamp(Handle handle) {
     auto slot = slotOf(handle);
     if (!slot) return {{}, kInvalidHandle};
     // The file as written, with every handle's bytes in it.
-    if (Error e = flushFileOf(*slot)) return {{}, e};
+    if (Error e = flushFileOf(*slot, Call::Any)) return {{}, e};
     struct stat st {};
     if (::fstat(files_[*slot].descriptor(), &st) != 0) return {{}, fromErrno(errno)};
     return {stampOf(st), kOk};
@@ -191,7 +220,7 @@ Result<Handle> FileTable::createUnique(std::string_view folder, std::string& pat
         std::string text = folderText(loc.folder);
         path = std::string(1, static_cast<char>('A' + loc.drive)) + ":\\" + text +
                (text.empty() ? "" : "\\") + name;
-        return {install(*slot, fd, Access::ReadWrite), kOk};
+        return {install(*slot, fd, Access::ReadWrite, std::move(host)), kOk};
     }
     return {0, kAccessDenied};
 }
@@ -199,7 +228,8 @@ Result<Handle> FileTable::createUnique(std::string_view folder, std::string& pat
 Error FileTable::close(Handle handle) {
     auto slot = slotOf(handle);
     if (!slot) return kInvalidHandle;
-    return files_[*slot].close(disk_);
+    Disk disk = diskOf(*slot, Call::Close);
+    return files_[*slot].close(disk);
 }
 
 Result<uint16_t> FileTable::read(Handle handle, std::span<uint8_t> buffer) {
@@ -208,7 +238,7 @@ Result<uint16_t> FileTable::read(Handle handle, std::span<uint8_t> buffer) {
     BufferedFile& file = files_[*slot];
     if (file.access() == Access::Write) return {0, kAccessDenied};
     // A failure to send the bytes out is told by the writing handle's next write, commit or close.
-    flushFileOf(*slot);
+    flushFileOf(*slot, Call::Read);
     return file.read(buffer);
 }
 
@@ -219,25 +249,30 @@ Result<uint16_t> FileTable::write(Handle handle, std::span<const uint8_t> data) 
     if (file.access() == Access::Read) return {0, kAccessDenied};
     for (BufferedFile& other : files_)
         if (other.sameFile(file)) other.dropReadAhead();
+    Disk disk = diskOf(*slot, Call::Write);
     if (data.empty()) {
-        flushFileOf(*slot);
-        return {0, file.truncate(disk_)};
+        flushFileOf(*slot, Call::Write);
+        Error cut = file.truncate(disk);
+        if (cut == kOk) hook_.step(DurableStep::Kind::Write, Call::Write, hostPaths_[*slot]);
+        return {0, cut};
     }
-    return file.write(data, disk_);
+    return file.write(data, disk);
 }
 
 Result<uint32_t> FileTable::seek(Handle handle, int32_t offset, SeekFrom from) {
     auto slot = slotOf(handle);
     if (!slot) return {0, kInvalidHandle};
-    flushFileOf(*slot);
+    flushFileOf(*slot, Call::Seek);
     return files_[*slot].seek(offset, from);
 }
 
 Error FileTable::commit(Handle handle) {
     auto slot = slotOf(handle);
     if (!slot) return kInvalidHandle;
-    Error others = flushFileOf(*slot);
-    Error own = files_[*slot].commit(disk_);
+    Error others = flushFileOf(*slot, Call::Commit);
+    Disk disk = diskOf(*slot, Call::Commit);
+    Error own = files_[*slot].commit(disk);
+    if (own == kOk) hook_.step(DurableStep::Kind::CommitFile, Call::Commit, hostPaths_[*slot]);
     return own != kOk ? own : others;
 }
 

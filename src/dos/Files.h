@@ -17,6 +17,7 @@
 
 #include "dos/BufferedFile.h"
 #include "dos/Dos.h"
+#include "dos/Hook.h"
 #include "dos/HostFiles.h"
 #include "dos/Paths.h"
 
@@ -24,7 +25,8 @@ namespace dos {
 
 class FileTable {
   public:
-    FileTable(PathResolver& paths, DiskSpace& disk);
+    // The bytes put down take no more than the hook's room; they and each commit are told to it.
+    FileTable(PathResolver& paths, const HookSlot& hook);
     ~FileTable();  // closes every file still open
     FileTable(const FileTable&) = delete;
     FileTable& operator=(const FileTable&) = delete;
@@ -34,7 +36,7 @@ class FileTable {
     Result<Handle> createOwn(std::string_view path);
     // A handle for a file already open as `fd`, which it takes over (closed when no handle is
     // free).
-    Result<Handle> adopt(int fd, Access access);
+    Result<Handle> adopt(int fd, Access access, std::filesystem::path host);
     // The file at `host` was deleted: no file there is this program's own until it is made.
     void forget(const std::filesystem::path& host);
     Result<FileStamp> stamp(Handle handle);
@@ -49,7 +51,8 @@ class FileTable {
 
     // Sends out what every handle holds back, before a service that reaches files by their
     // names (a rename, a delete, a directory search) looks at them.
-    void flushAll();
+    // `service` is the one that asks, as the hook is told.
+    void flushAll(Call service);
 
     size_t openCount() const;
 
@@ -58,15 +61,20 @@ class FileTable {
 
     std::optional<size_t> freeSlot() const;
     std::optional<size_t> slotOf(Handle handle) const;
-    Handle install(size_t slot, UniqueFd& fd, Access mode);
+    Handle install(size_t slot, UniqueFd& fd, Access mode, std::filesystem::path host);
     // Sends out what the handles of the host file `device`/`inode` hold back; the first error.
-    Error flushFile(dev_t device, ino_t inode);
-    Error flushFileOf(size_t slot);
+    Error flushFile(dev_t device, ino_t inode, Call service);
+    Error flushFileOf(size_t slot, Call service);
     Result<Handle> create(std::string_view path, uint8_t attributes, bool own);
 
+    class Disk;
+    // The disk as the bytes of the handle in `slot` reach it for `service`.
+    Disk diskOf(size_t slot, Call service) const;
+
     PathResolver& paths_;
-    DiskSpace& disk_;
+    const HookSlot& hook_;
     std::array<BufferedFile, kMaxOpenFiles> files_{};
+    std::array<std::filesystem::path, kMaxOpenFiles> hostPaths_;  // as opened, for the hook
     uint32_t uniqueCounter_ = 0;
     // The files of this program's own by host path, each held open (so that no other file can
     // take its identity), or -1 once deleted.

@@ -40,7 +40,7 @@ inline bool readOnlyMode(mode_t mode) {
 
 bool isFolder(const std::filesystem::path& path);
 
-// Flushes a folder's entries to disk, so that a rename in it lasts.
-void syncFolder(const std::filesystem::path& folder);
+// Flushes a folder's entries to disk, so that a rename in it lasts; whether that worked.
+bool syncFolder(const std::filesystem::path& folder);
 
 }  // namespace dos

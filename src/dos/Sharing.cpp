@@ -232,14 +232,22 @@ Error PendingFiles::commit(NewFile made, const fs::path& target, const FileStamp
         !sameFile(held, named) || readOnlyMode(named.st_mode))
         return kAccessDenied;
     if (::fsync(pending.lock) != 0) return kWriteFault;
+    hook_.step(DurableStep::Kind::CommitFile, Call::Replace, pending.path);
     if (::rename(pending.path.c_str(), target.c_str()) != 0) return fromErrno(errno);
-    syncFolder(target.parent_path());
+    hook_.step(DurableStep::Kind::Rename, Call::Replace, pending.path, target);
+    if (syncFolder(target.parent_path()))
+        hook_.step(DurableStep::Kind::CommitFolder, Call::Replace, target.parent_path());
     // The new file is the library now; its lock goes before the library's, so that a commit
     // waiting for the library finds it unlocked.
     pending.path.clear();
     drop(pending);
     files_.erase(found);
     return kOk;
+}
+
+fs::path PendingFiles::pathOf(NewFile made) const {
+    auto found = files_.find(made.id);
+    return found == files_.end() ? fs::path{} : found->second.path;
 }
 
 Error PendingFiles::discard(NewFile made) {

@@ -12,6 +12,7 @@
 #include <map>
 
 #include "dos/Dos.h"
+#include "dos/Hook.h"
 
 namespace dos {
 
@@ -35,7 +36,8 @@ Error makeAnew(const std::filesystem::path& path, mode_t mode, int& fd);
 // for as long as it exists, so that no other run takes it for one left by a crash.
 class PendingFiles {
   public:
-    PendingFiles() = default;
+    // The flush, the rename and the flush of the folder of each commit are told to `hook`.
+    explicit PendingFiles(const HookSlot& hook) : hook_(hook) {}
     ~PendingFiles();  // deletes those still pending
     PendingFiles(const PendingFiles&) = delete;
     PendingFiles& operator=(const PendingFiles&) = delete;
@@ -50,6 +52,8 @@ class PendingFiles {
     Error commit(NewFile made, const std::filesystem::path& target, const FileStamp& expected);
     // Deletes the new file if it is still there and still the one made.
     Error discard(NewFile made);
+    // Where the new file is (empty when it is not pending).
+    std::filesystem::path pathOf(NewFile made) const;
 
   private:
     struct Pending {
@@ -59,6 +63,7 @@ class PendingFiles {
     };
     static void drop(Pending& pending);
 
+    const HookSlot& hook_;
     std::map<uint32_t, Pending> files_;
     uint32_t lastId_ = 0;
 };

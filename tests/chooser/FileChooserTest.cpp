@@ -303,7 +303,7 @@ TEST(PickFontFile, ARunEndedByAnExceptionGivesBackWhatItHeld) {
 TEST(PickFontFile, NoWorkAreaShowsInsufficientMemoryAndCancels) {
     ChooserRig rig{{{'C'}}, 'C'};
     library::setPath(rig.chooser.state.chosenPath, "C:\\OLD.FNT");
-    rig.dos.failCall(dos::Call::Allocate, 2, dos::kInsufficientMemory);  // after the save buffer
+    rig.faults.failCall(dos::Call::Allocate, 2, dos::kInsufficientMemory);  // after the save buffer
     rig.keys("Enter");
     const uint16_t depth = rig.shell.state.saveBuffers.depth;
     EXPECT_EQ(chooser::pickFontFile(rig.chooser), chooser::kCancelled);

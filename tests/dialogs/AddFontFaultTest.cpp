@@ -3,11 +3,15 @@
 // library on disk is always the old one (and the user was told) or the new one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "AddFontRig.h"
 #include "dialogs/AddFont.h"
+#include "dos/DurableSteps.h"
+#include "dos/FaultSweep.h"
 #include "host/Backend.h"
 #include "library/LibraryBuilder.h"
 
@@ -42,43 +46,41 @@ struct Outcome {
     std::vector<uint8_t> library;
     std::vector<std::string> messages;
     std::vector<std::string> stray;
-    bool crashed = false;
     size_t openHandles = 0;
-    bool memoryBack = false;  // all the memory free before the add is free again
+    bool memoryBack = false;            // all the memory free before the add is free again
+    std::filesystem::path libraryFile;  // on the host
 };
 
-// One add, with `arm` setting up the faults just before it starts. A crash point that `arm` sets
-// calls the power cut it is given, which takes the outcome as the disk stands at that moment.
-template <typename Arm>
-Outcome runAdd(Arm arm) {
+// One add, with `plan` installed just before it starts; the power cut takes the outcome as the
+// disk stands at that moment.
+Outcome runAdd(support::FaultPlan& plan) {
     Form form(kScript, before(), source());
     Outcome out;
+    out.libraryFile = form.driveC / addfont::kLibrary;
     auto look = [&] {
         out.library = form.library();
         out.stray = form.strayFiles();
     };
-    arm(form.dos, [&] {
-        look();
-        out.crashed = true;
-    });
+    plan.onPowerCut(look);
+    form.dos.setHook(&plan);
     try {
         form.run();
     } catch (const host::ScriptEnded&) {
     }
-    form.dos.clearFaults();
+    plan.clearFaults();
     out.openHandles = form.dos.openHandleCount();
     out.memoryBack = form.dos.largestFreeParagraphs() == form.freeAtStart;
     out.messages = form.messages();
-    if (!out.crashed) look();
+    if (!plan.crashed()) look();
     return out;
 }
 
-// The calls of each kind that the file chooser makes before the add's own begin.
-uint64_t chooserCalls(dos::Call kind) {
+// The number of the first call of the add's own: the file chooser's calls come before it.
+size_t firstAddCall() {
     Form form("Enter\n", before(), source());
-    const uint64_t start = form.dos.callCount(kind);
+    const uint64_t start = form.faults.callCount();
     chooser::pickFontFile(form.program->chooser);
-    return form.dos.callCount(kind) - start;
+    return static_cast<size_t>(form.faults.callCount() - start) + 1;
 }
 
 // The library is the old one, with a message shown and nothing left behind (unless deleting
@@ -97,85 +99,74 @@ void expectOldOrNew(const Outcome& out, dos::Call failed) {
     }
 }
 
-TEST(AddFontFaults, ACleanRunWritesTheNewLibraryAndLeavesNothing) {
-    Outcome out = runAdd([](dos::Dos&, dos::PowerCut) {});
+struct AddFontFaults : ::testing::Test {
+    support::FaultSweep<Outcome> sweep{runAdd};
+};
+
+TEST_F(AddFontFaults, ACleanRunWritesTheNewLibraryAndLeavesNothing) {
+    const Outcome& out = sweep.clean();
     EXPECT_EQ(out.library, after());
     EXPECT_TRUE(out.messages.empty());
     EXPECT_TRUE(out.stray.empty());
+    EXPECT_TRUE(support::replacedSafely(sweep.trace().steps, out.libraryFile));
 }
 
-TEST(AddFontFaults, EachCallFailedOnceAndFromThenOn) {
-    // Every kind, so that a kind the add comes to make is covered without being listed.
+TEST_F(AddFontFaults, EachCallFailedOnceAndFromThenOn) {
+    // Every call of the add, so that a kind the add comes to make is covered without being
+    // listed; a failure from then on fails every later call of its kind.
+    const size_t first = firstAddCall();
+    const std::vector<dos::Call>& calls = sweep.trace().calls;
+    const size_t firstOpen =
+        static_cast<size_t>(std::find(calls.begin() + static_cast<std::ptrdiff_t>(first - 1),
+                                      calls.end(), dos::Call::Open) -
+                            calls.begin()) +
+        1;
     size_t injected = 0;
-    for (auto k = static_cast<int>(dos::Call::Open); k <= static_cast<int>(dos::Call::ChangeFolder);
-         ++k) {
-        const auto kind = static_cast<dos::Call>(k);
-        const uint64_t skip = chooserCalls(kind);
-        uint64_t total = 0;
-        {
-            Form form(kScript, before(), source());
-            const uint64_t start = form.dos.callCount(kind);
-            form.run();
-            total = form.dos.callCount(kind) - start;
-        }
-        const dos::Error error =
-            kind == dos::Call::Allocate ? dos::kInsufficientMemory : dos::kGeneralFailure;
-        for (uint64_t n = skip + 1; n <= total; ++n) {
-            for (bool persistent : {false, true}) {
-                SCOPED_TRACE(::testing::Message()
-                             << "call kind " << static_cast<int>(kind) << " number " << n
-                             << (persistent ? " and on" : " once"));
-                Outcome out = runAdd(
-                    [&](dos::Dos& d, dos::PowerCut) { d.failCall(kind, n, error, persistent); });
-                expectOldOrNew(out, kind);
-                // The first call after the chooser's is the open of the source file.
-                if (kind == dos::Call::Open && n == skip + 1) {
-                    EXPECT_EQ(out.messages,
-                              std::vector<std::string>{"*** Error: Font File Not Found ***"});
-                }
-                ++injected;
+    sweep.failEachCall(
+        support::Persist::SameKind,
+        [](dos::Call kind) {
+            return kind == dos::Call::Allocate ? dos::kInsufficientMemory : dos::kGeneralFailure;
+        },
+        [&](const Outcome& out, const support::Planted& fault, const support::FaultPlan&) {
+            expectOldOrNew(out, fault.callKind);
+            // The first call after the chooser's is the open of the source file.
+            if (fault.call == firstOpen) {
+                EXPECT_EQ(out.messages,
+                          std::vector<std::string>{"*** Error: Font File Not Found ***"});
             }
-        }
-    }
+            ++injected;
+        },
+        first);
     EXPECT_GT(injected, 50u);
 }
 
-TEST(AddFontFaults, TheDiskFullAtEachWrite) {
-    const size_t written = 150 + 300 + after().size();  // the scratch file, then the library
-    // Every write is longer than the step, so each one is the first to fall short at least once.
-    for (uint64_t bytes = 0; bytes <= written + 7; bytes += 7) {
-        SCOPED_TRACE(bytes);
-        Outcome out = runAdd([&](dos::Dos& d, dos::PowerCut) { d.diskFullAfter(bytes); });
-        expectOldOrNew(out, dos::Call::Any);
-        if (bytes < written) {
-            EXPECT_EQ(out.library, before().bytes());
-        }
-    }
+TEST_F(AddFontFaults, TheDiskFullAtEachWrite) {
+    const uint64_t written = sweep.trace().written;  // the scratch file, then the library
+    sweep.fillTheDiskAtEachWrite(
+        [&](const Outcome& out, const support::Planted& fault, const support::FaultPlan&) {
+            expectOldOrNew(out, dos::Call::Any);
+            if (fault.room < written) {
+                EXPECT_EQ(out.library, before().bytes());
+            }
+        });
 }
 
-TEST(AddFontFaults, ACrashAtEachCallLeavesTheOldOrTheNewLibrary) {
-    uint64_t total = 0;
-    {
-        Form form(kScript, before(), source());
-        const uint64_t start = form.dos.callCount();
-        form.run();
-        total = form.dos.callCount() - start;
-    }
-    const uint64_t skip = chooserCalls(dos::Call::Any);
+TEST_F(AddFontFaults, ACrashAtEachCallLeavesTheOldOrTheNewLibrary) {
+    const size_t replaceAt = sweep.trace().first(dos::Call::Replace);
+    ASSERT_NE(replaceAt, 0u);
     bool sawOld = false, sawNew = false;
-    for (uint64_t n = skip + 1; n <= total; ++n) {
-        SCOPED_TRACE(n);
-        Outcome out = runAdd([&](dos::Dos& d, dos::PowerCut cut) { d.crashAtCall(n, cut); });
-        EXPECT_TRUE(out.crashed);
-        const bool old = out.library == before().bytes();
-        EXPECT_TRUE(old || out.library == after());
-        sawOld = sawOld || old;
-        sawNew = sawNew || !old;
-        // Only the rewrite's own files can be caught half-way: the scratch file and the new file
-        // beside the library.
-        for (const std::string& name : out.stray)
-            EXPECT_TRUE(name == "TMP.ZUV" || name.rfind("QUENDAL/", 0) == 0) << name;
-    }
+    sweep.crashAtEachCall(
+        [&](const Outcome& out, const support::Planted& fault, const support::FaultPlan&) {
+            const bool old = out.library == before().bytes();
+            EXPECT_EQ(out.library, fault.call <= replaceAt ? before().bytes() : after());
+            sawOld = sawOld || old;
+            sawNew = sawNew || !old;
+            // Only the rewrite's own files can be caught half-way: the scratch file and the new
+            // file beside the library.
+            for (const std::string& name : out.stray)
+                EXPECT_TRUE(name == "TMP.ZUV" || name.rfind("QUENDAL/", 0) == 0) << name;
+        },
+        firstAddCall());
     EXPECT_TRUE(sawOld && sawNew);
 }
 

@@ -15,6 +15,7 @@
 
 #include "dialogs/Program.h"
 #include "dos/Dos.h"
+#include "dos/FaultPlan.h"
 #include "dos/TempFolder.h"
 #include "library/LibraryBuilder.h"
 #include "shell/HostStack.h"
@@ -49,6 +50,7 @@ struct Rig {
     support::TempFolder driveC;
     support::TempFolder driveD;
     dos::Dos dos;
+    support::FaultPlan faults{dos};
     support::HostStack<host::HeadlessBackend, Recorder> stack;
     host::HeadlessBackend& backend = stack.backend;
     host::VirtualHost& virtualHost = stack.virtualHost;

@@ -465,13 +465,13 @@ TEST(AddFontForm, SevenFontsTakeNothingAndSixTakeBoth) {
 TEST(AddFontForm, ASourceThatCannotBeOpenedEndsBeforeTheLibraryIsTouched) {
     Form form("Enter\nEnter", twoFonts());
     // The chooser opens no file: the next open is the source's.
-    form.dos.failCall(dos::Call::Open, 1, dos::kAccessDenied);
-    const uint64_t opens = form.dos.callCount(dos::Call::Open);
-    const uint64_t creates = form.dos.callCount(dos::Call::Create);
+    form.faults.failCall(dos::Call::Open, 1, dos::kAccessDenied);
+    const uint64_t opens = form.faults.callCount(dos::Call::Open);
+    const uint64_t creates = form.faults.callCount(dos::Call::Create);
     form.run();
     EXPECT_EQ(form.messages(), std::vector<std::string>{"*** Error: Font File Not Found ***"});
-    EXPECT_EQ(form.dos.callCount(dos::Call::Open), opens + 1);
-    EXPECT_EQ(form.dos.callCount(dos::Call::Create), creates);
+    EXPECT_EQ(form.faults.callCount(dos::Call::Open), opens + 1);
+    EXPECT_EQ(form.faults.callCount(dos::Call::Create), creates);
     EXPECT_FALSE(form.formOpened());
     EXPECT_EQ(form.library(), form.before);
     expectClosedCleanly(form);
@@ -486,7 +486,7 @@ TEST(AddFontForm, AFailedWriteIsToldAndClosesTheForm) {
         "Down\nDown\nDown\nEnter\n"                      // Continue
         "Enter\n",                                       // the message
         twoFonts());
-    form.dos.failCall(dos::Call::CreateUnique, 1, dos::kAccessDenied);  // the new library
+    form.faults.failCall(dos::Call::CreateUnique, 1, dos::kAccessDenied);  // the new library
     form.run();
     EXPECT_EQ(form.messages(), std::vector<std::string>{"*** Error: Font File Not Written ***"});
     EXPECT_EQ(form.library(), form.before);

@@ -189,7 +189,7 @@ TEST(RemoveFont, RefusalsShowTheirMessageAndChangeNothing) {
         {"no memory for the directory", "*** Error: Insufficient Memory ***",
          [](LibraryRig& r) {
              // The question's save buffer, the busy notice's, then the directory.
-             r.dos().failCall(dos::Call::Allocate, 3, dos::kInsufficientMemory);
+             r.faults().failCall(dos::Call::Allocate, 3, dos::kInsufficientMemory);
          },
          chosen(b, 0)},
         {"a block the library no longer holds",

@@ -8,6 +8,7 @@
 
 #include "common/LittleEndian.h"
 #include "dos/Dos.h"
+#include "dos/FaultPlan.h"
 #include "dos/TempFolder.h"
 
 namespace {
@@ -32,6 +33,7 @@ std::vector<uint8_t> pattern(size_t n) {
 struct HeldWritesTest : ::testing::Test {
     support::TempFolder c;
     Dos dos{{{'C', c.path()}}, 'C'};
+    support::FaultPlan faults{dos};
 
     uint64_t onDisk(std::string_view name) { return std::filesystem::file_size(c / name); }
     std::string readAt(dos::Handle h, uint32_t at, size_t n) {
@@ -65,7 +67,7 @@ TEST_F(HeldWritesTest, PiecesGoOutEndingOnAPieceBoundary) {
 TEST_F(HeldWritesTest, APieceTheDiskCannotTakeMakesItsWriteFallShort) {
     const std::vector<uint8_t> data = pattern(65000);
     auto h = dos.create("C:\\F.BIN");
-    dos.diskFullAfter(100000);
+    faults.diskFullAfter(100000);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(dos.write(h.value, data).value, 65000) << "write " << i;
     // The fifth write completes the first piece, which does not fit.

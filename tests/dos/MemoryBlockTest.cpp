@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "dos/Dos.h"
+#include "dos/FaultPlan.h"
 #include "dos/MemoryBlock.h"
 #include "dos/TempFolder.h"
 
@@ -12,6 +13,7 @@ using dos::MemoryBlock;
 struct MemoryBlockTest : ::testing::Test {
     support::TempFolder c;
     dos::Dos dos{{{'C', c.path()}}, 'C', dos::MemoryConfig{100, 16}};
+    support::FaultPlan faults{dos};
     void SetUp() override { ASSERT_EQ(dos.resize(dos.programSegment(), 16), 0); }
     uint32_t freeNow() const { return dos.largestFreeParagraphs(); }
 };
@@ -27,16 +29,16 @@ TEST_F(MemoryBlockTest, BytesAskForOneParagraphMoreThanTheyFill) {
 }
 
 TEST_F(MemoryBlockTest, ARequestBeyondOneBlockIsRefusedWithoutAsking) {
-    const uint64_t before = dos.callCount(dos::Call::Allocate);
+    const uint64_t before = faults.callCount(dos::Call::Allocate);
     dos::Result<MemoryBlock> tooBig = MemoryBlock::forBytes(dos, 65535u * 16);
     EXPECT_EQ(tooBig.error, dos::kInsufficientMemory);
     EXPECT_FALSE(tooBig.value);
-    EXPECT_EQ(dos.callCount(dos::Call::Allocate), before);
+    EXPECT_EQ(faults.callCount(dos::Call::Allocate), before);
     // The largest request that fits asks for 65,535 paragraphs, which this arena cannot give.
     uint16_t largest = 0;
     dos::Result<MemoryBlock> most = MemoryBlock::allocate(dos, 0xFFFF, &largest);
     EXPECT_EQ(MemoryBlock::forBytes(dos, 65535u * 16 - 1).error, dos::kInsufficientMemory);
-    EXPECT_EQ(dos.callCount(dos::Call::Allocate), before + 2);
+    EXPECT_EQ(faults.callCount(dos::Call::Allocate), before + 2);
     EXPECT_FALSE(most.value);
     EXPECT_EQ(most.value.segment(), 0);
     EXPECT_EQ(largest, 100);
@@ -64,13 +66,13 @@ TEST_F(MemoryBlockTest, OwnershipMovesAndIsFreedOnce) {
     MemoryBlock a = MemoryBlock::allocate(dos, 10).value;
     MemoryBlock b = MemoryBlock::allocate(dos, 20).value;
     const uint16_t aSegment = a.segment();
-    const uint64_t frees = dos.callCount(dos::Call::Free);
+    const uint64_t frees = faults.callCount(dos::Call::Free);
 
     MemoryBlock moved(std::move(a));
     EXPECT_FALSE(a);
     EXPECT_EQ(moved.segment(), aSegment);
     b = std::move(moved);  // b's own block goes
-    EXPECT_EQ(dos.callCount(dos::Call::Free), frees + 1);
+    EXPECT_EQ(faults.callCount(dos::Call::Free), frees + 1);
     EXPECT_EQ(b.segment(), aSegment);
     EXPECT_EQ(freeNow(), 90u);
     b = std::move(b);
@@ -82,27 +84,27 @@ TEST_F(MemoryBlockTest, OwnershipMovesAndIsFreedOnce) {
     EXPECT_EQ(b.reset(), dos::kOk);
     EXPECT_EQ(freeNow(), 90u);
     EXPECT_EQ(dos.free(released), dos::kOk);
-    EXPECT_EQ(dos.callCount(dos::Call::Free), frees + 2);
+    EXPECT_EQ(faults.callCount(dos::Call::Free), frees + 2);
     EXPECT_EQ(freeNow(), 100u);
 }
 
 TEST_F(MemoryBlockTest, AFailedReleaseIsReportedAndLeavesTheVariableEmpty) {
     MemoryBlock block = MemoryBlock::allocate(dos, 10).value;
-    dos.failCall(dos::Call::Free, 1, dos::kArenaDamaged);
+    faults.failCall(dos::Call::Free, 1, dos::kArenaDamaged);
     EXPECT_EQ(block.reset(), dos::kArenaDamaged);
     EXPECT_FALSE(block);
     EXPECT_TRUE(block.bytes().empty());
 }
 
 TEST_F(MemoryBlockTest, AFailedAllocationHoldsNothing) {
-    dos.failCall(dos::Call::Allocate, 1, dos::kArenaDamaged);
+    faults.failCall(dos::Call::Allocate, 1, dos::kArenaDamaged);
     dos::Result<MemoryBlock> failed = MemoryBlock::forBytes(dos, 10, Fill::Zero);
     EXPECT_EQ(failed.error, dos::kArenaDamaged);
     EXPECT_FALSE(failed.value);
     EXPECT_TRUE(failed.value.bytes().empty());
-    const uint64_t frees = dos.callCount(dos::Call::Free);
+    const uint64_t frees = faults.callCount(dos::Call::Free);
     failed.value.reset();
-    EXPECT_EQ(dos.callCount(dos::Call::Free), frees) << "nothing to give back";
+    EXPECT_EQ(faults.callCount(dos::Call::Free), frees) << "nothing to give back";
 }
 
 }  // namespace

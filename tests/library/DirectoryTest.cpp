@@ -87,7 +87,7 @@ TEST(ReadDirectory, DamagedOrWithoutMemoryHoldsNothing) {
 
     r.write(twoFonts().bytes());
     h = r.open();
-    r.dos().failCall(dos::Call::Allocate, 1, dos::kInsufficientMemory);
+    r.faults().failCall(dos::Call::Allocate, 1, dos::kInsufficientMemory);
     EXPECT_EQ(library::readDirectory(r.library, h), Status::NoMemory);
     EXPECT_EQ(r.library.state.directory.segment(), 0);
     EXPECT_EQ(r.dos().largestFreeParagraphs(), freeBefore);
@@ -184,10 +184,10 @@ TEST(IsDamaged, ReadsOneBlockHeaderPerBlock) {
     LibraryRig r;
     r.write(b.bytes());
     dos::Handle h = r.open();
-    const uint64_t readsBefore = r.dos().callCount(dos::Call::Read);
+    const uint64_t readsBefore = r.faults().callCount(dos::Call::Read);
     EXPECT_FALSE(library::isDamaged(r.dos(), h));
     // The header, the directory, and one read for each of the 112 blocks.
-    EXPECT_EQ(r.dos().callCount(dos::Call::Read) - readsBefore, 2u + 112);
+    EXPECT_EQ(r.faults().callCount(dos::Call::Read) - readsBefore, 2u + 112);
     r.dos().close(h);
 }
 
@@ -228,9 +228,9 @@ TEST(CheckCurrentLibrary, ASoundLibraryIsWalkedAgainOnlyOnceItChanged) {
         r.dos().close(h);
         c.change(r);
         h = r.open();
-        const uint64_t readsBefore = r.dos().callCount(dos::Call::Read);
+        const uint64_t readsBefore = r.faults().callCount(dos::Call::Read);
         EXPECT_EQ(library::checkCurrentLibrary(r.library, h), c.expected);
-        EXPECT_EQ(r.dos().callCount(dos::Call::Read) > readsBefore, c.walked);
+        EXPECT_EQ(r.faults().callCount(dos::Call::Read) > readsBefore, c.walked);
         r.dos().close(h);
     }
 
@@ -239,9 +239,9 @@ TEST(CheckCurrentLibrary, ASoundLibraryIsWalkedAgainOnlyOnceItChanged) {
     r.write(broken);
     for (int i = 0; i < 2; ++i) {
         dos::Handle h = r.open();
-        const uint64_t readsBefore = r.dos().callCount(dos::Call::Read);
+        const uint64_t readsBefore = r.faults().callCount(dos::Call::Read);
         EXPECT_EQ(library::checkCurrentLibrary(r.library, h), Status::Damaged);
-        EXPECT_GT(r.dos().callCount(dos::Call::Read), readsBefore) << "check " << i;
+        EXPECT_GT(r.faults().callCount(dos::Call::Read), readsBefore) << "check " << i;
         r.dos().close(h);
     }
 }

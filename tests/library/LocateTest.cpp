@@ -108,7 +108,7 @@ TEST(OpenOrCreate, RecordingVariantKeepsTheLastErrorAndSilentLeavesItAlone) {
     EXPECT_TRUE(c.rig.drive.exists("TMP.ZUV"));
 
     // A failing create reports its own error.
-    c.rig.dos.failCall(dos::Call::Create, 1, dos::kAccessDenied);
+    c.rig.faults.failCall(dos::Call::Create, 1, dos::kAccessDenied);
     EXPECT_EQ(open("C:NEW.FNT", Report::Recording), dos::kAccessDenied);
     EXPECT_EQ(c.state.lastOpenError, dos::kAccessDenied);
     EXPECT_FALSE(c.rig.drive.exists("NEW.FNT"));
@@ -148,7 +148,7 @@ TEST(MemoryBlocks, ParagraphsForTheBytesZeroFilledWhenAsked) {
     block.reset();
     dos::MemoryBlock none;
     none.reset();
-    EXPECT_EQ(c.rig.dos.callCount(dos::Call::Free), 2u);
+    EXPECT_EQ(c.rig.faults.callCount(dos::Call::Free), 2u);
     EXPECT_EQ(c.rig.dos.largestFreeParagraphs(), 100u);
 }
 

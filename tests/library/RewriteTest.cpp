@@ -118,15 +118,15 @@ TEST(LoadForRewrite, RefusalsHoldNothingAndLeaveNoScratchFile) {
                                           std::filesystem::perms::owner_read);
          }},
         {"no memory for the directory", Status::NoMemory,
-         [](LibraryRig& r) { r.dos().failCall(dos::Call::Allocate, 1, dos::kInsufficientMemory); }},
+         [](LibraryRig& r) { r.faults().failCall(dos::Call::Allocate, 1, dos::kInsufficientMemory); }},
         {"no memory for the table", Status::NoMemory,
-         [](LibraryRig& r) { r.dos().failCall(dos::Call::Allocate, 2, dos::kInsufficientMemory); }},
+         [](LibraryRig& r) { r.faults().failCall(dos::Call::Allocate, 2, dos::kInsufficientMemory); }},
         {"no copy buffer", Status::NoMemory,
          [](LibraryRig& r) {
-             r.dos().failCall(dos::Call::Allocate, 4, dos::kInsufficientMemory, true);
+             r.faults().failCall(dos::Call::Allocate, 4, dos::kInsufficientMemory, true);
          }},
         {"a full disk for the scratch file", Status::Failed,
-         [](LibraryRig& r) { r.dos().diskFullAfter(40); }},
+         [](LibraryRig& r) { r.faults().diskFullAfter(40); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -138,7 +138,7 @@ TEST(LoadForRewrite, RefusalsHoldNothingAndLeaveNoScratchFile) {
         EXPECT_EQ(
             library::loadForRewrite(r.library, {.askAddMode = [] { ADD_FAILURE() << "asked"; }}),
             c.expected);
-        r.dos().clearFaults();
+        r.faults().clearFaults();
         EXPECT_EQ(r.library.state.directory.segment(), 0);
         EXPECT_EQ(r.library.state.recordTable.segment(), 0);
         EXPECT_EQ(r.dos().largestFreeParagraphs(), freeBefore);
@@ -228,7 +228,7 @@ TEST(WriteLibraryFile, AFailedWriteLeavesTheLibraryAndNothingElse) {
     r.write(file);
     ASSERT_EQ(library::loadForRewrite(r.library), Status::Done);
     r.library.state.header.bytes[4] = 0x42;
-    r.dos().diskFullAfter(900);
+    r.faults().diskFullAfter(900);
     const Status written = library::writeLibraryFile(r.library);
     EXPECT_EQ(written, Status::Failed);
     library::releaseRewriteState(r.library);

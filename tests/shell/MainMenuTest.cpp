@@ -105,7 +105,7 @@ TEST(StartUp, HostCallsInOrder) {
     EXPECT_EQ(run.locatedAfter, 8u);
     EXPECT_EQ(run.shell.state.pointerPresent, 1);
     EXPECT_EQ(run.shell.state.middleRow, 13);
-    EXPECT_EQ(run.rig.dos.callCount(dos::Call::Resize), 1u);
+    EXPECT_EQ(run.rig.faults.callCount(dos::Call::Resize), 1u);
 
     // The reservedMessageBuffer: 60 x 10 cells, slot 0, made the save area.
     ASSERT_EQ(calls[9].fn, 0x2E);
@@ -211,7 +211,7 @@ TEST(ShutDown, EscAndQuitEndTheSameWay) {
         EXPECT_EQ(run.shell.state.origins.pushed, 0u);
         EXPECT_EQ(run.rig.dos.largestFreeParagraphs(), freeAtStart);
         EXPECT_FALSE(run.rig.drive.exists("TMP.ZUV"));
-        EXPECT_EQ(run.rig.dos.callCount(dos::Call::Delete), 1u)
+        EXPECT_EQ(run.rig.faults.callCount(dos::Call::Delete), 1u)
             << "made whether or not it is there";
         EXPECT_EQ(run.rig.virtualHost.screen().toText(), run.desktop);
     }

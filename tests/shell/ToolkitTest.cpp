@@ -109,10 +109,10 @@ TEST(SaveBuffers, FailedPushStaysBalanced) {
     ASSERT_EQ(rig.host.callsTo(0x2E).size(), 1u);
     EXPECT_EQ(arg(rig.host.callsTo(0x2E)[0], "ES"), 0u);
 
-    uint64_t freesBefore = rig.dos.callCount(dos::Call::Free);
+    uint64_t freesBefore = rig.faults.callCount(dos::Call::Free);
     rig.host.clear();
     shell::popSaveBuffer(rig.shell);
-    EXPECT_EQ(rig.dos.callCount(dos::Call::Free), freesBefore);  // nothing was held
+    EXPECT_EQ(rig.faults.callCount(dos::Call::Free), freesBefore);  // nothing was held
     EXPECT_EQ(stack.depth, 2);
     ASSERT_EQ(rig.host.callsTo(0x2E).size(), 1u);
     EXPECT_EQ(arg(rig.host.callsTo(0x2E)[0], "ES"), dialog);
@@ -135,10 +135,10 @@ TEST(SaveBuffers, TwentyDeepPushChangesNothing) {
         ASSERT_TRUE(shell::pushSaveBuffer(rig.shell, 10, 2));
     ASSERT_EQ(stack.depth, 20);
     rig.host.clear();
-    uint64_t allocations = rig.dos.callCount(dos::Call::Allocate);
+    uint64_t allocations = rig.faults.callCount(dos::Call::Allocate);
     EXPECT_TRUE(shell::pushSaveBuffer(rig.shell, 10, 2));
     EXPECT_EQ(stack.depth, 20);
-    EXPECT_EQ(rig.dos.callCount(dos::Call::Allocate), allocations);
+    EXPECT_EQ(rig.faults.callCount(dos::Call::Allocate), allocations);
     EXPECT_TRUE(rig.host.calls().empty());
 
     uint16_t enclosing = stack.slots[18].segment();

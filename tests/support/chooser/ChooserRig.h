@@ -14,6 +14,7 @@
 
 #include "chooser/Chooser.h"
 #include "dos/Dos.h"
+#include "dos/FaultPlan.h"
 #include "dos/TempFolder.h"
 #include "host/Backend.h"
 #include "library/Library.h"
@@ -75,6 +76,7 @@ class ChooserRig {
 
     TempFolder base;
     dos::Dos dos;
+    FaultPlan faults{dos};
     HostStack<QueuedBackend> stack;
     QueuedBackend& backend = stack.backend;
     host::VirtualHost& virtualHost = stack.virtualHost;

@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "dos/Dos.h"
+#include "dos/FaultPlan.h"
 #include "dos/TempFolder.h"
 #include "host/Screen.h"
 #include "shell/HostStack.h"
@@ -46,6 +47,8 @@ class ProgramHarness {
     // The host folder that drive `letter` maps to (the letter must be one of the options').
     TempFolder& folder(char letter);
     dos::Dos& dos() { return dos_; }
+    // Installed on the dos layer from the start: the calls and durable steps of every run.
+    FaultPlan& faults() { return faults_; }
 
     // Runs the program on a key script (the launcher's --keys format). A script that does not
     // parse fails the test and runs nothing.
@@ -67,6 +70,7 @@ class ProgramHarness {
     ProgramOptions options_;
     std::map<char, std::unique_ptr<TempFolder>> folders_;
     dos::Dos dos_;
+    FaultPlan faults_{dos_};
     std::unique_ptr<HostStack<>> session_;  // the host of the last run
 };
 

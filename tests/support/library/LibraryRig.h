@@ -25,6 +25,7 @@ struct LibraryRig {
     library::Library library{rig.dos};
 
     dos::Dos& dos() { return rig.dos; }
+    FaultPlan& faults() { return rig.faults; }
     TempFolder& drive() { return rig.drive; }
     void write(std::span<const uint8_t> bytes) const { rig.drive.write(kLibraryFile, bytes); }
     std::vector<uint8_t> read() const { return rig.drive.read(kLibraryFile); }

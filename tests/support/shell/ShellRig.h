@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "dos/Dos.h"
+#include "dos/FaultPlan.h"
 #include "dos/TempFolder.h"
 #include "shell/HostStack.h"
 #include "shell/Shell.h"
@@ -18,6 +19,7 @@ struct ShellRig {
 
     TempFolder drive;
     dos::Dos dos;
+    FaultPlan faults{dos};
     HostStack<> stack;
     host::HeadlessBackend& backend = stack.backend;
     host::VirtualHost& virtualHost = stack.virtualHost;
