@@ -67,6 +67,7 @@ Outcome runAdd(support::FaultPlan& plan) {
         form.run();
     } catch (const host::ScriptEnded&) {
     }
+    form.dos.setHook(&form.faults);  // the add's calls end here
     plan.clearFaults();
     out.openHandles = form.dos.openHandleCount();
     out.memoryBack = form.dos.largestFreeParagraphs() == form.freeAtStart;

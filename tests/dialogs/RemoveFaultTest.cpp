@@ -47,6 +47,7 @@ Outcome run(const Scenario& s, support::FaultPlan& plan) {
     plan.onPowerCut([&] { look(r, o); });
     r.dos().setHook(&plan);
     s.command(r);
+    r.dos().setHook(&r.faults());  // the command's calls end here
     plan.clearFaults();
     o.messages = r.messages();
     o.openHandles = r.dos().openHandleCount();

@@ -9,6 +9,7 @@
 //       plan.onPowerCut([&] { o = lookAt(r); });
 //       r.dos.setHook(&plan);                   // just before the command starts
 //       command(r);
+//       r.dos.setHook(nullptr);                 // the command's calls end here
 //       ...                                     // what the command left, into o
 //       return o;
 //   });
@@ -63,8 +64,8 @@ template <typename Outcome>
 class FaultSweep {
   public:
     // Runs the command once on a fresh world: installs `plan` on its Dos just before the
-    // command starts (with the power cut set to take the outcome as the disk stands then) and
-    // returns what the command left.
+    // command starts (with the power cut set to take the outcome as the disk stands then), takes
+    // it away when the command ends, and returns what the command left.
     using Run = std::function<Outcome(FaultPlan& plan)>;
     using Check = std::function<void(const Outcome&, const Planted&, const FaultPlan&)>;
 
