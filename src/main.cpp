@@ -15,6 +15,7 @@
 #include <variant>
 #include <vector>
 
+#include "cli/Cli.h"
 #include "dialogs/Program.h"
 #include "dos/Dos.h"
 #include "host/Backend.h"
@@ -322,5 +323,8 @@ int launch(const std::vector<std::string_view>& arguments) {
 
 int main(int argc, char** argv) {
     std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    // A command word first hands the run to the command line; anything else starts the screen.
+    if (!arguments.empty() && cli::isCommand(arguments[0]))
+        return cli::runCommand(arguments, std::cout, std::cerr);
     return launch(arguments);
 }

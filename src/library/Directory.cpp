@@ -14,9 +14,22 @@ namespace {
 // Every offset that a readable directory can hold.
 constexpr size_t kMaxOffsets = size_t{kMaxReadableFonts} * kOffsetsPerEntry;
 
+// One non-zero block offset of the directory: the block it names and the field it lies in.
+struct NamedOffset {
+    uint32_t block = 0;
+    uint32_t field = 0;
+    auto operator<=>(const NamedOffset&) const = default;
+};
+
+Status damaged(DamageReport* report, Damage rule, uint32_t at) {
+    if (report != nullptr) *report = {rule, at};
+    return Status::Damaged;
+}
+
 }  // namespace
 
-Status checkLibrary(dos::Dos& d, dos::Handle handle) {
+Status checkLibrary(dos::Dos& d, dos::Handle handle, DamageReport* report) {
+    if (report != nullptr) *report = {};
     dos::Result<uint32_t> end = d.seek(handle, 0, dos::SeekFrom::End);
     if (!end.ok()) return Status::Failed;
     const uint32_t size = end.value;
@@ -26,48 +39,59 @@ Status checkLibrary(dos::Dos& d, dos::Handle handle) {
     LibraryHeader header;
     if (!seekTo(d, handle, 0) || !readFully(d, handle, header.bytes)) return Status::Failed;
     const uint8_t fonts = header.fontCount();
-    if (fonts > kMaxReadableFonts) return Status::Damaged;
+    if (fonts > kMaxReadableFonts)
+        return damaged(report, Damage::TooManyFonts, LibraryHeader::kFontCountField);
     const uint32_t directoryEnd = kHeaderSize + kEntrySize * fonts;
-    if (directoryEnd > size) return Status::Damaged;
+    if (directoryEnd > size) return damaged(report, Damage::DirectoryCutShort, size);
 
     std::array<uint8_t, kMaxReadableFonts * kEntrySize> directory{};
     std::span<uint8_t> entries(directory.data(), size_t{kEntrySize} * fonts);
     if (!readFully(d, handle, entries)) return Status::Failed;
 
-    std::array<uint32_t, kMaxOffsets> offsets{};
+    std::array<NamedOffset, kMaxOffsets> offsets{};
     size_t count = 0;
-    for (size_t f = 0; f < fonts; ++f) {
-        FontEntry entry{entries.subspan(f * kEntrySize).first<kEntrySize>()};
+    for (uint32_t f = 0; f < fonts; ++f) {
+        const uint32_t at = kHeaderSize + kEntrySize * f;
+        FontEntry entry{entries.subspan(size_t{kEntrySize} * f).first<kEntrySize>()};
         std::span<const uint8_t> name = entry.name();
-        if (std::find(name.begin(), name.end(), uint8_t{0}) == name.end()) return Status::Damaged;
+        if (std::find(name.begin(), name.end(), uint8_t{0}) == name.end())
+            return damaged(report, Damage::NameWithoutNul, at + kEntryNameOffset);
         size_t held = 0;
         for (BlockOffset offset : entry.offsets())
             if (uint32_t x = offset.get(); x != 0) {
-                offsets[count++] = x;
+                offsets[count++] = {x, at + offsetField(offset.sizeIndex, offset.styleIndex)};
                 ++held;
             }
-        if (held == 0) return Status::Damaged;  // a font without a block
+        if (held == 0) return damaged(report, Damage::FontWithoutBlock, at);
     }
     std::sort(offsets.begin(), offsets.begin() + static_cast<std::ptrdiff_t>(count));
 
     // The blocks, walked from the directory's end, must meet the sorted offsets one for one: an
     // offset that is no block's position, two offsets of one block and a block that no offset
-    // names all break the match.
+    // names all break the match. Whatever breaks it first in the file's order is reported.
     uint32_t position = directoryEnd;
     size_t next = 0;
     std::array<uint8_t, kBlockHeaderSize> bytes{};
     while (position < size) {
-        if (next == count || offsets[next] != position) return Status::Damaged;
-        if (kBlockHeaderSize > size - position) return Status::Damaged;  // header cut short
+        // An offset short of this block names a place inside the directory or an earlier block.
+        if (next < count && offsets[next].block < position)
+            return damaged(report, Damage::NamesNoBlock, offsets[next].field);
+        if (kBlockHeaderSize > size - position)
+            return damaged(report, Damage::HeaderCutShort, position);
         if (!seekTo(d, handle, position) || !readFully(d, handle, bytes)) return Status::Failed;
         BlockHeader block = BlockHeader::decode(bytes);
         const uint32_t data = position + kBlockHeaderSize;
-        if (block.dataOffset != data) return Status::Damaged;
-        if (block.length > size - data) return Status::Damaged;
+        if (block.dataOffset != data) return damaged(report, Damage::NotABlock, position);
+        if (block.length > size - data) return damaged(report, Damage::LengthPastEnd, position);
+        if (next == count || offsets[next].block != position)
+            return damaged(report, Damage::Unnamed, position);
+        if (++next < count && offsets[next].block == position)
+            return damaged(report, Damage::NamedTwice, offsets[next].field);
         position = data + block.length;
-        ++next;
     }
-    return next == count ? Status::Done : Status::Damaged;
+    // What is left names places beyond the last block.
+    if (next < count) return damaged(report, Damage::NamesNoBlock, offsets[next].field);
+    return Status::Done;
 }
 
 Status checkCurrentLibrary(Library& library, dos::Handle handle) {
@@ -150,7 +174,8 @@ BlockLocation findBlock(Library& library, dos::Handle handle, uint16_t font, uin
     std::array<uint8_t, kBlockHeaderSize> bytes{};
     dos::Dos& d = library.dos();
     if (!seekTo(d, handle, offset) || !readFully(d, handle, bytes)) return {};
-    return {offset + kBlockHeaderSize, BlockHeader::decode(bytes).length};
+    const BlockHeader block = BlockHeader::decode(bytes);
+    return {offset + kBlockHeaderSize, block.length, block.printFlag};
 }
 
 void releaseDirectory(Library& library) {

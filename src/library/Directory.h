@@ -21,15 +21,37 @@ Status readDirectory(Library& library, dos::Handle handle);
 // The most fonts a library may hold and still be read: the list has room for eight.
 inline constexpr uint8_t kMaxReadableFonts = 8;
 
+// The rule of a well-formed library that a damaged one breaks first.
+enum class Damage : uint8_t {
+    None,
+    TooManyFonts,       // fontCount above kMaxReadableFonts
+    DirectoryCutShort,  // the directory runs past the file's end
+    NameWithoutNul,     // a name field without its NUL
+    FontWithoutBlock,   // a font entry whose block offsets are all 0
+    HeaderCutShort,     // a block header cut short by the file's end
+    NotABlock,          // where a block must begin, a dataOffset that is not its position + 11
+    LengthPastEnd,      // a block whose length runs past the file's end
+    Unnamed,            // a block that no offset names
+    NamesNoBlock,       // an offset naming a place where no block begins
+    NamedTwice,         // a second offset naming a block that one already names
+};
+
+// Which rule broke, and the file position where it was seen: the fontCount field, the file's
+// end, the name field, the font entry, the block, or the offset's field in the directory.
+struct DamageReport {
+    Damage rule = Damage::None;
+    uint32_t at = 0;
+};
+
 // Checks the open library against the rules of a well-formed library: at most eight fonts, the
 // directory within the file, a NUL in every name field, blocks that follow one another exactly
 // from the directory's end to the file's end (each dataOffset its own position + 11), every
 // non-zero offset naming its own block, every block named, every font holding a block. A file
-// shorter than 10 bytes is sound. Done for a sound library, Damaged, or Failed when the file
-// could not be read to the end of its headers. Reads only headers (the file's header, the
-// directory and one 11-byte read per block) and holds no memory block; the handle's position is
-// not kept.
-Status checkLibrary(dos::Dos& dos, dos::Handle handle);
+// shorter than 10 bytes is sound. Done for a sound library, Damaged (with the first rule broken
+// in `report`, when given), or Failed when the file could not be read to the end of its
+// headers. Reads only headers (the file's header, the directory and one 11-byte read per block)
+// and holds no memory block; the handle's position is not kept.
+Status checkLibrary(dos::Dos& dos, dos::Handle handle, DamageReport* report = nullptr);
 // checkLibrary of the current library's open `handle`, unless this command already found this
 // very file sound and nothing has changed it since.
 Status checkCurrentLibrary(Library& library, dos::Handle handle);
@@ -55,6 +77,7 @@ uint8_t findSizeSlot(const FontEntry& entry, uint8_t k);
 struct BlockLocation {
     uint32_t dataOffset = 0;  // 0: nothing
     uint32_t length = 0;
+    uint8_t printFlag = kPrintUnanswered;
 };
 // The block of `font`'s `size`-th present size whose StyleIndex is the first held one from
 // `styleBits` (the marked rows' bits, Normal 1, Bold 2, Italic 4, Underline 8) shifted right once,

@@ -10,7 +10,6 @@ constexpr std::string_view kHelpText =
     "Please consult the Help Index of the program you\r\n"
     "are using the Glyphary with in order to find\r\n"
     "out more information about Glyphary.";
-constexpr std::string_view kNoFonts = "Your Font File has NO fonts in it!";
 constexpr std::string_view kBusy = "One moment please...";
 
 // The one Continue button of the message and help boxes.
@@ -77,7 +76,7 @@ void showHelpBox(Shell& shell) {
 void showNoFontsBox(Shell& shell) {
     // Draws into the save area that is current: the caller's window has made it its own.
     shell.host.openMessageBox(10, 15, 50, 8);
-    shell.host.writeText(13, 30, host::text(kNoFonts));
+    shell.host.writeText(13, 30, host::text(kNoFontsText));
     shell.host.drawButton(15, 35, host::text(kContinue), 9);
     showPointer(shell);
     host::ChoiceParams choice = kContinueChoice;

@@ -22,9 +22,10 @@ enum Message : uint8_t {
     kInsufficientMemory = 11,
     kFontFileNotWritten = 12,
     kFontFileDamaged = 13,
+    kFontFileHoldsSevenFonts = 14,
 };
 
-inline constexpr std::array<std::string_view, 14> kMessageTable = {
+inline constexpr std::array<std::string_view, 15> kMessageTable = {
     "",
     "*** Error: Font Name Not Specified ***",
     "*** Error: Point Size Not Specified ***",
@@ -39,6 +40,10 @@ inline constexpr std::array<std::string_view, 14> kMessageTable = {
     "*** Error: Insufficient Memory ***",
     "*** Error: Font File Not Written ***",
     "*** Error: Font File Damaged ***",
+    "*** Error: Font File Holds 7 Fonts ***",
 };
+
+// What the no-fonts box says of a library that holds no fonts.
+inline constexpr std::string_view kNoFontsText = "Your Font File has NO fonts in it!";
 
 }  // namespace shell

@@ -95,51 +95,71 @@ TEST(ReadDirectory, DamagedOrWithoutMemoryHoldsNothing) {
     EXPECT_FALSE(r.shown(kNoFontsText));
 }
 
-// Each of these breaks one rule of a well-formed library.
+// Each of these breaks one rule of a well-formed library; the check names the rule and where it
+// saw it.
 TEST(IsDamaged, EveryBrokenRule) {
+    using library::Damage;
     const LibraryBuilder base = twoFonts();
     const std::vector<uint8_t> good = base.bytes();
     const uint32_t second = base.blockPosition(1);
     const uint32_t last = base.blockPosition(2);
-    auto setOffset = [](std::vector<uint8_t>& f, uint16_t font, uint8_t p, uint8_t s,
-                        uint32_t value) {
-        le::putDword(f, 10 + 470 * (font - 1u) + library::offsetField(p, s), value);
+    const auto end = static_cast<uint32_t>(good.size());
+    auto field = [](uint16_t font, uint8_t p, uint8_t s) {
+        return 10 + 470 * (font - 1u) + library::offsetField(p, s);
     };
+    auto setOffset = [&](std::vector<uint8_t>& f, uint16_t font, uint8_t p, uint8_t s,
+                         uint32_t value) { le::putDword(f, field(font, p, s), value); };
     struct Case {
         std::string name;
         std::function<void(std::vector<uint8_t>&)> damage;
+        Damage rule;
+        uint32_t at;
     };
     const std::vector<Case> cases = {
-        {"more than eight fonts", [](auto& f) { f[3] = 9; }},
-        {"a directory running past the end", [](auto& f) { f[3] = 3; }},
-        {"a name without a NUL", [](auto& f) { std::fill_n(f.begin() + 11, 21, 'N'); }},
-        {"a block header cut short", [&](auto& f) { f.resize(last + 5); }},
-        {"a length running past the end", [&](auto& f) { le::putDword(f, last + 7, 1); }},
+        {"more than eight fonts", [](auto& f) { f[3] = 9; }, Damage::TooManyFonts, 3},
+        {"a directory running past the end", [](auto& f) { f[3] = 3; }, Damage::DirectoryCutShort,
+         end},
+        {"a name without a NUL", [](auto& f) { std::fill_n(f.begin() + 11, 21, 'N'); },
+         Damage::NameWithoutNul, 11},
+        {"a block header cut short", [&](auto& f) { f.resize(last + 5); }, Damage::HeaderCutShort,
+         last},
+        {"a length running past the end", [&](auto& f) { le::putDword(f, last + 7, 1); },
+         Damage::LengthPastEnd, last},
         {"a dataOffset that is not its position + 11",
-         [&](auto& f) { le::putDword(f, second, second + 12); }},
-        {"an offset that names no block", [&](auto& f) { setOffset(f, 2, 0, 0, second + 1); }},
-        {"two offsets naming one block", [&](auto& f) { setOffset(f, 2, 0, 0, second); }},
-        {"a block that no offset names", [&](auto& f) { setOffset(f, 1, 2, 1, 0); }},
+         [&](auto& f) { le::putDword(f, second, second + 12); }, Damage::NotABlock, second},
+        {"an offset that names no block", [&](auto& f) { setOffset(f, 2, 0, 0, second + 1); },
+         Damage::NamesNoBlock, field(2, 0, 0)},
+        {"two offsets naming one block", [&](auto& f) { setOffset(f, 2, 0, 0, second); },
+         Damage::NamedTwice, field(2, 3, 2)},
+        {"a block that no offset names", [&](auto& f) { setOffset(f, 1, 2, 1, 0); },
+         Damage::Unnamed, last},
         {"a block after the last one that no offset names",
          [](auto& f) {
              auto at = static_cast<uint32_t>(f.size());
              f.resize(at + 11);
              le::putDword(f, at, at + 11);
-         }},
-        {"a stray byte after the last block", [](auto& f) { f.push_back(0); }},
+         },
+         Damage::Unnamed, end},
+        {"a stray byte after the last block", [](auto& f) { f.push_back(0); },
+         Damage::HeaderCutShort, end},
         {"an offset beyond the end of the file",
-         [&](auto& f) { setOffset(f, 2, 9, 0, static_cast<uint32_t>(f.size()) + 20); }},
+         [&](auto& f) { setOffset(f, 2, 9, 0, static_cast<uint32_t>(f.size()) + 20); },
+         Damage::NamesNoBlock, field(2, 9, 0)},
         {"a font without a block",
          [&](auto& f) {
              setOffset(f, 2, 3, 2, 0);
              setOffset(f, 1, 3, 2, second);
-         }},
-        {"blocks after a header that counts no fonts", [](auto& f) { f[3] = 0; }},
+         },
+         Damage::FontWithoutBlock, 480},
+        {"blocks after a header that counts no fonts", [](auto& f) { f[3] = 0; }, Damage::NotABlock,
+         10},
     };
     LibraryRig r;
     r.write(good);
     dos::Handle h = r.open();
-    EXPECT_FALSE(library::isDamaged(r.dos(), h));
+    library::DamageReport report{Damage::NotABlock, 1};
+    EXPECT_EQ(library::checkLibrary(r.dos(), h, &report), Status::Done);
+    EXPECT_EQ(report.rule, Damage::None);
     r.dos().close(h);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -148,6 +168,9 @@ TEST(IsDamaged, EveryBrokenRule) {
         r.write(bad);
         h = r.open();
         EXPECT_TRUE(library::isDamaged(r.dos(), h));
+        EXPECT_EQ(library::checkLibrary(r.dos(), h, &report), Status::Damaged);
+        EXPECT_EQ(report.rule, c.rule);
+        EXPECT_EQ(report.at, c.at);
         r.dos().close(h);
     }
 }

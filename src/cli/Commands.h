@@ -1,0 +1,83 @@
+// The commands, each given its arguments as read and the run's output and signals, each giving
+// back the exit status.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/Arguments.h"
+#include "cli/Session.h"
+#include "dos/Dos.h"
+#include "library/Library.h"
+
+namespace cli {
+
+inline constexpr int kSuccess = 0;
+inline constexpr int kFailure = 1;
+inline constexpr int kUsage = 2;
+
+// What every command is given, and how it tells of what went wrong.
+struct Run {
+    std::ostream& out;
+    std::ostream& err;
+    const HeldSignals& signals;
+    std::string_view usage;  // the command's usage line
+
+    // "glyphary: WHAT" and the command's usage on standard error; the status of a usage error.
+    int usageError(std::string_view what) const;
+    // "glyphary: FILE: WHAT" on standard error.
+    void error(std::string_view file, std::string_view what) const;
+    // The same, and the status of a failure.
+    int fail(std::string_view file, std::string_view what) const {
+        error(file, what);
+        return kFailure;
+    }
+    // A session for the command; nothing, with the reason told, when it cannot be had.
+    std::unique_ptr<Session> session() const;
+};
+
+int listCommand(Run& run, const Arguments& arguments);
+int checkCommand(Run& run, const Arguments& arguments);
+int extractCommand(Run& run, const Arguments& arguments);
+int addCommand(Run& run, const Arguments& arguments);
+int removeCommand(Run& run, const Arguments& arguments);
+int removeAllCommand(Run& run, const Arguments& arguments);
+int createCommand(Run& run, const Arguments& arguments);
+int salvageCommand(Run& run, const Arguments& arguments);
+
+// ---- what the commands share ----
+
+// The words for a DOS error of a file service.
+std::string_view dosErrorWords(dos::Error error);
+
+// The library at `path`, reached in the Library slot and open for reading through the session.
+struct OpenLibrary {
+    dos::Handle handle = 0;
+    uint32_t size = 0;
+};
+// Nothing, with the reason in `why`, when it cannot be reached or opened.
+std::optional<OpenLibrary> openForReading(Session& session, std::string_view path,
+                                          std::string& why);
+
+// One block of a library, as the browsing side finds it.
+struct StoredBlock {
+    uint16_t font = 0;  // from 1
+    uint8_t sizeIndex = 0;
+    uint8_t styleIndex = 0;
+    uint32_t position = 0;  // of its BlockHeader
+    uint32_t length = 0;
+    uint8_t printFlag = 0;
+};
+// Every block of the library whose browsing directory is loaded, font by font, size by size
+// and style by style; empty when a block header cannot be read.
+std::vector<StoredBlock> storedBlocks(library::Library& library, dos::Handle handle);
+
+// The font (from 1) of the loaded directory whose stored name is exactly `name`; 0 for none.
+uint16_t fontNamed(const library::LibraryState& state, std::span<const uint8_t> name);
+
+}  // namespace cli

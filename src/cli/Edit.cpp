@@ -1,0 +1,224 @@
+// add, remove, remove-all and create: the interactive program's rewrites with the answers given
+// on the command line, through the same load, the same checks and the same safe replace.
+#include <array>
+
+#include "cli/Commands.h"
+#include "cli/NewFile.h"
+#include "cli/Words.h"
+#include "library/Answers.h"
+#include "library/Directory.h"
+#include "library/Remove.h"
+#include "library/Rewrite.h"
+#include "library/Store.h"
+
+namespace cli {
+
+namespace {
+
+// A refusal, told as the interactive program's message box tells it.
+int refuse(const Run& run, std::string_view file, shell::Message message) {
+    return run.fail(file, shell::kMessageTable[message]);
+}
+
+std::optional<uint8_t> yesOrNo(std::string_view answer, uint8_t yes, uint8_t no) {
+    if (answer == "yes") return yes;
+    if (answer == "no") return no;
+    return std::nullopt;
+}
+
+// The form's answers as the options give them: an option left out is an answer left open,
+// which the answer test refuses as the form does. Nothing, with the usage error told, for a
+// value the form could not hold.
+std::optional<library::Answers> answersOf(const Run& run, const Arguments& arguments) {
+    library::Answers a;
+    if (std::optional<std::string_view> name = arguments.value("--name")) {
+        if (name->size() > library::kNameFieldSize - 1) {
+            run.usageError("--name takes at most 20 characters");
+            return std::nullopt;
+        }
+        std::copy(name->begin(), name->end(), a.fontName.begin());
+        a.fontNameLength = static_cast<uint16_t>(name->size());
+    }
+    if (std::optional<std::string_view> size = arguments.value("--size")) {
+        const std::optional<uint8_t> index = sizeIndexOf(*size);
+        if (!index) {
+            run.usageError("--size takes one of " + pointSizeList());
+            return std::nullopt;
+        }
+        a.sizeChoice = static_cast<uint8_t>(*index + 1);
+    }
+    const std::optional<uint8_t> style =
+        styleIndexOf(arguments.value("--style").value_or("normal"));
+    if (!style) {
+        run.usageError("--style takes normal or bold, italic and underline joined by +");
+        return std::nullopt;
+    }
+    a.styleNormal = *style == 0 ? 1 : 0;
+    a.styleBold = (*style & 1) != 0 ? 1 : 0;
+    a.styleItalic = (*style & 2) != 0 ? 1 : 0;
+    a.styleUnderline = (*style & 4) != 0 ? 1 : 0;
+    if (std::optional<std::string_view> given = arguments.value("--proportional")) {
+        const std::optional<uint8_t> choice =
+            yesOrNo(*given, library::kProportionalYes, library::kProportionalNo);
+        if (!choice) {
+            run.usageError("--proportional takes yes or no");
+            return std::nullopt;
+        }
+        a.proportionalChoice = *choice;
+    }
+    if (std::optional<std::string_view> given = arguments.value("--print")) {
+        const std::optional<uint8_t> choice =
+            yesOrNo(*given, library::kPrintYes, library::kPrintNo);
+        if (!choice) {
+            run.usageError("--print takes yes or no");
+            return std::nullopt;
+        }
+        a.printChoice = *choice;
+    }
+    return a;
+}
+
+// Reaches LIBRARY in the session as the current library; false with the reason told.
+bool reachLibrary(const Run& run, Session& session, std::string_view path) {
+    std::string why;
+    if (session.reach(Slot::Library, path, why)) return true;
+    run.error(path, why);
+    return false;
+}
+
+}  // namespace
+
+int addCommand(Run& run, const Arguments& arguments) {
+    if (arguments.operands.size() != 2) return run.usageError("LIBRARY and SOURCE are needed");
+    const std::string_view path = arguments.operands[0], sourcePath = arguments.operands[1];
+    std::optional<library::Answers> answers = answersOf(run, arguments);
+    if (!answers) return kUsage;
+
+    std::unique_ptr<Session> session = run.session();
+    if (!session || !reachLibrary(run, *session, path)) return kFailure;
+    dos::Dos& d = session->dos();
+    library::Library& lib = session->library();
+    // The source is only read: one that cannot be had ends the add before the library is
+    // touched.
+    std::string why;
+    const std::optional<std::string> source = session->reach(Slot::Source, sourcePath, why);
+    const dos::Result<dos::Handle> opened = source
+                                                ? d.open(*source, dos::Access::Read)
+                                                : dos::Result<dos::Handle>{0, dos::kFileNotFound};
+    if (!opened.ok()) return refuse(run, sourcePath, shell::kFontFileNotFound);
+
+    // The question of the interactive program is answered by the name: a further size or style
+    // of the font of that name, or a new font.
+    const library::Status loaded = library::loadForRewrite(
+        lib, {.askAddMode = [&lib, &answers] {
+            const uint16_t font =
+                fontNamed(lib.state, std::span(answers->fontName).first(answers->fontNameLength));
+            lib.state.addMode = font != 0 ? library::kNewSize : library::kNewFont;
+            lib.state.targetFont = font != 0 ? font : library::kNoFont;
+        }});
+    int status = kSuccess;
+    if (loaded != library::Status::Done) {
+        status = refuse(run, path, library::messageFor(loaded));
+    } else if (lib.state.header.fontCount() >= library::kMaxFonts) {
+        // While a library holds as many fonts as it may, nothing is added to it.
+        status = refuse(run, path, shell::kFontFileHoldsSevenFonts);
+    } else if (const shell::Message failure = library::answerFailure(*answers, lib.state.header);
+               failure != shell::kNoMessage) {
+        status = refuse(run, path, failure);
+    } else if (const library::Status stored =
+                   library::storeFont(lib, library::blockOf(*answers), opened.value);
+               stored != library::Status::Done) {
+        status = refuse(run, path, library::messageFor(stored));
+    }
+    library::releaseRewriteState(lib);
+    d.close(opened.value);
+    return status;
+}
+
+int removeCommand(Run& run, const Arguments& arguments) {
+    if (arguments.operands.size() != 1)
+        return run.usageError(arguments.operands.empty() ? "no LIBRARY given"
+                                                         : "only one LIBRARY is taken");
+    const std::string_view path = arguments.operands[0];
+    const std::optional<std::string_view> font = arguments.value("--font");
+    const std::optional<std::string_view> sizeText = arguments.value("--size");
+    if (!font || !sizeText) return run.usageError("--font and --size are needed");
+    const std::optional<uint8_t> size = sizeIndexOf(*sizeText);
+    if (!size) return run.usageError("--size takes one of " + pointSizeList());
+    const std::optional<uint8_t> style =
+        styleIndexOf(arguments.value("--style").value_or("normal"));
+    if (!style)
+        return run.usageError("--style takes normal or bold, italic and underline joined by +");
+
+    std::unique_ptr<Session> session = run.session();
+    if (!session) return kFailure;
+    dos::Dos& d = session->dos();
+    library::Library& lib = session->library();
+    std::string why;
+    const std::optional<OpenLibrary> opened = openForReading(*session, path, why);
+    if (!opened) return run.fail(path, why);
+
+    // The block is chosen as the Choose a Font list chooses it: font, size, and a style it holds.
+    library::ChosenBlock chosen;
+    const library::Status read = library::readDirectory(lib, opened->handle);
+    int status = kSuccess;
+    if (read == library::Status::NoFonts) {
+        status = run.fail(path, shell::kNoFontsText);
+    } else if (read != library::Status::Done) {
+        status = refuse(run, path, library::messageFor(read));
+    } else if (const uint16_t f = fontNamed(lib.state, bytesOf(*font)); f == 0) {
+        status = run.fail(path, "holds no font named " + quoted(*font));
+    } else if (lib.state.directory.entry(f).blockOffset(*size, *style) == 0) {
+        status = run.fail(path, "font " + quoted(*font) + " holds no " +
+                                    std::string(library::kSizeLabels[*size]) + "-point " +
+                                    styleName(*style) + " block");
+    } else {
+        const library::SizeList sizes = library::listSizes(lib, f);
+        uint8_t k = 1;
+        while (sizes.sizeIndexes[k - 1u] != *size)
+            ++k;
+        const library::BlockLocation at =
+            library::findBlock(lib, opened->handle, f, k, static_cast<uint8_t>(*style << 1));
+        chosen = {at.dataOffset, at.length, f};
+        if (at.dataOffset == 0) status = run.fail(path, "cannot be read");
+    }
+    library::releaseDirectory(lib);
+    d.close(opened->handle);
+    if (status != kSuccess) return status;
+
+    const library::Status removed = library::removeChosen(lib, chosen);
+    return removed == library::Status::Done ? kSuccess
+                                            : refuse(run, path, library::messageFor(removed));
+}
+
+int removeAllCommand(Run& run, const Arguments& arguments) {
+    if (arguments.operands.size() != 1)
+        return run.usageError(arguments.operands.empty() ? "no LIBRARY given"
+                                                         : "only one LIBRARY is taken");
+    const std::string_view path = arguments.operands[0];
+    std::unique_ptr<Session> session = run.session();
+    if (!session || !reachLibrary(run, *session, path)) return kFailure;
+    const library::Status emptied = library::cutToHeader(session->library());
+    return emptied == library::Status::Done ? kSuccess
+                                            : refuse(run, path, library::messageFor(emptied));
+}
+
+int createCommand(Run& run, const Arguments& arguments) {
+    if (arguments.operands.size() != 1)
+        return run.usageError(arguments.operands.empty() ? "no LIBRARY given"
+                                                         : "only one LIBRARY is taken");
+    const bool proportional = arguments.has("--proportional");
+    if (proportional == arguments.has("--monospaced"))
+        return run.usageError("one of --proportional and --monospaced is needed");
+    const std::string_view path = arguments.operands[0];
+    library::LibraryHeader header;
+    const std::string_view signature =
+        proportional ? library::kProportionalSignature : library::kMonospacedSignature;
+    std::copy(signature.begin(), signature.end(), header.bytes.begin());
+    std::string why;
+    std::unique_ptr<NewFile> file = NewFile::begin(path, why);
+    if (!file || !file->write(header.bytes, why) || !file->finish(why)) return run.fail(path, why);
+    return kSuccess;
+}
+
+}  // namespace cli

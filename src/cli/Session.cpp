@@ -1,0 +1,113 @@
+#include "cli/Session.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+#include "cli/NewFile.h"
+
+namespace cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kDrive = 'C';
+
+std::string_view slotName(Slot slot) {
+    return slot == Slot::Library ? "LIBRARY.FNT" : "SOURCE.FNT";
+}
+
+sigset_t stopSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal : {SIGHUP, SIGINT, SIGTERM, SIGPIPE})
+        sigaddset(&set, signal);
+    return set;
+}
+
+}  // namespace
+
+std::unique_ptr<Session> Session::open(std::string& error) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = (tmp != nullptr && *tmp != '\0') ? tmp : "/tmp";
+    pattern += "/glyphary-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (::mkdtemp(name.data()) == nullptr) {
+        error = "cannot make a private folder in " + pattern.substr(0, pattern.rfind('/')) + ": " +
+                errnoWords(errno);
+        return nullptr;
+    }
+    return std::unique_ptr<Session>(new Session(fs::path(name.data())));
+}
+
+Session::Session(fs::path folder) : folder_(std::move(folder)), dos_({{kDrive, folder_}}, kDrive) {
+    dos_.resize(dos_.programSegment(), dos_.programParagraphs());  // as at start-up
+    library::LibraryState& s = library_.state;
+    s.libraryChoice = library::kAlternate;
+    s.hostDrive = kDrive;
+    s.scratchName[0] = kDrive;
+    const std::string path = std::string{kDrive} + ":\\" + std::string(slotName(Slot::Library));
+    library::setPath(s.alternateName, path);
+    library::setPath(s.libraryPath, path);
+}
+
+Session::~Session() {
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+}
+
+std::optional<std::string> Session::reach(Slot slot, const fs::path& path, std::string& error) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        error = errnoWords(errno);
+        return std::nullopt;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = S_ISDIR(st.st_mode) ? errnoWords(EISDIR) : "Not a regular file";
+        return std::nullopt;
+    }
+    std::error_code failed;
+    const fs::path target = fs::absolute(path, failed);
+    const fs::path link = folder_ / slotName(slot);
+    if (!failed) fs::remove(link, failed);
+    if (!failed) fs::create_symlink(target, link, failed);
+    if (failed) {
+        error = "cannot be reached: " + failed.message();
+        return std::nullopt;
+    }
+    return std::string{kDrive} + ":\\" + std::string(slotName(slot));
+}
+
+HeldSignals::HeldSignals() {
+    const sigset_t set = stopSignals();
+    sigprocmask(SIG_BLOCK, &set, nullptr);
+}
+
+HeldSignals::~HeldSignals() {
+    const sigset_t set = stopSignals();
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+bool HeldSignals::stopRequested() const {
+    sigset_t pending;
+    sigemptyset(&pending);
+    if (sigpending(&pending) != 0) return false;
+    for (int signal : {SIGHUP, SIGINT, SIGTERM, SIGPIPE}) {
+        if (sigismember(&pending, signal) != 1) continue;
+        // A held signal that the caller ignores (nohup) is dropped when the hold goes.
+        struct sigaction action {};
+        if (sigaction(signal, nullptr, &action) == 0 && !(action.sa_flags & SA_SIGINFO) &&
+            action.sa_handler == SIG_IGN)
+            continue;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace cli

@@ -1,0 +1,99 @@
+// What the commands share: telling of faults, reaching a library for reading, and walking what
+// its directory holds.
+#include <algorithm>
+
+#include "cli/Commands.h"
+#include "cli/Words.h"
+#include "library/Directory.h"
+
+namespace cli {
+
+int Run::usageError(std::string_view what) const {
+    err << "glyphary: " << what << "\nusage: " << usage << "\n";
+    return kUsage;
+}
+
+void Run::error(std::string_view file, std::string_view what) const {
+    err << "glyphary: " << file << ": " << what << "\n";
+}
+
+std::unique_ptr<Session> Run::session() const {
+    std::string why;
+    std::unique_ptr<Session> session = Session::open(why);
+    if (!session) err << "glyphary: " << why << "\n";
+    return session;
+}
+
+std::string_view dosErrorWords(dos::Error error) {
+    switch (error) {
+        case dos::kFileNotFound:
+        case dos::kPathNotFound:
+            return "No such file or directory";
+        case dos::kAccessDenied:
+            return "Permission denied";
+        case dos::kTooManyOpenFiles:
+            return "Too many open files";
+        case dos::kInsufficientMemory:
+            return "Not enough memory";
+        case dos::kDiskFull:
+            return "No space left on device";
+        case dos::kReadFault:
+            return "cannot be read";
+        case dos::kWriteFault:
+            return "cannot be written";
+        default:
+            return "cannot be used";
+    }
+}
+
+std::optional<OpenLibrary> openForReading(Session& session, std::string_view path,
+                                          std::string& why) {
+    const std::optional<std::string> reached = session.reach(Slot::Library, path, why);
+    if (!reached) return std::nullopt;
+    dos::Dos& d = session.dos();
+    const dos::Result<dos::Handle> opened = d.open(*reached, dos::Access::Read);
+    if (!opened.ok()) {
+        why = dosErrorWords(opened.error);
+        return std::nullopt;
+    }
+    const dos::Result<uint32_t> end = d.seek(opened.value, 0, dos::SeekFrom::End);
+    if (!end.ok() || !d.seek(opened.value, 0, dos::SeekFrom::Start).ok()) {
+        d.close(opened.value);
+        why = "cannot be read";
+        return std::nullopt;
+    }
+    return OpenLibrary{opened.value, end.value};
+}
+
+std::vector<StoredBlock> storedBlocks(library::Library& lib, dos::Handle handle) {
+    std::vector<StoredBlock> blocks;
+    const uint16_t fonts = lib.state.header.fontCount();
+    for (uint16_t f = 1; f <= fonts; ++f) {
+        const library::FontEntry entry = lib.state.directory.entry(f);
+        const library::SizeList sizes = library::listSizes(lib, f);
+        for (uint8_t k = 1; k <= sizes.sizeCount; ++k) {
+            const uint8_t p = sizes.sizeIndexes[k - 1u];
+            for (uint8_t s = 0; s < library::kStyleCount; ++s) {
+                if (entry.blockOffset(p, s) == 0) continue;
+                // Asked for a style the size holds, findBlock answers that very block.
+                const library::BlockLocation at =
+                    library::findBlock(lib, handle, f, k, static_cast<uint8_t>(s << 1));
+                if (at.dataOffset == 0) return {};
+                blocks.push_back(
+                    {f, p, s, at.dataOffset - library::kBlockHeaderSize, at.length, at.printFlag});
+            }
+        }
+    }
+    return blocks;
+}
+
+uint16_t fontNamed(const library::LibraryState& state, std::span<const uint8_t> name) {
+    const uint16_t fonts = state.header.fontCount();
+    for (uint16_t f = 1; f <= fonts; ++f) {
+        const std::span<const uint8_t> stored = storedName(state.directory.entry(f).name());
+        if (std::equal(stored.begin(), stored.end(), name.begin(), name.end())) return f;
+    }
+    return 0;
+}
+
+}  // namespace cli
