@@ -1,0 +1,278 @@
+// add, remove and remove-all against the interactive program: the same library and the same
+// answers, one given on the command line and one by a key script, must leave the same bytes
+// behind, and a refusal must say what the program's message box says and write nothing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "CliRun.h"
+#include "library/LibraryBuilder.h"
+#include "shell/Messages.h"
+
+namespace {
+
+using clitest::AddAnswers;
+using clitest::Cli;
+using support::LibraryBuilder;
+
+constexpr std::string_view kLibrary = "QUENDAL/FONTS.FNT";
+
+LibraryBuilder fonts(size_t count, std::string_view signature = "MLC") {
+    LibraryBuilder b(signature);
+    for (size_t f = 1; f <= count; ++f)
+        b.font("F" + std::to_string(f)).block(static_cast<uint16_t>(f), 3, 0, static_cast<uint32_t>(20 + 3 * f));
+    return b;
+}
+
+// The options that give the command line the answers of the key script.
+std::vector<std::string> addOptions(const AddAnswers& a) {
+    static const char* kSizes[] = {"8",  "9",  "10", "12", "14", "16", "18",
+                                   "24", "30", "36", "48", "60", "72", "96"};
+    static const char* kStyles[] = {"normal",    "bold",           "italic",
+                                    "bold+italic", "underline",    "bold+underline",
+                                    "italic+underline", "bold+italic+underline"};
+    std::vector<std::string> options = {"add", "lib.fnt", "src.fnt", "--name", a.name};
+    if (a.sizeIndex >= 0) options.insert(options.end(), {"--size", kSizes[a.sizeIndex]});
+    options.insert(options.end(), {"--style", kStyles[a.styleIndex]});
+    if (a.proportional != 0)
+        options.insert(options.end(), {"--proportional", a.proportional == 1 ? "yes" : "no"});
+    if (a.print != 0) options.insert(options.end(), {"--print", a.print == 7 ? "yes" : "no"});
+    return options;
+}
+
+// Runs one change both ways and compares what each left; `refusal` is the row the command line
+// must refuse with (and the library then stays as it was), kNoMessage for none.
+void expectBothWays(const std::vector<uint8_t>& library, const std::vector<uint8_t>& source,
+                    const std::string& keys, const std::vector<std::string>& options,
+                    shell::Message refusal) {
+    support::TempFolder drive;
+    drive.write(kLibrary, library);
+    drive.write("SRC.FNT", source);
+    ASSERT_EQ(clitest::runInteractive(drive, keys), 0) << keys;
+    const std::vector<uint8_t> interactive = drive.read(kLibrary);
+
+    Cli cli;
+    cli.folder.write("lib.fnt", library);
+    cli.folder.write("src.fnt", source);
+    const terminal::ProcessResult r = cli.run(options);
+    EXPECT_EQ(cli.folder.read("lib.fnt"), interactive) << r.err;
+    if (refusal == shell::kNoMessage) {
+        EXPECT_NE(interactive, library) << "the key script added nothing";
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+    } else {
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(interactive, library);
+        const std::string file = refusal == shell::kFontFileNotFound ? "src.fnt" : "lib.fnt";
+        EXPECT_EQ(r.err, "glyphary: " + file + ": " + std::string(shell::kMessageTable[refusal]) +
+                             "\n");
+    }
+    EXPECT_EQ(r.out, "");
+    // Nothing of the command's own is left beside the library or in TMPDIR.
+    EXPECT_EQ(cli.folder.list(), (std::vector<std::string>{"lib.fnt", "src.fnt"}));
+    EXPECT_FALSE(cli.leftovers());
+}
+
+AddAnswers answers(std::string name, int size, uint8_t style, uint8_t proportional,
+                   uint8_t print = 0) {
+    AddAnswers a;
+    a.name = std::move(name);
+    a.sizeIndex = size;
+    a.styleIndex = style;
+    a.proportional = proportional;
+    a.print = print;
+    return a;
+}
+
+TEST(AddLikeTheProgram, EveryCaseLeavesTheSameLibrary) {
+    struct Case {
+        std::string name;
+        std::vector<uint8_t> library;
+        uint32_t sourceLength;
+        AddAnswers answers;
+        shell::Message refusal = shell::kNoMessage;
+    };
+    LibraryBuilder roman;
+    roman.font("Roman").block(1, 3, 0, 120, 7).font("Swiss").block(2, 2, 1, 60);
+    auto of = [](AddAnswers a, uint16_t font, bool formOpens = true) {
+        a.question = true;
+        a.font = font;
+        a.formOpens = formOpens;
+        return a;
+    };
+    std::vector<uint8_t> damaged = roman.bytes();
+    damaged.pop_back();
+    const std::vector<Case> cases = {
+        {"a new font in an empty library", LibraryBuilder().bytes(), 300,
+         answers("Times", 3, 0, 1, 7)},
+        {"a new size and style of a font", roman.bytes(), 200,
+         of(answers("Roman", 4, 3, 1, 8), 1)},
+        {"a new font after two", roman.bytes(), 90, of(answers("Gothic", 13, 7, 1), 0)},
+        {"a size and style the font holds, replaced", roman.bytes(), 77,
+         of(answers("Roman", 3, 0, 1, 8), 1)},
+        {"the 7th font", fonts(6).bytes(), 40, of(answers("F7", 0, 4, 1, 7), 0)},
+        {"an 8th font, refused", fonts(7).bytes(), 40, of(answers("F8", 0, 4, 1), 0, false),
+         shell::kFontFileHoldsSevenFonts},
+        {"a new size in a library of 7 fonts, refused", fonts(7).bytes(), 40,
+         of(answers("F2", 5, 0, 1), 2, false), shell::kFontFileHoldsSevenFonts},
+        {"not proportional, to a proportional library", roman.bytes(), 50,
+         of(answers("Roman", 5, 0, 2), 1), shell::kIncorrectFontFormat},
+        {"proportional, to a monospaced library", fonts(1, "A&C").bytes(), 50,
+         of(answers("Mono", 5, 0, 1), 0), shell::kIncorrectFontFormat},
+        {"not proportional, to a monospaced library", fonts(1, "A&C").bytes(), 50,
+         of(answers("Mono", 5, 0, 2), 0)},
+        {"any font, to an empty file", {}, 50, answers("Times", 5, 0, 1),
+         shell::kIncorrectFontFormat},
+        {"a block of 70,000 bytes", roman.bytes(), 70000, of(answers("Big", 12, 5, 1, 7), 0)},
+        {"no name", roman.bytes(), 50, of(answers("", 5, 0, 1), 0), shell::kFontNameNotSpecified},
+        {"no size", roman.bytes(), 50, of(answers("Times", -1, 0, 1), 0),
+         shell::kPointSizeNotSpecified},
+        {"no proportional answer", roman.bytes(), 50, of(answers("Times", 5, 0, 0), 0),
+         shell::kProportionalFlagNotSpecified},
+        {"a damaged library", damaged, 50, answers("Times", 5, 0, 1), shell::kFontFileDamaged},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AddAnswers a = c.answers;
+        if (c.refusal == shell::kFontFileDamaged) a.formOpens = false;
+        expectBothWays(c.library, support::patternData(c.sourceLength, 5), clitest::addKeys(a),
+                       addOptions(c.answers), c.refusal);
+    }
+}
+
+TEST(AddLikeTheProgram, ASourceThatCannotBeReadIsNotFound) {
+    Cli cli;
+    const std::vector<uint8_t> library = LibraryBuilder().bytes();
+    cli.folder.write("lib.fnt", library);
+    const terminal::ProcessResult r = cli.run(
+        {"add", "lib.fnt", "missing.fnt", "--name", "X", "--size", "8", "--proportional", "yes"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "glyphary: missing.fnt: *** Error: Font File Not Found ***\n");
+    EXPECT_EQ(cli.folder.read("lib.fnt"), library);
+}
+
+TEST(RemoveLikeTheProgram, EveryCaseLeavesTheSameLibrary) {
+    struct Case {
+        std::string name;
+        LibraryBuilder library;
+        std::string font;
+        uint16_t fontNumber;
+        std::string size;
+        uint8_t k;  // the size's place among the font's sizes
+    };
+    LibraryBuilder one;
+    one.font("Only").block(1, 0, 0, 30);
+    LibraryBuilder three = support::threeFontSample();
+    LibraryBuilder big;
+    big.font("Big").font("Small").block(2, 1, 0, 20).block(1, 13, 5, 70000).block(2, 2, 0, 10);
+    // Script's one block is its first style shown (Bold Italic); Swiss's 10 points shows Bold.
+    const std::vector<Case> cases = {
+        {"the only block of the only font", one, "Only", 1, "8", 1},
+        {"one size of a font with more", three, "Roman", 1, "12", 4},
+        {"a font's last block, before another font", three, "Swiss", 2, "10", 1},
+        {"the last font's one block", three, "Script", 3, "14", 1},
+        {"a block of 70,000 bytes", big, "Big", 1, "96", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        support::TempFolder drive;
+        drive.write(kLibrary, c.library.bytes());
+        ASSERT_EQ(clitest::runInteractive(drive, clitest::removeKeys(c.fontNumber, c.k)), 0);
+        ASSERT_NE(drive.read(kLibrary), c.library.bytes());
+
+        Cli cli;
+        cli.folder.write("lib.fnt", c.library.bytes());
+        // The style the list shows first, as the key script takes it.
+        const std::string style = c.font == "Script" ? "bold+italic"
+                                  : c.font == "Swiss" ? "bold"
+                                  : c.font == "Big"   ? "bold+underline"
+                                                      : "normal";
+        const terminal::ProcessResult r = cli.run(
+            {"remove", "lib.fnt", "--font", c.font, "--size", c.size, "--style", style});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(cli.folder.read("lib.fnt"), drive.read(kLibrary));
+        EXPECT_EQ(cli.folder.list(), std::vector<std::string>{"lib.fnt"});
+        EXPECT_FALSE(cli.leftovers());
+    }
+}
+
+TEST(RemoveAllLikeTheProgram, SevenFontsAndADamagedLibrary) {
+    std::vector<uint8_t> damaged = fonts(3, "A&C").bytes();
+    damaged.push_back(1);
+    for (const std::vector<uint8_t>& library : {fonts(7).bytes(), damaged}) {
+        support::TempFolder drive;
+        drive.write(kLibrary, library);
+        ASSERT_EQ(clitest::runInteractive(drive, clitest::removeAllKeys()), 0);
+        ASSERT_EQ(drive.read(kLibrary).size(), 10u);
+
+        Cli cli;
+        cli.folder.write("lib.fnt", library);
+        const terminal::ProcessResult r = cli.run({"remove-all", "lib.fnt"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(cli.folder.read("lib.fnt"), drive.read(kLibrary));
+        EXPECT_FALSE(cli.leftovers());
+    }
+}
+
+TEST(Remove, WhatTheLibraryDoesNotHoldIsRefused) {
+    const std::vector<uint8_t> library = support::threeFontSample().bytes();
+    std::vector<uint8_t> damaged = library;
+    damaged.resize(damaged.size() - 1);
+    struct Case {
+        std::string name;
+        std::vector<uint8_t> library;
+        std::vector<std::string> options;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {"no such font", library, {"--font", "Gothic", "--size", "8"},
+         "glyphary: lib.fnt: holds no font named \"Gothic\"\n"},
+        {"a name matched exactly, not by case", library, {"--font", "roman", "--size", "8"},
+         "glyphary: lib.fnt: holds no font named \"roman\"\n"},
+        {"no such size", library, {"--font", "Roman", "--size", "14"},
+         "glyphary: lib.fnt: font \"Roman\" holds no 14-point normal block\n"},
+        {"no such style", library, {"--font", "Swiss", "--size", "10", "--style", "italic"},
+         "glyphary: lib.fnt: font \"Swiss\" holds no 10-point italic block\n"},
+        {"no fonts", LibraryBuilder().bytes(), {"--font", "Roman", "--size", "8"},
+         "glyphary: lib.fnt: Your Font File has NO fonts in it!\n"},
+        {"damaged", damaged, {"--font", "Roman", "--size", "8"},
+         "glyphary: lib.fnt: *** Error: Font File Damaged ***\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Cli cli;
+        cli.folder.write("lib.fnt", c.library);
+        std::vector<std::string> arguments = {"remove", "lib.fnt"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const terminal::ProcessResult r = cli.run(arguments);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(cli.folder.read("lib.fnt"), c.library);
+        EXPECT_FALSE(cli.leftovers());
+    }
+}
+
+TEST(Create, AnEmptyLibraryOfEitherKindAndNeverOverAFile) {
+    Cli cli;
+    EXPECT_EQ(cli.run({"create", "Proportional Fonts.fnt", "--proportional"}).status, 0);
+    EXPECT_EQ(cli.run({"create", "--monospaced", "mono.fnt"}).status, 0);
+    EXPECT_EQ(cli.folder.read("Proportional Fonts.fnt"), LibraryBuilder("MLC").bytes());
+    EXPECT_EQ(cli.folder.read("mono.fnt"), LibraryBuilder("A&C").bytes());
+
+    cli.folder.write("taken.fnt", "keep");
+    std::filesystem::create_symlink(cli.folder / "elsewhere", cli.folder / "link.fnt");
+    for (const std::string name : {"taken.fnt", "link.fnt", "mono.fnt"}) {
+        SCOPED_TRACE(name);
+        const terminal::ProcessResult r = cli.run({"create", name, "--proportional"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "glyphary: " + name + ": File exists\n");
+    }
+    EXPECT_EQ(cli.folder.read("taken.fnt"), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
+    EXPECT_FALSE(cli.folder.exists("elsewhere"));
+    EXPECT_EQ(cli.folder.read("mono.fnt"), LibraryBuilder("A&C").bytes());
+    EXPECT_FALSE(cli.leftovers());
+}
+
+}  // namespace
