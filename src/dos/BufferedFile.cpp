@@ -54,6 +54,7 @@ void BufferedFile::open(UniqueFd& fd, Access access) {
     fd_ = fd.release();
     access_ = access;
     position_ = 0;
+    lastEnd_ = 0;
     lost_ = kOk;
 }
 
@@ -77,8 +78,13 @@ Result<uint16_t> BufferedFile::read(std::span<uint8_t> buffer) {
     if (done < want) {
         const uint64_t at = position_ + done;
         const size_t rest = want - done;
-        if (rest < kReadAhead) {
-            // A small read takes a read-ahead's worth, for the small reads that follow it.
+        // A small read that walks on from the reads before it (the first, one that goes on
+        // where the last ended, or one within reach of what was read ahead) takes a read-ahead's
+        // worth, for the small reads that follow it; one that jumps far off, as a walk from
+        // header to header over large blocks does, takes what it asks for.
+        const bool walking = ahead_.empty() || at == lastEnd_ ||
+                             (at >= aheadAt_ && at - aheadAt_ <= ahead_.size() + kReadAhead);
+        if (rest < kReadAhead && walking) {
             ahead_.resize(kReadAhead);
             ssize_t got = readAt(fd_, ahead_.data(), ahead_.size(), at);
             ahead_.resize(got > 0 ? static_cast<size_t>(got) : 0);
@@ -94,6 +100,7 @@ Result<uint16_t> BufferedFile::read(std::span<uint8_t> buffer) {
         }
     }
     position_ += done;
+    lastEnd_ = position_;
     return {static_cast<uint16_t>(done), kOk};
 }
 

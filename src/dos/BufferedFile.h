@@ -4,8 +4,10 @@
 // Written bytes go out in pieces that end on a multiple of kPiece, so that the host caches and
 // allocates the file in whole, aligned stretches: a file written as it comes, in 11- and 65,000-
 // byte pieces at odd offsets, costs the host about twice as much to write and to flush. Small
-// reads are served from one read-ahead of kReadAhead bytes, so that walking a file's headers costs
-// a host read per few headers rather than a seek and a read for each.
+// reads that walk through a file are served from one read-ahead of kReadAhead bytes, so that
+// walking a file's headers costs a host read per few headers rather than a seek and a read for
+// each; a small read far from the last is read alone, so a walk over large blocks reads little
+// more than their headers.
 //
 // What waits here is not in the file yet: a power cut loses it, and a full disk shows only when it
 // goes out (at the write that completes a piece, or at a flush). A piece that could not go out
@@ -82,7 +84,8 @@ class BufferedFile {
     uint64_t pendingAt_ = 0;
     std::vector<uint8_t> ahead_;  // the file's bytes at aheadAt_ and after
     uint64_t aheadAt_ = 0;
-    Error lost_ = kOk;  // why bytes written through the handle never reached the file
+    uint64_t lastEnd_ = 0;  // where the last read ended
+    Error lost_ = kOk;      // why bytes written through the handle never reached the file
 };
 
 }  // namespace dos
