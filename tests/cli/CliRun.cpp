@@ -11,8 +11,8 @@ terminal::ProcessResult Cli::run(const std::vector<std::string>& arguments) cons
 int runInteractive(const support::TempFolder& drive, std::string_view keys) {
     support::TempFolder scripts;
     scripts.write("keys", keys);
-    return terminal::runProcess({GLYPHARY_BINARY, "--drive", "C=" + drive.path().string(),
-                                 "--keys", (scripts / "keys").string()})
+    return terminal::runProcess({GLYPHARY_BINARY, "--drive", "C=" + drive.path().string(), "--keys",
+                                 (scripts / "keys").string()})
         .status;
 }
 
@@ -62,7 +62,7 @@ std::string removeKeys(uint16_t font, uint8_t k) {
     std::string keys = "Down\nDown\nEnter\n";  // Remove A Font
     keys += click(7 + 2 * (font - 1), 14);
     keys += click(7 + 2 * ((k - 1) / 2), (k - 1) % 2 == 0 ? 37 : 45);
-    keys += click(17, 55);        // Continue
+    keys += click(17, 55);          // Continue
     keys += "Right\nEnter\nEsc\n";  // " Yes", then out of the menu
     return keys;
 }

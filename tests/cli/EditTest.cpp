@@ -22,7 +22,8 @@ constexpr std::string_view kLibrary = "QUENDAL/FONTS.FNT";
 LibraryBuilder fonts(size_t count, std::string_view signature = "MLC") {
     LibraryBuilder b(signature);
     for (size_t f = 1; f <= count; ++f)
-        b.font("F" + std::to_string(f)).block(static_cast<uint16_t>(f), 3, 0, static_cast<uint32_t>(20 + 3 * f));
+        b.font("F" + std::to_string(f))
+            .block(static_cast<uint16_t>(f), 3, 0, static_cast<uint32_t>(20 + 3 * f));
     return b;
 }
 
@@ -30,9 +31,9 @@ LibraryBuilder fonts(size_t count, std::string_view signature = "MLC") {
 std::vector<std::string> addOptions(const AddAnswers& a) {
     static const char* kSizes[] = {"8",  "9",  "10", "12", "14", "16", "18",
                                    "24", "30", "36", "48", "60", "72", "96"};
-    static const char* kStyles[] = {"normal",    "bold",           "italic",
-                                    "bold+italic", "underline",    "bold+underline",
-                                    "italic+underline", "bold+italic+underline"};
+    static const char* kStyles[] = {
+        "normal",    "bold",           "italic",           "bold+italic",
+        "underline", "bold+underline", "italic+underline", "bold+italic+underline"};
     std::vector<std::string> options = {"add", "lib.fnt", "src.fnt", "--name", a.name};
     if (a.sizeIndex >= 0) options.insert(options.end(), {"--size", kSizes[a.sizeIndex]});
     options.insert(options.end(), {"--style", kStyles[a.styleIndex]});
@@ -66,8 +67,8 @@ void expectBothWays(const std::vector<uint8_t>& library, const std::vector<uint8
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(interactive, library);
         const std::string file = refusal == shell::kFontFileNotFound ? "src.fnt" : "lib.fnt";
-        EXPECT_EQ(r.err, "glyphary: " + file + ": " + std::string(shell::kMessageTable[refusal]) +
-                             "\n");
+        EXPECT_EQ(r.err,
+                  "glyphary: " + file + ": " + std::string(shell::kMessageTable[refusal]) + "\n");
     }
     EXPECT_EQ(r.out, "");
     // Nothing of the command's own is left beside the library or in TMPDIR.
@@ -107,8 +108,7 @@ TEST(AddLikeTheProgram, EveryCaseLeavesTheSameLibrary) {
     const std::vector<Case> cases = {
         {"a new font in an empty library", LibraryBuilder().bytes(), 300,
          answers("Times", 3, 0, 1, 7)},
-        {"a new size and style of a font", roman.bytes(), 200,
-         of(answers("Roman", 4, 3, 1, 8), 1)},
+        {"a new size and style of a font", roman.bytes(), 200, of(answers("Roman", 4, 3, 1, 8), 1)},
         {"a new font after two", roman.bytes(), 90, of(answers("Gothic", 13, 7, 1), 0)},
         {"a size and style the font holds, replaced", roman.bytes(), 77,
          of(answers("Roman", 3, 0, 1, 8), 1)},
@@ -123,7 +123,10 @@ TEST(AddLikeTheProgram, EveryCaseLeavesTheSameLibrary) {
          of(answers("Mono", 5, 0, 1), 0), shell::kIncorrectFontFormat},
         {"not proportional, to a monospaced library", fonts(1, "A&C").bytes(), 50,
          of(answers("Mono", 5, 0, 2), 0)},
-        {"any font, to an empty file", {}, 50, answers("Times", 5, 0, 1),
+        {"any font, to an empty file",
+         {},
+         50,
+         answers("Times", 5, 0, 1),
          shell::kIncorrectFontFormat},
         {"a block of 70,000 bytes", roman.bytes(), 70000, of(answers("Big", 12, 5, 1, 7), 0)},
         {"no name", roman.bytes(), 50, of(answers("", 5, 0, 1), 0), shell::kFontNameNotSpecified},
@@ -185,12 +188,12 @@ TEST(RemoveLikeTheProgram, EveryCaseLeavesTheSameLibrary) {
         Cli cli;
         cli.folder.write("lib.fnt", c.library.bytes());
         // The style the list shows first, as the key script takes it.
-        const std::string style = c.font == "Script" ? "bold+italic"
+        const std::string style = c.font == "Script"  ? "bold+italic"
                                   : c.font == "Swiss" ? "bold"
                                   : c.font == "Big"   ? "bold+underline"
                                                       : "normal";
-        const terminal::ProcessResult r = cli.run(
-            {"remove", "lib.fnt", "--font", c.font, "--size", c.size, "--style", style});
+        const terminal::ProcessResult r =
+            cli.run({"remove", "lib.fnt", "--font", c.font, "--size", c.size, "--style", style});
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(cli.folder.read("lib.fnt"), drive.read(kLibrary));
         EXPECT_EQ(cli.folder.list(), std::vector<std::string>{"lib.fnt"});
@@ -227,17 +230,29 @@ TEST(Remove, WhatTheLibraryDoesNotHoldIsRefused) {
         std::string err;
     };
     const std::vector<Case> cases = {
-        {"no such font", library, {"--font", "Gothic", "--size", "8"},
+        {"no such font",
+         library,
+         {"--font", "Gothic", "--size", "8"},
          "glyphary: lib.fnt: holds no font named \"Gothic\"\n"},
-        {"a name matched exactly, not by case", library, {"--font", "roman", "--size", "8"},
+        {"a name matched exactly, not by case",
+         library,
+         {"--font", "roman", "--size", "8"},
          "glyphary: lib.fnt: holds no font named \"roman\"\n"},
-        {"no such size", library, {"--font", "Roman", "--size", "14"},
+        {"no such size",
+         library,
+         {"--font", "Roman", "--size", "14"},
          "glyphary: lib.fnt: font \"Roman\" holds no 14-point normal block\n"},
-        {"no such style", library, {"--font", "Swiss", "--size", "10", "--style", "italic"},
+        {"no such style",
+         library,
+         {"--font", "Swiss", "--size", "10", "--style", "italic"},
          "glyphary: lib.fnt: font \"Swiss\" holds no 10-point italic block\n"},
-        {"no fonts", LibraryBuilder().bytes(), {"--font", "Roman", "--size", "8"},
+        {"no fonts",
+         LibraryBuilder().bytes(),
+         {"--font", "Roman", "--size", "8"},
          "glyphary: lib.fnt: Your Font File has NO fonts in it!\n"},
-        {"damaged", damaged, {"--font", "Roman", "--size", "8"},
+        {"damaged",
+         damaged,
+         {"--font", "Roman", "--size", "8"},
          "glyphary: lib.fnt: *** Error: Font File Damaged ***\n"},
     };
     for (const Case& c : cases) {

@@ -139,8 +139,7 @@ class Reader {
             std::optional<std::string> key = string();
             if (!key || !take(':')) return std::nullopt;
             std::optional<Json> member = value();
-            if (!member || !v.members.emplace(*key, std::move(*member)).second)
-                return std::nullopt;
+            if (!member || !v.members.emplace(*key, std::move(*member)).second) return std::nullopt;
         } while (take(','));
         if (!take('}')) return std::nullopt;
         return v;

@@ -1,0 +1,263 @@
+// list and check through the real binary: what they print, the JSON document parsed and held
+// against the library it lists, every rule of the damaged check in words, and how little check
+// reads.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <tuple>
+
+#include "CliRun.h"
+#include "cli/Json.h"
+#include "common/LittleEndian.h"
+#include "library/LibraryBuilder.h"
+
+namespace {
+
+using clitest::Cli;
+using support::Json;
+using support::LibraryBuilder;
+
+constexpr std::array<const char*, 8> kStyles = {
+    "normal",    "bold",           "italic",           "bold+italic",
+    "underline", "bold+underline", "italic+underline", "bold+italic+underline"};
+
+TEST(List, TellsFontsSizesStylesLengthsAndPrintFlags) {
+    Cli cli;
+    LibraryBuilder b;
+    b.font("Roman").font("Odd \"name\"\x01").block(1, 3, 0, 100, 7).block(2, 0, 5, 7, 0);
+    b.block(1, 3, 3, 20, 8).block(1, 13, 0, 0, 3);
+    cli.folder.write("lib.fnt", b.bytes());
+    cli.folder.write("mono.fnt", LibraryBuilder("A&C").bytes());
+    cli.folder.write("short.fnt", "MLC");
+    cli.folder.write("other.fnt", LibraryBuilder("XY\x1b").bytes());
+    const terminal::ProcessResult r =
+        cli.run({"list", "lib.fnt", "mono.fnt", "short.fnt", "other.fnt"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "lib.fnt: proportional (\"MLC\"), 2 fonts\n"
+              "  \"Roman\"\n"
+              "    12 points\n"
+              "      normal: 100 bytes, print yes\n"
+              "      bold+italic: 20 bytes, print no\n"
+              "    96 points\n"
+              "      normal: 0 bytes, print 3\n"
+              "  \"Odd \\\"name\\\"\\x01\"\n"
+              "    8 points\n"
+              "      bold+underline: 7 bytes, print unanswered\n"
+              "mono.fnt: monospaced (\"A&C\"), 0 fonts\n"
+              "short.fnt: no signature (3 bytes), no fonts\n"
+              "other.fnt: of no known kind (\"XY\\x1b\"), 0 fonts\n");
+    EXPECT_FALSE(cli.leftovers());
+}
+
+TEST(List, ADamagedOrMissingLibraryIsToldAndTheListGoesOn) {
+    Cli cli;
+    std::vector<uint8_t> damaged = support::threeFontSample().bytes();
+    damaged.push_back(0);
+    cli.folder.write("bad.fnt", damaged);
+    cli.folder.write("good.fnt", LibraryBuilder().bytes());
+    cli.folder.makeFolder("folder.fnt");
+    const terminal::ProcessResult r =
+        cli.run({"list", "bad.fnt", "missing.fnt", "folder.fnt", "good.fnt"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "bad.fnt: damaged: a block header cut short by the end of the file at byte " +
+                         std::to_string(damaged.size() - 1) +
+                         "\n"
+                         "good.fnt: proportional (\"MLC\"), 0 fonts\n");
+    EXPECT_EQ(r.err,
+              "glyphary: missing.fnt: No such file or directory\n"
+              "glyphary: folder.fnt: Is a directory\n");
+}
+
+// Each block of a `list --json` document: font name, points, style, offset, length, printFlag.
+using Row = std::tuple<std::string, int64_t, std::string, int64_t, int64_t, int64_t>;
+std::vector<Row> rowsOf(const Json& library) {
+    std::vector<Row> rows;
+    for (const Json& font : library["fonts"].items)
+        for (const Json& size : font["sizes"].items)
+            for (const Json& style : size["styles"].items) {
+                // print is the printFlag in words the JSON way.
+                const int64_t flag = style["printFlag"].number;
+                EXPECT_EQ(style["print"].isNull(), flag != 7 && flag != 8);
+                if (flag == 7 || flag == 8) {
+                    EXPECT_EQ(style["print"].boolean, flag == 7);
+                }
+                rows.emplace_back(font["name"].text, size["points"].number, style["style"].text,
+                                  style["offset"].number, style["length"].number, flag);
+            }
+    return rows;
+}
+
+TEST(ListJson, OneDocumentHeldAgainstTheLibrary) {
+    Cli cli;
+    LibraryBuilder b = support::threeFontSample();
+    b.font("Caf\xe9").block(4, 7, 7, 5, 8);
+    cli.folder.write("three.fnt", b.bytes());
+    std::vector<uint8_t> damaged = b.bytes();
+    le::putDword(damaged, b.blockPosition(3), 1);
+    cli.folder.write("bad.fnt", damaged);
+    cli.folder.write("short.fnt", "A&");
+    const terminal::ProcessResult r =
+        cli.run({"list", "--json", "three.fnt", "bad.fnt", "short.fnt", "gone.fnt"});
+    EXPECT_EQ(r.status, 1);
+    const std::optional<Json> doc = support::parseJson(r.out);
+    ASSERT_TRUE(doc) << r.out;
+    ASSERT_EQ(doc->items.size(), 4u);
+
+    const Json& three = (*doc)[0];
+    EXPECT_EQ(three["path"].text, "three.fnt");
+    EXPECT_TRUE(three["error"].isNull());
+    EXPECT_EQ(three["bytes"].number, b.size());
+    EXPECT_EQ(three["signature"].text, "MLC");
+    EXPECT_EQ(three["kind"].text, "proportional");
+    EXPECT_TRUE(three["damaged"].isNull());
+    // Every block, font by font, size by size, style by style, with the name byte for byte.
+    std::vector<Row> expected;
+    for (size_t i = 0; i < b.blocks().size(); ++i) {
+        const support::BuiltBlock& block = b.blocks()[i];
+        expected.emplace_back(b.fonts()[block.font - 1u].name,
+                              library::kPointSizes[block.sizeIndex], kStyles[block.styleIndex],
+                              b.blockPosition(i), block.data.size(), block.printFlag);
+    }
+    std::sort(expected.begin(), expected.end(), [&](const Row& x, const Row& y) {
+        auto fontOf = [&](const Row& row) {
+            for (size_t f = 0; f < b.fonts().size(); ++f)
+                if (b.fonts()[f].name == std::get<0>(row)) return f;
+            return size_t{99};
+        };
+        auto styleOf = [](const Row& row) {
+            return std::find(kStyles.begin(), kStyles.end(), std::get<2>(row)) - kStyles.begin();
+        };
+        return std::make_tuple(fontOf(x), std::get<1>(x), styleOf(x)) <
+               std::make_tuple(fontOf(y), std::get<1>(y), styleOf(y));
+    });
+    EXPECT_EQ(rowsOf(three), expected);
+
+    const Json& bad = (*doc)[1];
+    EXPECT_EQ(bad["kind"].text, "proportional");
+    EXPECT_EQ(bad["damaged"]["reason"].text,
+              "no block header where a block must begin (its dataOffset is not its position + 11)");
+    EXPECT_EQ(bad["damaged"]["offset"].number, b.blockPosition(3));
+    EXPECT_TRUE(bad["fonts"].items.empty());
+
+    const Json& shortFile = (*doc)[2];
+    EXPECT_EQ(shortFile["kind"].text, "none");
+    EXPECT_TRUE(shortFile["signature"].isNull());
+    EXPECT_EQ(shortFile["bytes"].number, 2);
+
+    const Json& gone = (*doc)[3];
+    EXPECT_EQ(gone["error"].text, "No such file or directory");
+    EXPECT_TRUE(gone["bytes"].isNull() && gone["kind"].isNull() && gone["signature"].isNull());
+    EXPECT_EQ(r.err, "glyphary: gone.fnt: No such file or directory\n");
+}
+
+// Each rule of the damaged check, broken in a library of two fonts and three blocks.
+TEST(Check, SaysWhichRuleBrokeAndWhere) {
+    LibraryBuilder base;
+    base.font("Alpha").font("Beta").block(1, 2, 0, 5).block(2, 3, 2, 7).block(1, 2, 1, 0);
+    const std::vector<uint8_t> good = base.bytes();
+    const uint32_t second = base.blockPosition(1), last = base.blockPosition(2);
+    auto field = [](uint16_t font, uint8_t p, uint8_t s) {
+        return 10 + 470 * (font - 1u) + library::offsetField(p, s);
+    };
+    struct Case {
+        std::function<void(std::vector<uint8_t>&)> damage;
+        std::string words;
+        uint32_t at;
+    };
+    const std::vector<Case> cases = {
+        {[](auto& f) { f[3] = 9; }, "a font count above 8", 3},
+        {[](auto& f) { f[3] = 3; }, "the directory cut short by the end of the file", 995},
+        {[](auto& f) { std::fill_n(f.begin() + 481, 21, 'N'); }, "a font name without its NUL",
+         481},
+        {[&](auto& f) { le::putDword(f, field(2, 3, 2), 0); }, "a font without a block", 480},
+        {[&](auto& f) { f.resize(last + 5); }, "a block header cut short by the end of the file",
+         last},
+        {[&](auto& f) { le::putDword(f, second, 7); },
+         "no block header where a block must begin (its dataOffset is not its position + 11)",
+         second},
+        {[&](auto& f) { le::putDword(f, last + 7, 1); },
+         "a block whose length runs past the end of the file", last},
+        {[&](auto& f) { le::putDword(f, field(1, 2, 1), 0); }, "a block that no offset names",
+         last},
+        {[&](auto& f) { le::putDword(f, field(2, 0, 0), 2000); }, "an offset that names no block",
+         field(2, 0, 0)},
+        {[&](auto& f) { le::putDword(f, field(2, 0, 0), second); },
+         "a second offset naming the same block", field(2, 3, 2)},
+    };
+    Cli cli;
+    cli.folder.write("good.fnt", good);
+    std::vector<std::string> arguments = {"check", "good.fnt"};
+    std::string expected = "good.fnt: sound\n";
+    for (size_t i = 0; i < cases.size(); ++i) {
+        std::vector<uint8_t> bad = good;
+        cases[i].damage(bad);
+        const std::string name = "bad" + std::to_string(i) + ".fnt";
+        cli.folder.write(name, bad);
+        arguments.push_back(name);
+        expected += name + ": damaged: " + cases[i].words + " at byte " +
+                    std::to_string(cases[i].at) + "\n";
+    }
+    const terminal::ProcessResult r = cli.run(arguments);
+    EXPECT_EQ(r.out, expected);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(cli.run({"check", "good.fnt", "good.fnt"}).status, 0);
+    // A file shorter than a header holds no fonts and breaks no rule.
+    cli.folder.write("short.fnt", "MLC");
+    EXPECT_EQ(cli.run({"check", "short.fnt"}).out, "short.fnt: sound\n");
+    const terminal::ProcessResult missing = cli.run({"check", "good.fnt", "none.fnt"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.out, "good.fnt: sound\n");
+    EXPECT_EQ(missing.err, "glyphary: none.fnt: No such file or directory\n");
+    EXPECT_FALSE(cli.leftovers());
+}
+
+// Writes the benchmark's large library, 7 fonts of 112 blocks of 65,000 bytes (about 51 MB), a
+// block at a time.
+void writeLargeLibrary(const std::filesystem::path& path) {
+    LibraryBuilder directory;
+    for (uint16_t f = 1; f <= 7; ++f)
+        directory.font("Font " + std::to_string(f));
+    std::vector<uint8_t> head = directory.bytes();
+    uint32_t position = static_cast<uint32_t>(head.size());
+    std::vector<uint8_t> blocks;
+    std::ofstream out(path, std::ios::binary);
+    const std::vector<uint8_t> data = support::patternData(65000, 1);
+    for (uint32_t k = 0; k < 112; ++k)
+        for (uint16_t f = 1; f <= 7; ++f) {
+            le::putDword(head, 10 + 470 * (f - 1u) + library::offsetField(k / 8, k % 8), position);
+            std::array<uint8_t, 11> header{};
+            library::BlockHeader{position + 11, 0, 0, 65000}.encode(header);
+            blocks.insert(blocks.end(), header.begin(), header.end());
+            blocks.insert(blocks.end(), data.begin(), data.end());
+            position += 65011;
+        }
+    out.write(reinterpret_cast<const char*>(head.data()),
+              static_cast<std::streamsize>(head.size()));
+    out.write(reinterpret_cast<const char*>(blocks.data()),
+              static_cast<std::streamsize>(blocks.size()));
+}
+
+TEST(Check, ReadsOnlyTheHeadersOfALargeLibrary) {
+    if (terminal::runProcess({"strace", "-V"}).status != 0) GTEST_SKIP() << "strace is not here";
+    Cli cli;
+    writeLargeLibrary(cli.folder / "big.fnt");
+    const terminal::ProcessResult traced =
+        terminal::runProcess({"strace", "-f", "-e", "trace=read,pread64,readv,preadv", "-o",
+                              (cli.tmp / "trace").string(), GLYPHARY_BINARY, "check", "big.fnt"},
+                             cli.folder.path());
+    ASSERT_EQ(traced.out, "big.fnt: sound\n") << traced.err;
+    // Every byte any read brought in, the program's own files included.
+    std::ifstream trace(cli.tmp / "trace");
+    uint64_t bytes = 0;
+    for (std::string line; std::getline(trace, line);) {
+        const size_t equals = line.rfind("= ");
+        if (equals != std::string::npos && line.find("read") != std::string::npos)
+            bytes += std::strtoull(line.c_str() + equals + 2, nullptr, 10);
+    }
+    EXPECT_GT(bytes, 784u * 11);
+    EXPECT_LT(bytes, 1024u * 1024);
+}
+
+}  // namespace
