@@ -1,0 +1,125 @@
+// extract through the real binary: what it writes and names, what it never replaces, and the
+// round trip back through create and add.
+#include <gtest/gtest.h>
+
+#include "CliRun.h"
+#include "cli/Json.h"
+#include "library/LibraryBuilder.h"
+
+namespace {
+
+using clitest::Cli;
+using support::LibraryBuilder;
+
+LibraryBuilder sample() {
+    LibraryBuilder b = support::threeFontSample();
+    b.font("Times New-Roman").block(4, 12, 3, 70000, 7).block(4, 0, 0, 0, 8);
+    return b;
+}
+
+TEST(Extract, EveryBlockAsItWasAddedUnderANameMadeSafe) {
+    Cli cli;
+    const LibraryBuilder b = sample();
+    cli.folder.write("lib.fnt", b.bytes());
+    cli.folder.makeFolder("out");
+    const terminal::ProcessResult r = cli.run({"extract", "lib.fnt", "--into", "out"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> names = cli.folder.list("out");
+    EXPECT_EQ(names.size(), b.blocks().size());
+    EXPECT_EQ(cli.folder.read("out/Roman-8-bold.fnt"), b.blocks()[1].data);
+    EXPECT_EQ(cli.folder.read("out/Script-14-bold-italic.fnt"), b.blocks()[10].data);
+    EXPECT_EQ(cli.folder.read("out/Times_New_Roman-72-bold-italic.fnt"), b.blocks()[11].data);
+    EXPECT_TRUE(cli.folder.read("out/Times_New_Roman-8-normal.fnt").empty());
+    EXPECT_NE(r.out.find("out/Swiss-10-italic-underline.fnt\n"), std::string::npos);
+    EXPECT_FALSE(cli.leftovers());
+}
+
+TEST(Extract, FiltersChooseAndAFileOfThatNameIsNeverReplaced) {
+    Cli cli;
+    const LibraryBuilder b = sample();
+    cli.folder.write("lib.fnt", b.bytes());
+    terminal::ProcessResult r = cli.run({"extract", "lib.fnt", "--font", "Roman", "--size", "8"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out,
+              "Roman-8-normal.fnt\nRoman-8-bold.fnt\nRoman-8-italic.fnt\nRoman-8-underline.fnt\n");
+    r = cli.run({"extract", "lib.fnt", "--style", "bold"});
+    EXPECT_EQ(r.status, 1);  // Roman-8-bold.fnt is there
+    EXPECT_EQ(r.out, "Swiss-10-bold.fnt\n");
+    EXPECT_EQ(r.err, "glyphary: Roman-8-bold.fnt: File exists\n");
+
+    // Neither a file nor a link of that name is written into or over.
+    cli.folder.write("Script-14-bold-italic.fnt", "keep");
+    std::filesystem::create_symlink(cli.folder / "target", cli.folder / "Roman-96-normal.fnt");
+    r = cli.run({"extract", "lib.fnt", "--font", "Script"});
+    EXPECT_EQ(r.status, 1);
+    r = cli.run({"extract", "lib.fnt", "--font", "Roman", "--size", "96"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(cli.folder.read("Script-14-bold-italic.fnt"),
+              (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
+    EXPECT_FALSE(cli.folder.exists("target"));
+
+    r = cli.run({"extract", "lib.fnt", "--font", "Gothic"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "glyphary: lib.fnt: holds no block of that font, size and style\n");
+    std::vector<uint8_t> damaged = b.bytes();
+    damaged.pop_back();
+    cli.folder.write("bad.fnt", damaged);
+    r = cli.run({"extract", "bad.fnt", "--into", "nowhere"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind("glyphary: bad.fnt: damaged: ", 0), 0u) << r.err;
+    EXPECT_FALSE(cli.leftovers());
+}
+
+// The round trip: every block extracted, then each file added with its font, size and style,
+// in the order the blocks lay in, to a library made anew, gives a library that lists exactly as
+// the first one does.
+TEST(Extract, AddedBackTheBlocksListAsBefore) {
+    Cli cli;
+    const LibraryBuilder b = sample();
+    cli.folder.write("lib.fnt", b.bytes());
+    cli.folder.makeFolder("out");
+    ASSERT_EQ(cli.run({"extract", "lib.fnt", "--into", "out"}).status, 0);
+    const std::optional<support::Json> before =
+        support::parseJson(cli.run({"list", "--json", "lib.fnt"}).out);
+    ASSERT_TRUE(before);
+
+    struct Added {
+        int64_t offset;
+        std::vector<std::string> options;
+    };
+    std::vector<Added> adds;
+    for (const support::Json& font : (*before)[0]["fonts"].items)
+        for (const support::Json& size : font["sizes"].items)
+            for (const support::Json& style : size["styles"].items) {
+                // The file name by extract's rule.
+                std::string fileFont = font["name"].text, fileStyle = style["style"].text;
+                std::replace(fileFont.begin(), fileFont.end(), ' ', '_');
+                std::replace(fileFont.begin(), fileFont.end(), '-', '_');
+                std::replace(fileStyle.begin(), fileStyle.end(), '+', '-');
+                const std::string points = std::to_string(size["points"].number);
+                Added add{
+                    style["offset"].number,
+                    {"add", "new.fnt", "out/" + fileFont + "-" + points + "-" + fileStyle + ".fnt",
+                     "--name", font["name"].text, "--size", points, "--style", style["style"].text,
+                     "--proportional", "yes"}};
+                if (!style["print"].isNull())
+                    add.options.insert(add.options.end(),
+                                       {"--print", style["print"].boolean ? "yes" : "no"});
+                adds.push_back(add);
+            }
+    std::sort(adds.begin(), adds.end(),
+              [](const Added& x, const Added& y) { return x.offset < y.offset; });
+    ASSERT_EQ(cli.run({"create", "new.fnt", "--proportional"}).status, 0);
+    for (const Added& add : adds) {
+        const terminal::ProcessResult added = cli.run(add.options);
+        ASSERT_EQ(added.status, 0) << add.options[2] << ": " << added.err;
+    }
+    std::optional<support::Json> after =
+        support::parseJson(cli.run({"list", "--json", "new.fnt"}).out);
+    ASSERT_TRUE(after);
+    after->items[0].members["path"].text = "lib.fnt";
+    EXPECT_EQ(*after, *before);
+    EXPECT_EQ(cli.folder.read("new.fnt"), b.bytes());
+}
+
+}  // namespace
