@@ -26,11 +26,15 @@ using library::kBlockHeaderSize;
 using library::kEntrySize;
 using library::kHeaderSize;
 
+constexpr int kUnnamed = -1;
+constexpr int kNamedTwice = -2;
+
 struct Found {
     uint32_t position = 0;
     BlockHeader header;
-    int entry = -1;  // the directory entry (from 0) that names it; -1 for none
+    int entry = kUnnamed;  // the directory entry (from 0) that names it
     uint8_t sizeIndex = 0, styleIndex = 0;
+    std::string namedAs;  // that entry's font, size and style in words
 };
 
 // What the walk and the directory could not account for.
@@ -87,7 +91,10 @@ std::vector<Found> walkBlocks(const Damaged& file, uint32_t start, Losses& losse
             const uint64_t end = uint64_t{p} + kBlockHeaderSize + header.length;
             if (header.dataOffset == p + kBlockHeaderSize && end <= file.size &&
                 (end == file.size || file.markAt(static_cast<uint32_t>(end)))) {
-                found.push_back({p, header});
+                Found block;
+                block.position = p;
+                block.header = header;
+                found.push_back(block);
                 p = static_cast<uint32_t>(end);
                 continue;
             }
@@ -132,16 +139,22 @@ std::vector<std::vector<uint8_t>> nameBlocks(const std::vector<uint8_t>& directo
                 losses.names.push_back(what + ": " +
                                        (intact ? "not named by a sound entry"
                                                : "no intact block at byte " + std::to_string(at)));
-            } else if (block->entry >= 0) {
+            } else if (block->entry != kUnnamed) {
+                // Two offsets name one block: neither can be trusted with it.
                 losses.names.push_back(what + ": names the block at byte " + std::to_string(at) +
-                                       " a second time");
+                                       ", which another offset names");
+                if (block->entry != kNamedTwice) losses.names.push_back(block->namedAs + ": too");
+                block->entry = kNamedTwice;
             } else {
                 block->entry = static_cast<int>(f);
                 block->sizeIndex = offset.sizeIndex;
                 block->styleIndex = offset.styleIndex;
+                block->namedAs = what;
             }
         }
     }
+    for (Found& block : found)
+        if (block.entry == kNamedTwice) block.entry = kUnnamed;
     return names;
 }
 
