@@ -58,14 +58,6 @@ void BufferedFile::open(UniqueFd& fd, Access access) {
     lost_ = kOk;
 }
 
-bool BufferedFile::sameFile(const BufferedFile& other) const {
-    return other.isOpen() && isFile(other.device_, other.inode_);
-}
-
-bool BufferedFile::isFile(dev_t device, ino_t inode) const {
-    return isOpen() && device_ == device && inode_ == inode;
-}
-
 Result<uint16_t> BufferedFile::read(std::span<uint8_t> buffer) {
     const size_t want = std::min(buffer.size(), kMaxTransfer);
     size_t done = 0;

@@ -48,9 +48,14 @@ class BufferedFile {
     int descriptor() const { return fd_; }
     Access access() const { return access_; }
     // Whether both are the same host file (by device and inode).
-    bool sameFile(const BufferedFile& other) const;
-    bool isFile(dev_t device, ino_t inode) const;
+    bool sameFile(const BufferedFile& other) const {
+        return other.isOpen() && isFile(other.device_, other.inode_);
+    }
+    bool isFile(dev_t device, ino_t inode) const {
+        return isOpen() && device_ == device && inode_ == inode;
+    }
     bool holdsWrites() const { return !pending_.empty(); }
+    bool holdsReadAhead() const { return !ahead_.empty(); }
 
     // Reads up to buffer.size() bytes (at most 65,535) at the position. The caller has flushed
     // every handle of the file.

@@ -76,7 +76,7 @@ Handle FileTable::install(size_t slot, UniqueFd& fd, Access mode, fs::path host)
 Error FileTable::flushFile(dev_t device, ino_t inode, Call service) {
     Error first = kOk;
     for (size_t i = 0; i < files_.size(); ++i) {
-        if (!files_[i].isFile(device, inode) || !files_[i].holdsWrites()) continue;
+        if (!files_[i].holdsWrites() || !files_[i].isFile(device, inode)) continue;
         Disk disk = diskOf(i, service);
         Error e = files_[i].flush(disk);
         if (first == kOk) first = e;
@@ -87,7 +87,7 @@ Error FileTable::flushFile(dev_t device, ino_t inode, Call service) {
 Error FileTable::flushFileOf(size_t slot, Call service) {
     Error first = kOk;
     for (size_t i = 0; i < files_.size(); ++i) {
-        if (!files_[i].sameFile(files_[slot]) || !files_[i].holdsWrites()) continue;
+        if (!files_[i].holdsWrites() || !files_[i].sameFile(files_[slot])) continue;
         Disk disk = diskOf(i, service);
         Error e = files_[i].flush(disk);
         if (first == kOk) first = e;
@@ -248,7 +248,7 @@ Result<uint16_t> FileTable::write(Handle handle, std::span<const uint8_t> data) 
     BufferedFile& file = files_[*slot];
     if (file.access() == Access::Read) return {0, kAccessDenied};
     for (BufferedFile& other : files_)
-        if (other.sameFile(file)) other.dropReadAhead();
+        if (other.holdsReadAhead() && other.sameFile(file)) other.dropReadAhead();
     Disk disk = diskOf(*slot, Call::Write);
     if (data.empty()) {
         flushFileOf(*slot, Call::Write);
