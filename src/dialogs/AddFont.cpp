@@ -438,12 +438,19 @@ void addFont(chooser::Chooser& chooser, AddFontState& state) {
         endEarly(c);
         return;
     }
-    // A library holds at most kMaxFonts fonts: while it holds that many, nothing is added to it.
     const library::LibraryState& ls = lib.state;
     if (ls.addMode == library::kAddCancelled || ls.lastOpenError != dos::kOk ||
-        (ls.addMode == library::kNewSize && ls.targetFont == library::kNoFont) ||
-        ls.header.fontCount() >= library::kMaxFonts) {
+        (ls.addMode == library::kNewSize && ls.targetFont == library::kNoFont)) {
         endEarly(c);
+        return;
+    }
+    // A library holds at most kMaxFonts fonts: while it holds that many, nothing is added to it,
+    // and the user, who has chosen a file and answered the question, is told why.
+    static_assert(library::kMaxFonts == 7, "the message names the most a library holds");
+    if (ls.header.fontCount() >= library::kMaxFonts) {
+        endEarly(c);
+        sh.state.statusCode = shell::kFontFileHoldsSevenFonts;
+        shell::showMessage(sh, shell::kFontFileHoldsSevenFonts);
         return;
     }
 

@@ -111,12 +111,7 @@ struct Form : Rig {
         }
         return out;
     }
-    std::vector<std::string> messages() const {
-        std::vector<std::string> shown;
-        for (const host::HostCall& call : recorder.callsTo(0x0A))
-            if (call.arg("BH") == 13u && call.arg("BL") == 25u) shown.push_back(call.text);
-        return shown;
-    }
+    std::vector<std::string> messages() const { return recorder.messageBoxTexts(); }
     // Every file on drive C: but the library and the source, relative to the drive.
     std::vector<std::string> strayFiles() const {
         std::vector<std::string> stray;

@@ -439,23 +439,28 @@ TEST(AddFontForm, EscAndCancelAnywhereWriteNothing) {
 }
 
 TEST(AddFontForm, SevenFontsTakeNothingAndSixTakeBoth) {
+    const std::vector<std::string> full = {"*** Error: Font File Holds 7 Fonts ***"};
     struct Case {
         const char* what;
         size_t fonts;
         const char* script;
         bool opens;
+        std::vector<std::string> messages;
     } cases[] = {
-        {"a new font in 7", 7, "Enter\nRight\nEnter", false},
-        {"a new size in 7", 7, "Enter\nEnter\nEnter", false},
-        {"a new font in 6", 6, "Enter\nRight\nEnter\nEsc", true},
-        {"a new size in 6", 6, "Enter\nEnter\nEnter\nEsc", true},
+        // The question is answered first; then the message tells why nothing is added.
+        {"a new font in 7", 7, "Enter\nRight\nEnter\nEnter", false, full},
+        {"a new size in 7", 7, "Enter\nEnter\nEnter\nEnter", false, full},
+        {"the question cancelled in 7", 7, "Enter\nEsc", false, {}},
+        {"no font picked in 7", 7, "Enter\nEnter\nEsc", false, {}},
+        {"a new font in 6", 6, "Enter\nRight\nEnter\nEsc", true, {}},
+        {"a new size in 6", 6, "Enter\nEnter\nEnter\nEsc", true, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Form form(c.script, fonts(c.fonts));
         form.run();
         EXPECT_EQ(form.formOpened(), c.opens);
-        EXPECT_TRUE(form.messages().empty());
+        EXPECT_EQ(form.messages(), c.messages);
         EXPECT_EQ(form.library(), form.before);
         EXPECT_EQ(form.backend.remaining(), 0u);
         expectClosedCleanly(form);

@@ -184,6 +184,9 @@ TEST(AddFontInTerminal, ALibraryOfSevenFontsTakesNothing) {
             s.tmux.keys({"Right", "Enter"});
         }
         ASSERT_TRUE(s.tmux.waitForTextGone(kQuestion)) << s.tmux.dump();
+        // The user is told why nothing is added.
+        ASSERT_TRUE(s.tmux.waitForText("*** Error: Font File Holds 7 Fonts ***")) << s.tmux.dump();
+        s.tmux.keys({"Enter"});
         ASSERT_TRUE(s.tmux.waitForText(kMenuTitle)) << s.tmux.dump();
         EXPECT_EQ(s.tmux.dump().find("Add a Font"), std::string::npos) << s.tmux.dump();
         EXPECT_EQ(s.library(), before);

@@ -117,6 +117,19 @@ std::vector<uint8_t> RecordingHost::functions() const {
     return out;
 }
 
+std::vector<std::string> RecordingHost::messageBoxTexts() const {
+    std::vector<std::string> texts;
+    bool inBox = false;
+    for (const HostCall& call : calls_) {
+        if (call.fn == 0x1F) inBox = call.arg("CX") == 56u;
+        if (call.fn == 0x0A && inBox) {
+            texts.push_back(call.text);
+            inBox = false;
+        }
+    }
+    return texts;
+}
+
 std::string RecordingHost::transcript() const {
     std::string out;
     for (const HostCall& call : calls_)

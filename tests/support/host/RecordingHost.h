@@ -119,6 +119,9 @@ class RecordingHost : public HostServices {
     HostCalls callsTo(uint8_t fn) const;
     // The function numbers of all calls, in order.
     std::vector<uint8_t> functions() const;
+    // The text of every message box, in order: the first line written after each 1Fh of the
+    // message box's 56 columns.
+    std::vector<std::string> messageBoxTexts() const;
     // One line per call, as HostCall::toString gives it.
     std::string transcript() const;
     void clear() { calls_.clear(); }

@@ -21,10 +21,7 @@ dos::Handle LibraryRig::open() {
 }
 
 std::vector<std::string> LibraryRig::messages() const {
-    std::vector<std::string> shown;
-    for (const host::HostCall& call : rig.host.callsTo(0x0A))
-        if (call.arg("BH") == 13u && call.arg("BL") == 25u) shown.push_back(call.text);
-    return shown;
+    return rig.host.messageBoxTexts();
 }
 
 bool LibraryRig::shown(std::string_view text) const {
