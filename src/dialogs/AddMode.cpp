@@ -210,6 +210,9 @@ void selectFontName(shell::Shell& shell, library::Library& library, FontName& fo
         }
     }
 
+    // Its zones go with it: no zone of a closed window may answer a later click. The pointer
+    // stays shown.
+    shell::clearPointerZones(shell);
     const shell::WindowRect closing = placeList(shell);
     h.restoreRect(closing.top, closing.left, closing.bottom, closing.right);
     shell::popSaveBuffer(shell);

@@ -74,11 +74,19 @@ void runMenuOnce(Shell& shell, const ProgramHooks& hooks) {
     hidePointer(shell);
 
     s.statusCode = 0;
-    if (s.lastKey == host::kScanEsc || s.lastItem == kQuitItem) {
+    if (s.lastKey == host::kScanEsc) {
         s.quitRequested = kLeaveMainLoop;
         return;
     }
-    // Any other result names no command; the menu is simply drawn again.
+    // The menu places no pointer zones of its own, and a click on one of its items ends the
+    // choice as Enter on it does: anything else that ended the choice (a click in a zone or an
+    // arrow that another window left behind) chooses nothing, and the menu is drawn again.
+    if (s.lastKey != host::kScanEnter) return;
+    if (s.lastItem == kQuitItem) {
+        s.quitRequested = kLeaveMainLoop;
+        return;
+    }
+    // Any other item names no command; the menu is simply drawn again.
     if (s.lastItem >= 1 && s.lastItem <= hooks.commands.size()) {
         const auto& command = hooks.commands[s.lastItem - 1u];
         if (command) command();

@@ -116,13 +116,16 @@ TEST(SelectFontName, ListStandsWhereItBelongsOnA25RowScreen) {
     EXPECT_NE(std::find(calls.begin(), calls.end(),
                         "22h AL=2 BL=0 BH=1 SI=1 DI=21 DH=10 DL=26 CH=0 CL=0 BP=0"),
               calls.end());
-    // Closed with its rectangle; then only the save buffer goes. The pointer stays shown.
-    ASSERT_GE(calls.size(), 2u);
+    // Its zones withdrawn, closed with its rectangle; then only the save buffer goes. The
+    // pointer stays shown.
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(calls[calls.size() - 3], "CBh AL=0");
     EXPECT_EQ(calls[calls.size() - 2], "2Bh BH=8 BL=25 CH=21 CL=47");
     EXPECT_EQ(calls.back().substr(0, 3), "2Eh");
 
     std::vector<host::HostCall> registered = rig.recorder.callsTo(0xCB);
-    ASSERT_EQ(registered.size(), 1u);
+    ASSERT_EQ(registered.size(), 2u);
+    EXPECT_EQ(registered[0].arg("AL"), 1u);
     const std::vector<host::Zone> zones = host::decodeZoneTable(registered[0].bytes);
     ASSERT_EQ(zones.size(), 2u);
     host::GridZone names{208, 80, 168, 8, 0, 0xFF, 1, 2, 0, 0, 1};

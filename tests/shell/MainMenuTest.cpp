@@ -1,11 +1,13 @@
 // Start-up, the main menu and shut-down, as the host sees them.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "host/ZoneTable.h"
 #include "shell/ShellRig.h"
 
 namespace {
@@ -275,6 +277,32 @@ TEST(MainMenu, AnItemOutsideOneToSixDispatchesNothing) {
         EXPECT_EQ(indexesOf(run.calls(), 0x2A).size(), 2u) << "the menu is drawn again";
         EXPECT_EQ(run.shell.state.quitRequested, 1);
     }
+}
+
+// Only Enter on an item (by key or by a click on it) dispatches or quits: a click in a zone that
+// some window left registered, or an arrow that some window left ending the choices, on any
+// item, Quit included, names nothing.
+TEST(MainMenu, OnlyEnterOnAnItemChoosesIt) {
+    MenuRun run(
+        "Enter\n"                                      // View File leaves its zones and arrows
+        "Up\n"                                         // ends the choice on item 1
+        "click 6 35\n"                                 // on View File, inside the zone
+        "Down\nDown\nDown\nDown\nDown\nclick 21 35\n"  // on Quit, inside the zone
+        "Down\nDown\nDown\nDown\nDown\nDown\n"         // the last Down ends on Quit
+        "Esc\n");
+    run.hooks.commands[0] = [&run] {
+        run.commands.push_back(1);
+        const std::array<host::Zone, 1> everywhere = {host::RectZone{
+            .left = 0, .top = 0, .right = 639, .bottom = 199, .zone = 0, .endCode = 0xFF}};
+        run.recorder.registerZones(host::encodeZoneTable(everywhere));
+        run.recorder.setArrowEndKeys(host::kArrowEnds, host::kArrowEnds, host::kArrowEnds,
+                                     host::kArrowEnds);
+    };
+    ASSERT_TRUE(run.go());
+    EXPECT_EQ(run.commands, std::vector<uint8_t>{1});
+    EXPECT_EQ(run.rig.backend.remaining(), 0u);
+    // Drawn again after View File and after each of the four choices that named nothing.
+    EXPECT_EQ(indexesOf(run.calls(), 0x2A).size(), 6u);
 }
 
 // A host with no pointer device.
