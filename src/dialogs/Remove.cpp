@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "chooser/Chooser.h"
+#include "library/Rewrite.h"
 
 namespace dialogs {
 
@@ -79,12 +79,20 @@ void removeFont(shell::Shell& shell, library::Library& library,
     if (chosen.dataOffset == 0) return;
     if (!confirmRemoveOne(shell)) return;
 
-    // The notice stays up from the question to the end of the command.
-    shell::showBusyNotice(shell);
-    const library::Status removed =
-        library::removeChosen(library, chosen, chooser::busyNotice(shell));
+    // The notice goes up once the load has the library open and begins to copy it, and stays
+    // until the library is written: a library that cannot be opened shows none. It is down
+    // before any message.
+    bool noticeUp = false;
+    const library::RewriteHooks hooks{.askAddMode = {},
+                                      .copyBegins =
+                                          [&] {
+                                              shell::showBusyNotice(shell);
+                                              noticeUp = true;
+                                          },
+                                      .copyEnds = {}};
+    const library::Status removed = library::removeChosen(library, chosen, hooks);
+    if (noticeUp) shell::hideBusyNotice(shell);
     if (removed != library::Status::Done) shell::showMessage(shell, library::messageFor(removed));
-    shell::hideBusyNotice(shell);
 }
 
 void removeAllFonts(shell::Shell& shell, library::Library& library) {

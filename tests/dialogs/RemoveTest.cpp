@@ -188,8 +188,8 @@ TEST(RemoveFont, RefusalsShowTheirMessageAndChangeNothing) {
          chosen(b, 0)},
         {"no memory for the directory", "*** Error: Insufficient Memory ***",
          [](LibraryRig& r) {
-             // The question's save buffer, the busy notice's, then the directory.
-             r.faults().failCall(dos::Call::Allocate, 3, dos::kInsufficientMemory);
+             // The question's save buffer, then the directory.
+             r.faults().failCall(dos::Call::Allocate, 2, dos::kInsufficientMemory);
          },
          chosen(b, 0)},
         {"a block the library no longer holds",
@@ -210,6 +210,58 @@ TEST(RemoveFont, RefusalsShowTheirMessageAndChangeNothing) {
         EXPECT_EQ(r.dos().openHandleCount(), 0u);
         EXPECT_EQ(r.library.state.directory.segment(), 0);
         EXPECT_EQ(r.library.state.recordTable.segment(), 0);
+    }
+}
+
+// "One moment please..." stands over the copy and the rewrite alone: a library that cannot be
+// opened or is damaged shows none, and it is down before any message box.
+TEST(RemoveFont, TheBusyNoticeStandsOnlyWhileTheLibraryIsWorkedOn) {
+    LibraryBuilder b;
+    b.font("A").font("B").block(1, 0, 0, 8).block(2, 0, 0, 9);
+    struct Case {
+        std::string name;
+        std::function<void(LibraryRig&)> prepare;
+        library::ChosenBlock block;
+        size_t notices;
+    };
+    std::vector<uint8_t> damaged = b.bytes();
+    damaged.push_back(1);
+    const std::vector<Case> cases = {
+        {"removed", [](LibraryRig&) {}, chosen(b, 0), 1},
+        {"a library that cannot be opened for writing",
+         [](LibraryRig& r) {
+             std::filesystem::permissions(r.drive() / support::kLibraryFile,
+                                          std::filesystem::perms::owner_read);
+         },
+         chosen(b, 0), 0},
+        {"a damaged library", [&](LibraryRig& r) { r.write(damaged); }, chosen(b, 0), 0},
+        {"a block the library no longer holds",
+         [](LibraryRig&) {},
+         {chosen(b, 1).dataOffset, 9, 1},
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LibraryRig r(std::string(kYes) + "Enter\n");
+        r.write(b.bytes());
+        c.prepare(r);
+        dialogs::removeFont(r.rig.shell, r.library, [&] { return c.block; });
+        size_t notices = 0;
+        bool noticeUp = false;
+        for (const host::HostCall& call : r.rig.host.calls()) {
+            if (call.fn == 0x20) {
+                ++notices;
+                noticeUp = true;
+            }
+            if (call.fn == 0x1D && call.arg("CX") == 58u) noticeUp = false;
+            if (call.fn == 0x1F) {
+                EXPECT_FALSE(noticeUp) << "a box over the notice";
+            }
+        }
+        EXPECT_FALSE(noticeUp);
+        EXPECT_EQ(notices, c.notices);
+        EXPECT_EQ(r.rig.shell.state.saveBuffers.depth, 1);
+        EXPECT_EQ(r.rig.shell.state.origins.pushed, 0u);
     }
 }
 
