@@ -36,6 +36,26 @@ WindowRect placeBusyNotice(const Shell& shell) {
     return placeWindow(shell.state.middleRow, -5, 1, 7, 64);
 }
 
+// A line of text placed in a framed box of `width` columns from `left`.
+struct BoxLine {
+    uint8_t column = 0;
+    host::Text text;
+};
+
+// Where `text` goes in the box: at `preferred` when it ends there with a blank before the right
+// frame; otherwise centred in the box's inner width, so that a long line never runs onto the
+// frame (one too long even for that is cut to leave a blank on either side).
+BoxLine placeInBox(uint8_t left, uint8_t width, uint8_t preferred, host::Text text) {
+    size_t length = 0;
+    while (length < text.size() && text[length] != 0)
+        ++length;
+    const size_t lastInside = left + width - 3u;  // the column before the blank before the frame
+    if (preferred + length <= lastInside + 1) return {preferred, text};
+    const size_t inner = width - 2u;
+    if (length > inner - 2) return {static_cast<uint8_t>(left + 2), text.first(inner - 2)};
+    return {static_cast<uint8_t>(left + 1 + (inner - length) / 2), text.first(length)};
+}
+
 }  // namespace
 
 void showMessage(Shell& shell, host::Text text) {
@@ -43,7 +63,8 @@ void showMessage(Shell& shell, host::Text text) {
     SaveBufferStack& stack = shell.state.saveBuffers;
     shell.host.setSaveArea(stack.slots[0].segment());
     shell.host.openMessageBox(10, 15, 56, 8);
-    shell.host.writeText(13, 25, text);
+    const BoxLine line = placeInBox(15, 56, 25, text);
+    shell.host.writeText(13, line.column, line.text);
     shell.host.drawButton(15, 35, host::text(kContinue), 10);
     showPointer(shell);
     runContinue(shell);
@@ -76,7 +97,8 @@ void showHelpBox(Shell& shell) {
 void showNoFontsBox(Shell& shell) {
     // Draws into the save area that is current: the caller's window has made it its own.
     shell.host.openMessageBox(10, 15, 50, 8);
-    shell.host.writeText(13, 30, host::text(kNoFontsText));
+    const BoxLine line = placeInBox(15, 50, 30, host::text(kNoFontsText));
+    shell.host.writeText(13, line.column, line.text);
     shell.host.drawButton(15, 35, host::text(kContinue), 9);
     showPointer(shell);
     host::ChoiceParams choice = kContinueChoice;

@@ -438,7 +438,7 @@ TEST(ChooseFontList, LibraryWithoutFontsShowsOnlyTheNoFontsBox) {
         };
         ListRig box("", prepare);
         EXPECT_FALSE(box.viewFile());
-        EXPECT_NE(box.region(13, 30, 13, 63).find("Your Font File has NO fonts in it!"),
+        EXPECT_NE(box.region(13, 16, 13, 63).find("Your Font File has NO fonts in it!"),
                   std::string::npos);
         EXPECT_TRUE(box.recorder.callsTo(0x2A).empty());
 

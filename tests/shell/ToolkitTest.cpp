@@ -1,7 +1,10 @@
 // The window toolkit and the ready-made boxes on the real dos layer and host.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
 #include <numeric>
+#include <string>
 #include <vector>
 
 #include "host/ZoneTable.h"
@@ -265,7 +268,7 @@ TEST(NoFontsBox, DrawsIntoTheCurrentAreaAndKeepsOnlyTheKey) {
     shell::showNoFontsBox(rig.shell);
     EXPECT_EQ(rig.host.transcript(),
               "1Fh BH=10 BL=15 CX=50 DX=8\n"
-              "0Ah BH=13 BL=30 DH=0 \"Your Font File has NO fonts in it!\"\n"
+              "0Ah BH=13 BL=23 DH=0 \"Your Font File has NO fonts in it!\"\n"
               "C2h BH=15 BL=35 AL=9 DL=0 \" Continue\"\n"
               "77h\n"
               "22h AL=1 BL=0 BH=1 SI=2 DI=11 DH=15 DL=35 CH=1 CL=0 BP=0 -> AL=1 DH=1 BH=15 "
@@ -340,6 +343,52 @@ TEST(CopyRange, OddByteFirstThenWordsAscending) {
         std::vector<uint8_t> block = counting(6);
         shell::copyRange(block, c.first, c.last, c.destination);
         EXPECT_EQ(block, c.expected) << c.first << ".." << c.last << " to " << c.destination;
+    }
+}
+
+// The characters of screen row `row`, one byte a cell.
+std::string rowBytes(const host::Screen& screen, int row) {
+    std::string bytes;
+    for (int column = 0; column < host::kColumns; ++column)
+        bytes += static_cast<char>(screen.at(row, column).ch);
+    return bytes;
+}
+
+// Every message, and the NO-fonts text, stands inside its box with a blank before the right
+// frame. A text that fits where the box puts it stays there; a longer one is centred.
+TEST(Boxes, EveryTextStandsInsideItsFrame) {
+    struct Case {
+        std::string text;
+        int right;      // the box's right frame
+        int preferred;  // where the box puts its text
+        std::function<void(shell::Shell&)> show;
+    };
+    std::vector<Case> cases;
+    for (size_t row = 1; row < shell::kMessageTable.size(); ++row)
+        cases.push_back({std::string(shell::kMessageTable[row]), 70, 25, [row](shell::Shell& sh) {
+                             shell::showMessage(sh, static_cast<shell::Message>(row));
+                         }});
+    cases.push_back({"Your Font File has NO fonts in it!", 64, 30, shell::showNoFontsBox});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ShellRig rig;  // no keys: the box is still up when the script runs out
+        rig.startUp();
+        EXPECT_THROW(c.show(rig.shell), host::ScriptEnded);
+        const host::Screen& screen = rig.virtualHost.screen();
+        const std::string line = rowBytes(screen, 13);
+        const size_t at = line.find(c.text);
+        ASSERT_NE(at, std::string::npos) << line;
+        const int first = static_cast<int>(at), last = first + static_cast<int>(c.text.size()) - 1;
+        EXPECT_EQ(screen.at(13, c.right), screen.at(12, c.right)) << "the frame is whole";
+        EXPECT_EQ(screen.at(13, 15), screen.at(12, 15));
+        EXPECT_EQ(line.substr(16, static_cast<size_t>(first - 16)),
+                  std::string(static_cast<size_t>(first - 16), ' '));
+        EXPECT_LE(last, c.right - 2) << "a blank before the frame";
+        if (c.preferred + static_cast<int>(c.text.size()) <= c.right - 1) {
+            EXPECT_EQ(first, c.preferred);
+        } else {
+            EXPECT_LE(std::abs((first - 16) - (c.right - 1 - last)), 1) << "centred";
+        }
     }
 }
 
