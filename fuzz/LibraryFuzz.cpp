@@ -104,11 +104,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t fonts = size >= library::kHeaderSize ? data[3] : 0;
     check(dos.seek(opened.value, 0, dos::SeekFrom::Start).ok(), "the input seeks");
     library::Status status = library::readDirectory(lib, opened.value);
-    if (fonts == 0) {
-        check(status == library::Status::NoFonts, "no fonts");
+    if (damaged) {
+        check(status == library::Status::Damaged, "damaged, with fonts or without");
     } else {
-        check(status == (damaged ? library::Status::Damaged : library::Status::Done),
-              "damaged or loaded");
+        check(status == (fonts == 0 ? library::Status::NoFonts : library::Status::Done),
+              "no fonts or loaded");
     }
     if (status == library::Status::Done) browseEveryBlock(lib, opened.value, size);
     library::releaseDirectory(lib);

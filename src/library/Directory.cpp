@@ -129,9 +129,11 @@ Status readDirectory(Library& library, dos::Handle handle) {
     // A short header (an empty or truncated file) is no header: no signature, no fonts.
     s.header = LibraryHeader{};
     if (!readFully(d, handle, s.header.bytes)) s.header = LibraryHeader{};
-    if (s.header.fontCount() == 0) return Status::NoFonts;
-    // A file that cannot be read to the end of its headers cannot be shown either.
+    // A file that cannot be read to the end of its headers cannot be shown either. The check
+    // comes first, so that a header of no fonts with more bytes after it is damaged here too,
+    // as every other command finds it.
     if (checkCurrentLibrary(library, handle) != Status::Done) return Status::Damaged;
+    if (s.header.fontCount() == 0) return Status::NoFonts;
 
     const uint32_t bytes = kEntrySize * s.header.fontCount();
     dos::Result<dos::MemoryBlock> block = dos::MemoryBlock::forBytes(d, bytes);

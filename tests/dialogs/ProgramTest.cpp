@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dialogs/ProgramHarness.h"
+#include "library/LibraryBuilder.h"
 
 namespace {
 
@@ -87,6 +88,38 @@ TEST(Program, AClickOnAMenuItemChoosesIt) {
     EXPECT_EQ(calls[i].result("AL"), 3u);
     EXPECT_EQ(calls[i].result("DH"), host::kScanEnter);
     EXPECT_EQ(calls[i + 1].toString(), "2Bh BH=3 BL=16 CH=23 CL=60");
+}
+
+// A header that counts no fonts with bytes after it: every command judges it damaged.
+TEST(Program, NoFontsWithBytesAfterThemIsDamagedForEveryCommand) {
+    struct Case {
+        const char* command;
+        std::string keys;
+    };
+    const std::vector<Case> cases = {
+        {"View File", "Enter\n"},
+        {"Remove A Font", "Down\nDown\nEnter\n"},
+        {"Add A Font", "Down\nEnter\nEnter\n"},  // C:\A.FNT, the chooser's first entry
+        {"Options, with the library itself as the alternate",
+         "Down\nDown\nDown\nDown\nEnter\n"   // Options
+         "Down\nDown\nEnter\nDown\nEnter\n"  // the alternate, Continue
+         "Right\nEnter\nRight\nEnter\n"},    // QUENDAL, FONTS.FNT
+    };
+    std::vector<uint8_t> file = support::LibraryBuilder().bytes();
+    file.push_back(0x5A);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        ProgramHarness run;
+        run.folder('C').write("QUENDAL/FONTS.FNT", file);
+        run.folder('C').write("A.FNT", support::patternData(40, 1));
+        ASSERT_EQ(run.run(c.keys + "Enter\nEsc\n"), RunEnd::ProgramEnded);
+        EXPECT_EQ(run.unreadEvents(), 0u);
+        EXPECT_EQ(run.calls().messageBoxTexts(),
+                  std::vector<std::string>{"*** Error: Font File Damaged ***"});
+        for (const host::HostCall& call : run.calls().callsTo(0x0A))
+            EXPECT_NE(call.text, "Your Font File has NO fonts in it!");
+        EXPECT_EQ(run.folder('C').read("QUENDAL/FONTS.FNT"), file);
+    }
 }
 
 }  // namespace

@@ -79,14 +79,18 @@ TEST(ReadDirectory, DamagedOrWithoutMemoryHoldsNothing) {
     const uint32_t freeBefore = r.dos().largestFreeParagraphs();
 
     file.push_back(0);  // a stray byte after the last block
-    r.write(file);
-    dos::Handle h = r.open();
-    EXPECT_EQ(library::readDirectory(r.library, h), Status::Damaged);
-    EXPECT_EQ(r.library.state.directory.segment(), 0);
-    r.dos().close(h);
+    std::vector<uint8_t> noFontsAndMore = LibraryBuilder().bytes();
+    noFontsAndMore.push_back(0);
+    for (const std::vector<uint8_t>& damaged : {file, noFontsAndMore}) {
+        r.write(damaged);
+        dos::Handle h = r.open();
+        EXPECT_EQ(library::readDirectory(r.library, h), Status::Damaged);
+        EXPECT_EQ(r.library.state.directory.segment(), 0);
+        r.dos().close(h);
+    }
 
     r.write(twoFonts().bytes());
-    h = r.open();
+    dos::Handle h = r.open();
     r.faults().failCall(dos::Call::Allocate, 1, dos::kInsufficientMemory);
     EXPECT_EQ(library::readDirectory(r.library, h), Status::NoMemory);
     EXPECT_EQ(r.library.state.directory.segment(), 0);
