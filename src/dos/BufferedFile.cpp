@@ -193,11 +193,6 @@ Result<uint32_t> BufferedFile::seek(int32_t offset, SeekFrom from) {
     return {static_cast<uint32_t>(target), kOk};
 }
 
-Error BufferedFile::commit(DiskSpace& disk) {
-    if (Error e = flush(disk)) return e;
-    return ::fsync(fd_) == 0 ? kOk : kWriteFault;
-}
-
 Error BufferedFile::close(DiskSpace& disk) {
     Error error = flush(disk);
     if (::close(std::exchange(fd_, -1)) != 0 && error == kOk) error = kWriteFault;

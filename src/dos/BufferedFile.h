@@ -69,8 +69,6 @@ class BufferedFile {
     Result<uint32_t> seek(int32_t offset, SeekFrom from);
     // Sends out what waits; kOk, or the error of this or an earlier piece that did not go out.
     Error flush(DiskSpace& disk);
-    // Flushes, then has the host put the file on the disk.
-    Error commit(DiskSpace& disk);
     // Flushes and closes; the handle is free afterwards even when that fails.
     Error close(DiskSpace& disk);
     // Forgets what was read ahead, because the file changed under it.

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "dos/Durable.h"
 #include "dos/HostFiles.h"
 
 namespace dos {
@@ -37,10 +38,7 @@ Error renameEntry(PathResolver& paths, const HookSlot& hook, std::string_view fr
     fs::path source = src.entryPath();
     // A folder may be renamed where it is but not moved, as in DOS.
     if (isFolder(source) && src.host != dst.host) return kAccessDenied;
-    fs::path target = dst.entryPath();
-    if (::rename(source.c_str(), target.c_str()) != 0) return fromErrno(errno);
-    hook.step(DurableStep::Kind::Rename, Call::Rename, source, target);
-    return kOk;
+    return renameFile(hook, Call::Rename, source, dst.entryPath());
 }
 
 Error replaceFile(PathResolver& paths, const HookSlot& hook, std::string_view from,
@@ -65,19 +63,16 @@ Error replaceFile(PathResolver& paths, const HookSlot& hook, std::string_view fr
     }
     {
         UniqueFd fd(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
-        if (fd.get() < 0 || ::fsync(fd.get()) != 0) return kWriteFault;
+        if (fd.get() < 0) return kWriteFault;
+        if (Error e = commitFile(hook, Call::Replace, fd.get(), source)) return e;
     }
-    hook.step(DurableStep::Kind::CommitFile, Call::Replace, source);
-    if (::rename(source.c_str(), target.c_str()) != 0) return fromErrno(errno);
-    hook.step(DurableStep::Kind::Rename, Call::Replace, source, target);
+    if (Error e = renameFile(hook, Call::Replace, source, target)) return e;
     // The rename lasts once the folders' entries are on the disk. The file is in its place
     // either way, so a flush that fails is no failure of the replace.
     const fs::path targetFolder = target.parent_path();
-    if (syncFolder(targetFolder))
-        hook.step(DurableStep::Kind::CommitFolder, Call::Replace, targetFolder);
+    commitFolder(hook, Call::Replace, targetFolder);
     const fs::path sourceFolder = source.parent_path();
-    if (sourceFolder != targetFolder && syncFolder(sourceFolder))
-        hook.step(DurableStep::Kind::CommitFolder, Call::Replace, sourceFolder);
+    if (sourceFolder != targetFolder) commitFolder(hook, Call::Replace, sourceFolder);
     return kOk;
 }
 

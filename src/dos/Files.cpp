@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "dos/Durable.h"
 #include "dos/Sharing.h"
 
 namespace dos {
@@ -271,8 +272,9 @@ Error FileTable::commit(Handle handle) {
     if (!slot) return kInvalidHandle;
     Error others = flushFileOf(*slot, Call::Commit);
     Disk disk = diskOf(*slot, Call::Commit);
-    Error own = files_[*slot].commit(disk);
-    if (own == kOk) hook_.step(DurableStep::Kind::CommitFile, Call::Commit, hostPaths_[*slot]);
+    Error own = files_[*slot].flush(disk);
+    if (own == kOk)
+        own = commitFile(hook_, Call::Commit, files_[*slot].descriptor(), hostPaths_[*slot]);
     return own != kOk ? own : others;
 }
 

@@ -1,7 +1,5 @@
 #include "dos/HostFiles.h"
 
-#include <fcntl.h>
-
 #include <cerrno>
 
 #include "dos/Dos.h"
@@ -29,11 +27,6 @@ Error fromErrno(int error) {
 bool isFolder(const std::filesystem::path& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool syncFolder(const std::filesystem::path& folder) {
-    UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    return fd.get() >= 0 && ::fsync(fd.get()) == 0;
 }
 
 }  // namespace dos

@@ -40,7 +40,4 @@ inline bool readOnlyMode(mode_t mode) {
 
 bool isFolder(const std::filesystem::path& path);
 
-// Flushes a folder's entries to disk, so that a rename in it lasts; whether that worked.
-bool syncFolder(const std::filesystem::path& folder);
-
 }  // namespace dos

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dos/Durable.h"
 #include "dos/HostFiles.h"
 
 namespace dos {
@@ -231,12 +232,9 @@ Error PendingFiles::commit(NewFile made, const fs::path& target, const FileStamp
         stampOf(held) != expected || ::stat(target.c_str(), &named) != 0 ||
         !sameFile(held, named) || readOnlyMode(named.st_mode))
         return kAccessDenied;
-    if (::fsync(pending.lock) != 0) return kWriteFault;
-    hook_.step(DurableStep::Kind::CommitFile, Call::Replace, pending.path);
-    if (::rename(pending.path.c_str(), target.c_str()) != 0) return fromErrno(errno);
-    hook_.step(DurableStep::Kind::Rename, Call::Replace, pending.path, target);
-    if (syncFolder(target.parent_path()))
-        hook_.step(DurableStep::Kind::CommitFolder, Call::Replace, target.parent_path());
+    if (Error e = commitFile(hook_, Call::Replace, pending.lock, pending.path)) return e;
+    if (Error e = renameFile(hook_, Call::Replace, pending.path, target)) return e;
+    commitFolder(hook_, Call::Replace, target.parent_path());
     // The new file is the library now; its lock goes before the library's, so that a commit
     // waiting for the library finds it unlocked.
     pending.path.clear();

@@ -78,12 +78,22 @@ TEST(RemoveFont, LeavesExactlyTheLibraryWithoutTheBlock) {
     empty.font("A").block(1, 0, 0, 5).block(1, 0, 1, 0).block(1, 0, 2, 6);
     LibraryBuilder huge;
     huge.font("A").font("B").block(1, 0, 0, 7).block(2, 0, 0, 130000).block(1, 1, 0, 70000);
+    // C's 96-point Bold Italic Underline block lies beyond 16 MiB, so the top byte of its offset,
+    // the last of C's entry, is not zero when that entry moves up.
+    LibraryBuilder farLast;
+    farLast.font("A")
+        .font("B")
+        .font("C")
+        .block(1, 0, 0, 16u << 20)
+        .block(2, 3, 3, 22)
+        .block(3, 13, 7, 33);
     const std::vector<Case> cases = {
         {"the only block of the only font leaves the header", only, 0},
         {"one size of a font with other sizes", sizes, 1},
         {"the last block of a font that is not the last", lastOfAFont, 1},
         {"a block of length 0", empty, 1},
         {"blocks of 65,536 bytes and more move whole", huge, 0},
+        {"the entry that moves up, to its last byte", farLast, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -99,6 +109,8 @@ TEST(RemoveFont, LeavesExactlyTheLibraryWithoutTheBlock) {
         EXPECT_EQ(r.library.state.directory.segment(), 0);
         EXPECT_EQ(r.library.state.recordTable.segment(), 0);
     }
+    const std::vector<uint8_t> far = farLast.withoutBlock(1).bytes();
+    EXPECT_EQ(far[10 + 2 * 470 - 1], 0x01) << "C's entry, now the second, ends in a non-zero byte";
     std::vector<uint8_t> header = only.withoutBlock(0).bytes();
     EXPECT_EQ(header, (std::vector<uint8_t>{'A', '&', 'C', 0, 1, 2, 3, 4, 5, 6}));
 }
@@ -138,7 +150,8 @@ TEST(RemoveFont, OnlyYesRemoves) {
     };
     const std::vector<Case> cases = {
         {"Esc\n", false, 1},
-        {"Enter\n", false, 1},  // " No" is highlighted first
+        {"Right\nEsc\n", false, 1},  // Esc with " Yes" highlighted
+        {"Enter\n", false, 1},       // " No" is highlighted first
         {"Right\nLeft\nEnter\n", false, 1},
         {"click 14 45\n", true, 1},              // " Yes" by the pointer
         {"F1\nEnter\nRight\nEnter\n", true, 2},  // the help box, then the same question again
@@ -293,6 +306,7 @@ TEST(RemoveAllFonts, TheQuestionAndItsAnswers) {
     };
     const std::vector<Case> cases = {
         {"Esc\n", false},
+        {"Right\nEsc\n", false},  // Esc with " Yes" highlighted
         {"Enter\n", false},
         {"Right\nEnter\n", true},
         // The host reports a click on a button of the running choice as Enter on it.

@@ -1,0 +1,175 @@
+// The durable steps the dos layer tells its hook of, service by service, and the rule of a safe
+// replace that the rewrites of a library are held to.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "dos/Dos.h"
+#include "dos/DurableSteps.h"
+#include "dos/FaultPlan.h"
+#include "dos/TempFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using dos::Call;
+using dos::DurableStep;
+using Kind = dos::DurableStep::Kind;
+
+std::span<const uint8_t> bytes(std::string_view s) {
+    return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
+
+// A step as the tests write it: its kind, the service, the file or folder (by name under the
+// drive) and, for a rename, where to; for a write its bytes.
+struct Seen {
+    Kind kind;
+    Call service;
+    std::string path;
+    std::string to = {};
+    uint64_t bytes = 0;
+    bool operator==(const Seen&) const = default;
+};
+
+struct DurableSteps : ::testing::Test {
+    support::TempFolder c;
+    dos::Dos dos{{{'C', c.path()}}, 'C'};
+    support::FaultPlan faults{dos};
+
+    // The steps since `from`, their paths under the drive ("QUENDAL/FONTS.FNT", "" for its root).
+    std::vector<Seen> steps(size_t from = 0) const {
+        const fs::path root = fs::weakly_canonical(c.path());
+        auto name = [&](const fs::path& p) {
+            if (p.empty()) return std::string();
+            const fs::path real = fs::weakly_canonical(p.parent_path()) / p.filename();
+            std::string text = real.lexically_relative(root).generic_string();
+            return text == "." ? std::string() : text;
+        };
+        std::vector<Seen> out;
+        for (size_t i = from; i < faults.steps().size(); ++i) {
+            const DurableStep& s = faults.steps()[i];
+            out.push_back({s.kind, s.service, name(s.path), name(s.to), s.bytes});
+        }
+        return out;
+    }
+    dos::Handle written(std::string_view path, std::string_view content) {
+        auto h = dos.create(path);
+        EXPECT_TRUE(h.ok()) << path;
+        EXPECT_EQ(dos.write(h.value, bytes(content)).value, content.size());
+        return h.value;
+    }
+};
+
+TEST_F(DurableSteps, ACommitPutsTheHeldBytesDownAndThenFlushesTheFile) {
+    const dos::Handle h = written("C:\\F.TXT", "abc");
+    EXPECT_EQ(steps(), std::vector<Seen>{}) << "the bytes wait in the handle";
+    ASSERT_EQ(dos.commit(h), dos::kOk);
+    EXPECT_EQ(steps(), (std::vector<Seen>{{Kind::Write, Call::Commit, "F.TXT", "", 3},
+                                          {Kind::CommitFile, Call::Commit, "F.TXT"}}));
+    // A cut at the position is a write of no bytes; a failed commit takes no step.
+    ASSERT_EQ(dos.seek(h, 1, dos::SeekFrom::Start).error, dos::kOk);
+    EXPECT_TRUE(dos.write(h, {}).ok());
+    faults.failCall(Call::Commit, 1, dos::kWriteFault);
+    EXPECT_EQ(dos.commit(h), dos::kWriteFault);
+    EXPECT_EQ(steps(2), (std::vector<Seen>{{Kind::Write, Call::Write, "F.TXT", "", 0}}));
+    dos.close(h);
+}
+
+TEST_F(DurableSteps, AReplaceFlushesTheNewFileRenamesItAndFlushesTheFolders) {
+    c.write("QUENDAL/FONTS.FNT", "old");
+    c.makeFolder("NEW");
+    struct Case {
+        const char* name;
+        const char* from;  // a new file, written and closed, never committed by its writer
+        std::vector<Seen> expected;
+    };
+    const std::vector<Case> cases = {
+        {"beside the library",
+         "C:\\QUENDAL\\NEW.TMP",
+         {{Kind::Write, Call::Close, "QUENDAL/NEW.TMP", "", 3},
+          {Kind::CommitFile, Call::Replace, "QUENDAL/NEW.TMP"},
+          {Kind::Rename, Call::Replace, "QUENDAL/NEW.TMP", "QUENDAL/FONTS.FNT"},
+          {Kind::CommitFolder, Call::Replace, "QUENDAL"}}},
+        {"from another folder",
+         "C:\\NEW\\NEW.TMP",
+         {{Kind::Write, Call::Close, "NEW/NEW.TMP", "", 3},
+          {Kind::CommitFile, Call::Replace, "NEW/NEW.TMP"},
+          {Kind::Rename, Call::Replace, "NEW/NEW.TMP", "QUENDAL/FONTS.FNT"},
+          {Kind::CommitFolder, Call::Replace, "QUENDAL"},
+          {Kind::CommitFolder, Call::Replace, "NEW"}}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const size_t from = faults.steps().size();
+        dos.close(written(k.from, "new"));
+        ASSERT_EQ(dos.replace(k.from, "C:\\QUENDAL\\FONTS.FNT"), dos::kOk);
+        EXPECT_EQ(steps(from), k.expected);
+    }
+}
+
+TEST_F(DurableSteps, TheNewFileOfARewriteIsFlushedRenamedAndItsFolderFlushed) {
+    c.write("QUENDAL/FONTS.FNT", "old");
+    auto opened = dos.open("C:\\QUENDAL\\FONTS.FNT", dos::Access::Read);
+    const dos::FileStamp loaded = dos.stamp(opened.value).value;
+    dos.close(opened.value);
+    dos::NewFile made;
+    auto h = dos.createReplacement("C:\\QUENDAL\\FONTS.FNT", made);
+    ASSERT_TRUE(h.ok());
+    EXPECT_EQ(dos.write(h.value, bytes("new")).value, 3);
+    ASSERT_EQ(dos.close(h.value), dos::kOk);
+    const size_t from = faults.steps().size();
+    ASSERT_EQ(dos.replace(made, "C:\\QUENDAL\\FONTS.FNT", loaded), dos::kOk);
+    const std::vector<Seen> seen = steps(from);
+    ASSERT_EQ(seen.size(), 3u) << support::describe(faults.steps());
+    const std::string newFile = seen[0].path;
+    EXPECT_EQ(newFile.rfind("QUENDAL/.FONTS.FNT.", 0), 0u) << newFile;
+    EXPECT_EQ(seen, (std::vector<Seen>{{Kind::CommitFile, Call::Replace, newFile},
+                                       {Kind::Rename, Call::Replace, newFile, "QUENDAL/FONTS.FNT"},
+                                       {Kind::CommitFolder, Call::Replace, "QUENDAL"}}));
+}
+
+TEST_F(DurableSteps, ARenameIsOneStepWithNoFlush) {
+    c.write("A.TXT", "a");
+    ASSERT_EQ(dos.rename("C:\\A.TXT", "C:\\B.TXT"), dos::kOk);
+    EXPECT_EQ(steps(), (std::vector<Seen>{{Kind::Rename, Call::Rename, "A.TXT", "B.TXT"}}));
+}
+
+// The rule itself, on steps made up for it.
+TEST(ReplacedSafely, HoldsOnlyForTheNewFileCompleteAndCommittedBeforeTheRenameAndTheFolderAfter) {
+    const fs::path folder = "/drive/QUENDAL";
+    const fs::path library = folder / "FONTS.FNT", newFile = folder / "0000002A";
+    const DurableStep write{Kind::Write, Call::Write, newFile, {}, 470};
+    const DurableStep commit{Kind::CommitFile, Call::Commit, newFile, {}, 0};
+    const DurableStep flushByReplace{Kind::CommitFile, Call::Replace, newFile, {}, 0};
+    const DurableStep rename{Kind::Rename, Call::Replace, newFile, library, 0};
+    const DurableStep folderCommit{Kind::CommitFolder, Call::Replace, folder, {}, 0};
+    const DurableStep otherRename{Kind::Rename, Call::Rename, folder / "X", folder / "Y", 0};
+    struct Case {
+        const char* name;
+        std::vector<DurableStep> steps;
+        bool safe;
+    };
+    const std::vector<Case> cases = {
+        {"written, committed, renamed, the folder committed",
+         {write, commit, flushByReplace, rename, folderCommit},
+         true},
+        {"other steps around it", {otherRename, write, write, commit, rename, folderCommit}, true},
+        {"flushed only by the replace, never committed by its writer",
+         {write, flushByReplace, rename, folderCommit},
+         false},
+        {"renamed before its commit", {write, rename, commit, folderCommit}, false},
+        {"written after its commit", {write, commit, write, rename, folderCommit}, false},
+        {"no commit of the folder", {write, commit, rename}, false},
+        {"the folder committed only before the rename",
+         {write, commit, folderCommit, rename},
+         false},
+        {"replaced twice", {write, commit, rename, folderCommit, rename, folderCommit}, false},
+        {"never replaced", {write, commit, otherRename, folderCommit}, false},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(bool(support::replacedSafely(k.steps, library)), k.safe) << k.name;
+}
+
+}  // namespace
