@@ -139,13 +139,14 @@ bool isCommand(std::string_view word) {
     return find(word) != nullptr;
 }
 
-int runCommand(std::span<const std::string_view> arguments, std::ostream& out, std::ostream& err) {
+int runCommand(std::span<const std::string_view> arguments, std::ostream& out, std::ostream& err,
+               dos::Hook* hook) {
     const Command* command = arguments.empty() ? nullptr : find(arguments[0]);
     if (command == nullptr) return kUsage;
     int status = kSuccess;
     {
         const HeldSignals signals;
-        Run run{out, err, signals, command->usage};
+        Run run{out, err, signals, command->usage, hook};
         Arguments read;
         if (std::optional<std::string> fault =
                 readArguments(arguments.subspan(1), command->options, read)) {

@@ -13,6 +13,7 @@
 #include "cli/Arguments.h"
 #include "cli/Session.h"
 #include "dos/Dos.h"
+#include "dos/Hook.h"
 #include "library/Library.h"
 
 namespace cli {
@@ -26,7 +27,8 @@ struct Run {
     std::ostream& out;
     std::ostream& err;
     const HeldSignals& signals;
-    std::string_view usage;  // the command's usage line
+    std::string_view usage;     // the command's usage line
+    dos::Hook* hook = nullptr;  // a test's, for the session's dos layer
 
     // "glyphary: WHAT" and the command's usage on standard error; the status of a usage error.
     int usageError(std::string_view what) const;

@@ -32,7 +32,7 @@ sigset_t stopSignals() {
 
 }  // namespace
 
-std::unique_ptr<Session> Session::open(std::string& error) {
+std::unique_ptr<Session> Session::open(std::string& error, dos::Hook* hook) {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = (tmp != nullptr && *tmp != '\0') ? tmp : "/tmp";
     pattern += "/glyphary-XXXXXX";
@@ -43,10 +43,12 @@ std::unique_ptr<Session> Session::open(std::string& error) {
                 errnoWords(errno);
         return nullptr;
     }
-    return std::unique_ptr<Session>(new Session(fs::path(name.data())));
+    return std::unique_ptr<Session>(new Session(fs::path(name.data()), hook));
 }
 
-Session::Session(fs::path folder) : folder_(std::move(folder)), dos_({{kDrive, folder_}}, kDrive) {
+Session::Session(fs::path folder, dos::Hook* hook)
+    : folder_(std::move(folder)), dos_({{kDrive, folder_}}, kDrive) {
+    dos_.setHook(hook);
     dos_.resize(dos_.programSegment(), dos_.programParagraphs());  // as at start-up
     library::LibraryState& s = library_.state;
     s.libraryChoice = library::kAlternate;

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "dos/Dos.h"
+#include "dos/Hook.h"
 #include "library/Library.h"
 
 namespace cli {
@@ -23,8 +24,9 @@ enum class Slot { Library, Source };
 
 class Session {
   public:
-    // Nothing, with the reason in `error`, when the private folder cannot be made.
-    static std::unique_ptr<Session> open(std::string& error);
+    // Nothing, with the reason in `error`, when the private folder cannot be made. `hook`, a
+    // test's, watches the dos layer from the start.
+    static std::unique_ptr<Session> open(std::string& error, dos::Hook* hook = nullptr);
     // Removes the private folder and all in it (the links, never what they lead to).
     ~Session();
     Session(const Session&) = delete;
@@ -40,7 +42,7 @@ class Session {
                                      std::string& error);
 
   private:
-    explicit Session(std::filesystem::path folder);
+    Session(std::filesystem::path folder, dos::Hook* hook);
 
     std::filesystem::path folder_;
     dos::Dos dos_;

@@ -19,7 +19,7 @@ void Run::error(std::string_view file, std::string_view what) const {
 
 std::unique_ptr<Session> Run::session() const {
     std::string why;
-    std::unique_ptr<Session> session = Session::open(why);
+    std::unique_ptr<Session> session = Session::open(why, hook);
     if (!session) err << "glyphary: " << why << "\n";
     return session;
 }

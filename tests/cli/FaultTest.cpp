@@ -1,0 +1,126 @@
+// The command line's rewrites under failing calls, a full disk and power cuts, run in this
+// process with a fault plan on the command's dos layer: the library is the old one (and the
+// command says why it failed) or the new one, the new one is on the disk before it takes the old
+// one's place, and nothing of the command's own is left beside the library.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+
+#include "cli/Cli.h"
+#include "dos/DurableSteps.h"
+#include "dos/FaultSweep.h"
+#include "dos/TempFolder.h"
+#include "library/LibraryBuilder.h"
+
+namespace {
+
+using support::LibraryBuilder;
+
+struct Scenario {
+    std::string name;
+    std::vector<std::string> arguments;  // "LIB" and "SRC" stand for the two files
+    std::vector<uint8_t> before, after;
+};
+
+struct Outcome {
+    std::vector<uint8_t> library;
+    std::vector<std::string> files;  // what the library's folder holds
+    int status = -1;
+    std::string err;
+    std::filesystem::path libraryFile;
+};
+
+const std::vector<uint8_t> kSource = support::patternData(700, 9);
+
+Outcome runOnce(const Scenario& s, support::FaultPlan& plan) {
+    support::TempFolder folder;
+    folder.write("lib.fnt", s.before);
+    folder.write("src.fnt", kSource);
+    Outcome o;
+    o.libraryFile = folder / "lib.fnt";
+    auto look = [&] {
+        o.library = folder.read("lib.fnt");
+        o.files = folder.list();
+    };
+    plan.onPowerCut(look);
+    std::vector<std::string> arguments = s.arguments;
+    for (std::string& a : arguments) {
+        if (a == "LIB") a = (folder / "lib.fnt").string();
+        if (a == "SRC") a = (folder / "src.fnt").string();
+    }
+    const std::vector<std::string_view> views(arguments.begin(), arguments.end());
+    std::ostringstream out, err;
+    o.status = cli::runCommand(views, out, err, &plan);
+    o.err = err.str();
+    if (!plan.crashed()) look();
+    return o;
+}
+
+std::vector<Scenario> scenarios() {
+    // Two fonts and three blocks: every kind of call, and few of them.
+    LibraryBuilder b;
+    b.font("Roman").font("Swiss").block(1, 0, 0, 30).block(2, 2, 1, 40).block(1, 3, 0, 20);
+    LibraryBuilder added = b;
+    added.font("Gothic").block({3, 2, 1, 0, 0, kSource});
+    return {
+        {"add",
+         {"add", "LIB", "SRC", "--name", "Gothic", "--size", "10", "--style", "bold",
+          "--proportional", "yes"},
+         b.bytes(),
+         added.bytes()},
+        {"remove",
+         {"remove", "LIB", "--font", "Swiss", "--size", "10", "--style", "bold"},
+         b.bytes(),
+         b.withoutBlock(1).bytes()},
+        {"remove-all", {"remove-all", "LIB"}, b.bytes(), LibraryBuilder().bytes()},
+    };
+}
+
+const std::vector<std::string> kJustTheFiles = {"lib.fnt", "src.fnt"};
+
+TEST(CommandLineFaults, TheCleanRunsReplaceTheLibrarySafely) {
+    for (const Scenario& s : scenarios()) {
+        SCOPED_TRACE(s.name);
+        support::FaultSweep<Outcome> sweep(
+            [&](support::FaultPlan& plan) { return runOnce(s, plan); });
+        const Outcome& o = sweep.clean();
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(o.library, s.after);
+        EXPECT_EQ(o.files, kJustTheFiles);
+        EXPECT_TRUE(support::replacedSafely(sweep.trace().steps, o.libraryFile));
+    }
+}
+
+// A failure at or before the replace leaves the old library and is told; one after it leaves the
+// new one. Whatever fails, nothing stays beside the library.
+TEST(CommandLineFaults, AFailedCallOrAFullDiskLeavesTheOldLibraryOrTheNew) {
+    for (const Scenario& s : scenarios()) {
+        SCOPED_TRACE(s.name);
+        support::FaultSweep<Outcome> sweep(
+            [&](support::FaultPlan& plan) { return runOnce(s, plan); });
+        auto check = [&](const Outcome& o, const support::Planted&, const support::FaultPlan&) {
+            const bool old = o.library == s.before && o.status == 1 && !o.err.empty();
+            const bool fresh = o.library == s.after && o.status == 0;
+            EXPECT_TRUE(old || fresh) << "status " << o.status << ", " << o.err;
+            EXPECT_EQ(o.files, kJustTheFiles);
+        };
+        sweep.failEachCall(
+            support::Persist::EveryKind, [](dos::Call) { return dos::kGeneralFailure; }, check);
+        sweep.fillTheDiskAtEachWrite(check);
+    }
+}
+
+TEST(CommandLineFaults, APowerCutAnywhereLeavesTheOldLibraryOrTheNew) {
+    for (const Scenario& s : scenarios()) {
+        SCOPED_TRACE(s.name);
+        support::FaultSweep<Outcome> sweep(
+            [&](support::FaultPlan& plan) { return runOnce(s, plan); });
+        sweep.crashAtEachCall(
+            [&](const Outcome& o, const support::Planted&, const support::FaultPlan&) {
+                EXPECT_TRUE(o.library == s.before || o.library == s.after);
+            });
+    }
+}
+
+}  // namespace
