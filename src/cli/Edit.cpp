@@ -42,7 +42,7 @@ std::optional<library::Answers> answersOf(const Run& run, const Arguments& argum
     if (std::optional<std::string_view> size = arguments.value("--size")) {
         const std::optional<uint8_t> index = sizeIndexOf(*size);
         if (!index) {
-            run.usageError("--size takes one of " + pointSizeList());
+            run.usageError(sizeFault());
             return std::nullopt;
         }
         a.sizeChoice = static_cast<uint8_t>(*index + 1);
@@ -50,7 +50,7 @@ std::optional<library::Answers> answersOf(const Run& run, const Arguments& argum
     const std::optional<uint8_t> style =
         styleIndexOf(arguments.value("--style").value_or("normal"));
     if (!style) {
-        run.usageError("--style takes normal or bold, italic and underline joined by +");
+        run.usageError(kStyleFault);
         return std::nullopt;
     }
     a.styleNormal = *style == 0 ? 1 : 0;
@@ -144,11 +144,10 @@ int removeCommand(Run& run, const Arguments& arguments) {
     const std::optional<std::string_view> sizeText = arguments.value("--size");
     if (!font || !sizeText) return run.usageError("--font and --size are needed");
     const std::optional<uint8_t> size = sizeIndexOf(*sizeText);
-    if (!size) return run.usageError("--size takes one of " + pointSizeList());
+    if (!size) return run.usageError(sizeFault());
     const std::optional<uint8_t> style =
         styleIndexOf(arguments.value("--style").value_or("normal"));
-    if (!style)
-        return run.usageError("--style takes normal or bold, italic and underline joined by +");
+    if (!style) return run.usageError(kStyleFault);
 
     std::unique_ptr<Session> session = run.session();
     if (!session) return kFailure;

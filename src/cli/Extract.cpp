@@ -66,12 +66,11 @@ int extractCommand(Run& run, const Arguments& arguments) {
     std::optional<uint8_t> size, style;
     if (std::optional<std::string_view> given = arguments.value("--size")) {
         size = sizeIndexOf(*given);
-        if (!size) return run.usageError("--size takes one of " + pointSizeList());
+        if (!size) return run.usageError(sizeFault());
     }
     if (std::optional<std::string_view> given = arguments.value("--style")) {
         style = styleIndexOf(*given);
-        if (!style)
-            return run.usageError("--style takes normal or bold, italic and underline joined by +");
+        if (!style) return run.usageError(kStyleFault);
     }
     const std::optional<std::string_view> into = arguments.value("--into");
 

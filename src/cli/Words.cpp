@@ -20,6 +20,23 @@ std::string hexEscape(uint8_t byte, std::string_view lead) {
     return escaped;
 }
 
+// The bytes in double quotes: a quote and a backslash after a backslash, a byte outside
+// printable ASCII as `lead` and two hexadecimal digits.
+std::string inQuotes(std::span<const uint8_t> bytes, std::string_view lead) {
+    std::string text = "\"";
+    for (uint8_t byte : bytes) {
+        if (byte == '"' || byte == '\\') {
+            text += '\\';
+            text += static_cast<char>(byte);
+        } else if (byte >= 0x20 && byte < 0x7F) {
+            text += static_cast<char>(byte);
+        } else {
+            text += hexEscape(byte, lead);
+        }
+    }
+    return text + "\"";
+}
+
 }  // namespace
 
 std::optional<uint8_t> sizeIndexOf(std::string_view points) {
@@ -28,10 +45,10 @@ std::optional<uint8_t> sizeIndexOf(std::string_view points) {
     return std::nullopt;
 }
 
-std::string pointSizeList() {
-    std::string list;
+std::string sizeFault() {
+    std::string list = "--size takes one of ";
     for (std::string_view label : library::kSizeLabels) {
-        if (!list.empty()) list += ", ";
+        if (list.back() != ' ') list += ", ";
         list += label;
     }
     return list;
@@ -83,18 +100,7 @@ std::span<const uint8_t> storedName(std::span<const uint8_t> field) {
 }
 
 std::string quoted(std::span<const uint8_t> bytes) {
-    std::string text = "\"";
-    for (uint8_t byte : bytes) {
-        if (byte == '"' || byte == '\\') {
-            text += '\\';
-            text += static_cast<char>(byte);
-        } else if (byte >= 0x20 && byte < 0x7F) {
-            text += static_cast<char>(byte);
-        } else {
-            text += hexEscape(byte, "\\x");
-        }
-    }
-    return text + "\"";
+    return inQuotes(bytes, "\\x");
 }
 
 std::string quoted(std::string_view text) {
@@ -102,18 +108,7 @@ std::string quoted(std::string_view text) {
 }
 
 std::string jsonString(std::span<const uint8_t> bytes) {
-    std::string text = "\"";
-    for (uint8_t byte : bytes) {
-        if (byte == '"' || byte == '\\') {
-            text += '\\';
-            text += static_cast<char>(byte);
-        } else if (byte >= 0x20 && byte < 0x7F) {
-            text += static_cast<char>(byte);
-        } else {
-            text += hexEscape(byte, "\\u00");
-        }
-    }
-    return text + "\"";
+    return inQuotes(bytes, "\\u00");
 }
 
 std::string jsonString(std::string_view text) {

@@ -15,8 +15,10 @@ namespace cli {
 
 // The SizeIndex of a point size as written ("12" -> 3); nothing for any other text.
 std::optional<uint8_t> sizeIndexOf(std::string_view points);
-// The sizes as a usage message lists them: "8, 9, 10, ... 96".
-std::string pointSizeList();
+// What a usage error says of a --size or a --style that is none.
+std::string sizeFault();  // "--size takes one of 8, 9, 10, ..., 96"
+inline constexpr std::string_view kStyleFault =
+    "--style takes normal or bold, italic and underline joined by +";
 
 // The StyleIndex of "normal" or a "+"-joined set of bold, italic and underline in any order
 // ("italic+bold" -> 3); nothing for any other text.
