@@ -14,6 +14,7 @@
 #include "cli/Session.h"
 #include "dos/Dos.h"
 #include "dos/Hook.h"
+#include "library/Directory.h"
 #include "library/Library.h"
 
 namespace cli {
@@ -78,6 +79,21 @@ struct StoredBlock {
 // Every block of the library whose browsing directory is loaded, font by font, size by size
 // and style by style; empty when a block header cannot be read.
 std::vector<StoredBlock> storedBlocks(library::Library& library, dos::Handle handle);
+
+// What a library holds, as the browsing side reads it.
+struct Contents {
+    uint32_t size = 0;
+    library::LibraryHeader header;            // ten zero bytes for a file under 10 bytes
+    library::DamageReport damage;             // rule None when sound
+    std::vector<std::vector<uint8_t>> names;  // each font's, as stored
+    std::vector<StoredBlock> blocks;          // none when damaged
+};
+// Reads the library open as `opened` into `contents`: its header, the damaged check's verdict,
+// and what a sound one holds. Why it could not be read, if it could not.
+std::optional<std::string> readContents(Session& session, const OpenLibrary& opened,
+                                        Contents& contents);
+// "damaged: REASON at byte OFFSET".
+std::string damageText(const library::DamageReport& damage);
 
 // The font (from 1) of the loaded directory whose stored name is exactly `name`; 0 for none.
 uint16_t fontNamed(const library::LibraryState& state, std::span<const uint8_t> name);

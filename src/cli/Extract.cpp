@@ -77,30 +77,19 @@ int extractCommand(Run& run, const Arguments& arguments) {
     std::unique_ptr<Session> session = run.session();
     if (!session) return kFailure;
     dos::Dos& d = session->dos();
-    library::Library& lib = session->library();
     std::string why;
     const std::optional<OpenLibrary> opened = openForReading(*session, path, why);
     if (!opened) return run.fail(path, why);
-    library::DamageReport damage;
-    const library::Status checked = library::checkLibrary(d, opened->handle, &damage);
-    library::Status read = checked;
-    if (checked == library::Status::Done)
-        read = library::seekTo(d, opened->handle, 0) ? library::readDirectory(lib, opened->handle)
-                                                     : library::Status::Failed;
-    std::vector<StoredBlock> blocks;
-    if (read == library::Status::Done) blocks = storedBlocks(lib, opened->handle);
+    Contents contents;
     int status = kSuccess;
-    if (checked == library::Status::Damaged) {
-        status = run.fail(path, "damaged: " + std::string(damageWords(damage.rule)) + " at byte " +
-                                    std::to_string(damage.at));
-    } else if (read != library::Status::Done && read != library::Status::NoFonts) {
-        status = run.fail(
-            path, read == library::Status::NoMemory ? "Not enough memory" : "cannot be read");
+    if (std::optional<std::string> unread = readContents(*session, *opened, contents)) {
+        status = run.fail(path, *unread);
+    } else if (contents.damage.rule != library::Damage::None) {
+        status = run.fail(path, damageText(contents.damage));
     } else {
         size_t chosen = 0;
-        for (const StoredBlock& block : blocks) {
-            const std::span<const uint8_t> name =
-                storedName(lib.state.directory.entry(block.font).name());
+        for (const StoredBlock& block : contents.blocks) {
+            const std::vector<uint8_t>& name = contents.names[block.font - 1u];
             if (font &&
                 !std::equal(name.begin(), name.end(), bytesOf(*font).begin(), bytesOf(*font).end()))
                 continue;
@@ -120,7 +109,6 @@ int extractCommand(Run& run, const Arguments& arguments) {
         if (chosen == 0 && (font || size || style))
             status = run.fail(path, "holds no block of that font, size and style");
     }
-    library::releaseDirectory(lib);
     d.close(opened->handle);
     return status;
 }

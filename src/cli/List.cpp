@@ -2,53 +2,23 @@
 #include "cli/Commands.h"
 #include "cli/Words.h"
 #include "library/Directory.h"
-#include "library/FileIo.h"
 
 namespace cli {
 
 namespace {
 
-// What list tells of one library.
-struct Described {
-    std::string error;  // why it could not be read; empty when it could
-    uint32_t size = 0;
-    library::LibraryHeader header;            // ten zero bytes for a file under 10 bytes
-    library::DamageReport damage;             // rule None when sound
-    std::vector<std::vector<uint8_t>> names;  // each font's, as stored
-    std::vector<StoredBlock> blocks;
+// What list tells of one library: why it could not be read, or what it holds.
+struct Described : Contents {
+    std::string error;  // empty when it could be read
 };
 
 Described describe(Session& session, std::string_view path) {
     Described d;
     const std::optional<OpenLibrary> opened = openForReading(session, path, d.error);
     if (!opened) return d;
-    dos::Dos& dos = session.dos();
-    library::Library& lib = session.library();
-    d.size = opened->size;
-    const library::Status checked = library::checkLibrary(dos, opened->handle, &d.damage);
-    if (checked == library::Status::Failed) d.error = "cannot be read";
-    if (d.error.empty() && d.size >= library::kHeaderSize &&
-        (!library::seekTo(dos, opened->handle, 0) ||
-         !library::readFully(dos, opened->handle, d.header.bytes)))
-        d.error = "cannot be read";
-    if (d.error.empty() && checked == library::Status::Done && d.header.fontCount() > 0) {
-        const library::Status read = library::seekTo(dos, opened->handle, 0)
-                                         ? library::readDirectory(lib, opened->handle)
-                                         : library::Status::Failed;
-        if (read == library::Status::Done) {
-            for (uint16_t f = 1; f <= d.header.fontCount(); ++f) {
-                const std::span<const uint8_t> name =
-                    storedName(lib.state.directory.entry(f).name());
-                d.names.emplace_back(name.begin(), name.end());
-            }
-            d.blocks = storedBlocks(lib, opened->handle);
-            if (d.blocks.empty()) d.error = "cannot be read";
-        } else {
-            d.error = read == library::Status::NoMemory ? "Not enough memory" : "cannot be read";
-        }
-        library::releaseDirectory(lib);
-    }
-    dos.close(opened->handle);
+    std::optional<std::string> why = readContents(session, *opened, d);
+    if (why) d.error = *why;
+    session.dos().close(opened->handle);
     return d;
 }
 
@@ -65,11 +35,6 @@ std::string_view kindOf(const Described& d) {
 
 std::span<const uint8_t> signatureOf(const Described& d) {
     return std::span<const uint8_t>(d.header.bytes).first(3);
-}
-
-std::string damageText(const library::DamageReport& damage) {
-    return "damaged: " + std::string(damageWords(damage.rule)) + " at byte " +
-           std::to_string(damage.at);
 }
 
 void writeText(std::ostream& out, std::string_view path, const Described& d) {

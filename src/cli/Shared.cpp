@@ -5,6 +5,7 @@
 #include "cli/Commands.h"
 #include "cli/Words.h"
 #include "library/Directory.h"
+#include "library/FileIo.h"
 
 namespace cli {
 
@@ -85,6 +86,36 @@ std::vector<StoredBlock> storedBlocks(library::Library& lib, dos::Handle handle)
         }
     }
     return blocks;
+}
+
+std::optional<std::string> readContents(Session& session, const OpenLibrary& opened, Contents& c) {
+    dos::Dos& d = session.dos();
+    library::Library& lib = session.library();
+    c.size = opened.size;
+    const library::Status checked = library::checkLibrary(d, opened.handle, &c.damage);
+    if (checked == library::Status::Failed) return "cannot be read";
+    if (c.size >= library::kHeaderSize && (!library::seekTo(d, opened.handle, 0) ||
+                                           !library::readFully(d, opened.handle, c.header.bytes)))
+        return "cannot be read";
+    if (checked != library::Status::Done || c.header.fontCount() == 0) return std::nullopt;
+    const library::Status read = library::seekTo(d, opened.handle, 0)
+                                     ? library::readDirectory(lib, opened.handle)
+                                     : library::Status::Failed;
+    if (read != library::Status::Done)
+        return read == library::Status::NoMemory ? "Not enough memory" : "cannot be read";
+    for (uint16_t f = 1; f <= c.header.fontCount(); ++f) {
+        const std::span<const uint8_t> name = storedName(lib.state.directory.entry(f).name());
+        c.names.emplace_back(name.begin(), name.end());
+    }
+    c.blocks = storedBlocks(lib, opened.handle);
+    library::releaseDirectory(lib);
+    if (c.blocks.empty()) return "cannot be read";
+    return std::nullopt;
+}
+
+std::string damageText(const library::DamageReport& damage) {
+    return "damaged: " + std::string(damageWords(damage.rule)) + " at byte " +
+           std::to_string(damage.at);
 }
 
 uint16_t fontNamed(const library::LibraryState& state, std::span<const uint8_t> name) {
