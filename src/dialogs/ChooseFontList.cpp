@@ -454,7 +454,9 @@ library::ChosenBlock viewFile(ChooseFontList& list) {
     }
 
     shell::pushSaveBuffer(list.shell(), kSaveColumns, kSaveRows);
+    const dos::Result<dos::FileStamp> listed = lib.dos().stamp(opened.value);
     library::ChosenBlock chosen = runChooseFontList(list, opened.value);
+    if (listed.ok()) chosen.listed = listed.value;
     state.chosenDataOffset = chosen.dataOffset;
     state.chosenLength = chosen.length;
     shell::popSaveBuffer(list.shell());

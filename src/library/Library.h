@@ -45,6 +45,9 @@ struct LibraryState {
     dos::Error lastOpenError = dos::kOk;
 
     LibraryHeader header;  // the header as last read
+    // The library file as the load for a rewrite found it: the rewrite replaces it only if it is
+    // still that file, unchanged.
+    dos::FileStamp loaded{};
     DirectoryCopy directory;
     RecordTable recordTable;
     uint16_t blockCount = 0;

@@ -62,10 +62,12 @@ bool removeBlock(Library& library, uint16_t font, uint32_t dataOffset, uint32_t 
 Status removeChosen(Library& library, const ChosenBlock& chosen, const RewriteHooks& hooks) {
     Status status = loadForRewrite(library, hooks);
     if (status == Status::Done) {
-        if (removeBlock(library, chosen.font, chosen.dataOffset, chosen.length)) {
+        // The block is the one the list showed only in the library the list read.
+        const bool asListed = !chosen.listed || *chosen.listed == library.state.loaded;
+        if (asListed && removeBlock(library, chosen.font, chosen.dataOffset, chosen.length)) {
             status = writeLibraryFile(library);
         } else {
-            // The library no longer holds the block the list showed.
+            // The library is no longer the one the list showed, or holds no such block.
             library.dos().remove(scratchFileName(library.state));
             status = Status::Failed;
         }
@@ -80,11 +82,13 @@ Status cutToHeader(Library& library) {
     dos::Result<dos::Handle> opened =
         openOrCreate(library, pathText(s.libraryPath), dos::Access::ReadWrite, Report::Silent);
     if (!opened.ok()) return openFailure(library);
+    dos::Result<dos::FileStamp> stamp = d.stamp(opened.value);
+    s.loaded = stamp.value;
     // Only the header is read, so a damaged library can still be emptied.
     s.header = LibraryHeader{};
     dos::Result<size_t> read = readUpTo(d, opened.value, s.header.bytes);
     if (read.value < kHeaderSize) s.header = LibraryHeader{};
-    if (d.close(opened.value) != dos::kOk || !read.ok()) return Status::Failed;
+    if (d.close(opened.value) != dos::kOk || !read.ok() || !stamp.ok()) return Status::Failed;
     s.header.setFontCount(0);
     return replaceLibrary(library, [&library](dos::Handle out) {
         return writeFully(library.dos(), out, library.state.header.bytes) ? Status::Done

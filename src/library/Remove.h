@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "library/Library.h"
 #include "library/Rewrite.h"
@@ -10,11 +11,12 @@
 namespace library {
 
 // What View File leaves for Remove A Font: the chosen block's data position (0: nothing
-// chosen), its length and the font it belongs to.
+// chosen), its length and the font it belongs to, and the library file as the list read it.
 struct ChosenBlock {
     uint32_t dataOffset = 0;
     uint32_t length = 0;
     uint16_t font = 0;
+    std::optional<dos::FileStamp> listed = std::nullopt;
 };
 
 // Takes the block whose data lies at `dataOffset` out of font `font` (from 1) in the loaded
@@ -29,7 +31,8 @@ bool removeBlock(Library& library, uint16_t font, uint32_t dataOffset, uint32_t 
 
 // Remove A Font's rewrite: loads the library (with `hooks`), takes `chosen` out and writes the
 // library anew through the safe replace. Nothing stays held afterwards; on any status but Done
-// the library is as it was (Failed also when it no longer holds the block).
+// the library is as it was (Failed also when it no longer holds the block, or when it is no
+// longer the file `chosen` was listed from).
 Status removeChosen(Library& library, const ChosenBlock& chosen, const RewriteHooks& hooks = {});
 
 // Remove All Fonts' rewrite: the library becomes its header alone, with fontCount 0 and the other

@@ -16,15 +16,6 @@ std::string_view libraryPathOf(Library& library) {
     return pathText(library.state.libraryPath);
 }
 
-// The folder that holds `path`, as a DOS path the new file can be made in: up to its last
-// separator, or the drive alone for "D:NAME.FNT".
-std::string_view folderOf(std::string_view path) {
-    size_t separator = path.find_last_of("\\/");
-    if (separator != std::string_view::npos) return path.substr(0, separator + 1);
-    if (path.size() >= 2 && path[1] == ':') return path.substr(0, 2);
-    return {};
-}
-
 // Ends a load that went wrong: nothing stays open, held or on disk.
 Status abandonLoad(Library& library, dos::Handle handle, Status status) {
     if (handle != 0) library.dos().close(handle);
@@ -86,14 +77,21 @@ Status loadForRewrite(Library& library, const RewriteHooks& hooks) {
         openOrCreate(library, libraryPathOf(library), dos::Access::ReadWrite, Report::Recording);
     if (!opened.ok()) return openFailure(library);
     const dos::Handle handle = opened.value;
+    dos::Result<dos::FileStamp> stamp = d.stamp(handle);
+    if (!stamp.ok()) {
+        d.close(handle);
+        return Status::Failed;
+    }
+    s.loaded = stamp.value;
     // A damaged library is never rewritten: it is refused before the scratch file is made.
     if (Status sound = checkCurrentLibrary(library, handle); sound != Status::Done) {
         d.close(handle);
         return sound;
     }
 
-    // Made anew, so that a scratch file left by an interrupted run is replaced, not extended.
-    dos::Result<dos::Handle> scratch = d.create(scratchFileName(s), 0);
+    // Made anew, so that a scratch file left by an interrupted run is replaced, not extended,
+    // and kept as the program's own, so that nothing put in its place is ever written into.
+    dos::Result<dos::Handle> scratch = d.createOwn(scratchFileName(s));
     s.lastOpenError = scratch.error;
     if (!scratch.ok()) {
         d.close(handle);
@@ -205,15 +203,18 @@ void moveBlocks(LibraryState& state, uint16_t fonts,
 Status replaceLibrary(Library& library, const FillLibrary& fill) {
     dos::Dos& d = library.dos();
     const std::string_view path = libraryPathOf(library);
-    std::string newPath;
-    dos::Result<dos::Handle> out = d.createUnique(folderOf(path), newPath);
+    dos::NewFile newFile;
+    dos::Result<dos::Handle> out = d.createReplacement(path, newFile);
     if (!out.ok()) return Status::Failed;
     Status status = fill(out.value);
     // The new file is on the disk before it takes the library's place.
     if (status == Status::Done && d.commit(out.value) != dos::kOk) status = Status::Failed;
     if (d.close(out.value) != dos::kOk && status == Status::Done) status = Status::Failed;
-    if (status == Status::Done && d.replace(newPath, path) != dos::kOk) status = Status::Failed;
-    if (status != Status::Done) d.remove(newPath);
+    // Only over the library as it was loaded: one changed meanwhile, by another instance or
+    // another program, is left as it is.
+    if (status == Status::Done && d.replace(newFile, path, library.state.loaded) != dos::kOk)
+        status = Status::Failed;
+    if (status != Status::Done) d.discard(newFile);
     return status;
 }
 
