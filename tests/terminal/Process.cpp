@@ -57,25 +57,22 @@ bool running(int& pid) {
     return false;
 }
 
-ProcessResult runProcess(const std::vector<std::string>& arguments,
-                         const std::filesystem::path& folder) {
-    ProcessResult result;
+Process::Process(const std::vector<std::string>& arguments, const std::filesystem::path& folder) {
     std::array<int, 2> outPipe{-1, -1};
     std::array<int, 2> errPipe{-1, -1};
-    if (arguments.empty() || pipe(outPipe.data()) != 0) return result;
-    if (pipe(errPipe.data()) != 0) {
+    if (arguments.empty() || pipe2(outPipe.data(), O_CLOEXEC) != 0) return;
+    if (pipe2(errPipe.data(), O_CLOEXEC) != 0) {
         close(outPipe[0]);
         close(outPipe[1]);
-        return result;
+        return;
     }
     pid_t child = fork();
     if (child == 0) {
-        int null = ::open("/dev/null", O_RDONLY);
+        // The pipes' own ends close at the exec.
+        int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
         dup2(null, STDIN_FILENO);
         dup2(outPipe[1], STDOUT_FILENO);
         dup2(errPipe[1], STDERR_FILENO);
-        for (int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1], null})
-            close(fd);
         if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(127);
         become(arguments);
     }
@@ -84,11 +81,31 @@ ProcessResult runProcess(const std::vector<std::string>& arguments,
     if (child < 0) {
         close(outPipe[0]);
         close(errPipe[0]);
-        return result;
+        return;
     }
+    child_ = child;
+    out_ = outPipe[0];
+    err_ = errPipe[0];
+}
+
+Process::~Process() {
+    if (child_ > 0 && !reaped_) {
+        signal(SIGKILL);
+        wait();
+    }
+    for (int fd : {out_, err_})
+        if (fd >= 0) close(fd);
+}
+
+void Process::signal(int number) const {
+    if (child_ > 0 && !reaped_) kill(child_, number);
+}
+
+ProcessResult Process::wait() {
+    if (child_ <= 0 || reaped_) return result_;
     // Both pipes are drained together, so a child that fills one cannot stall on it.
-    std::array<pollfd, 2> ends{pollfd{outPipe[0], POLLIN, 0}, pollfd{errPipe[0], POLLIN, 0}};
-    std::array<std::string*, 2> into{&result.out, &result.err};
+    std::array<pollfd, 2> ends{pollfd{out_, POLLIN, 0}, pollfd{err_, POLLIN, 0}};
+    std::array<std::string*, 2> into{&result_.out, &result_.err};
     int open = 2;
     while (open > 0) {
         if (poll(ends.data(), ends.size(), -1) < 0) {
@@ -109,15 +126,20 @@ ProcessResult runProcess(const std::vector<std::string>& arguments,
             into[i]->append(buffer, static_cast<size_t>(got));
         }
     }
-    for (const pollfd& end : ends) {
-        if (end.fd >= 0) close(end.fd);
-    }
+    out_ = ends[0].fd;
+    err_ = ends[1].fd;
     int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) return result;
+    while (waitpid(child_, &status, 0) < 0) {
+        if (errno != EINTR) return result_;
     }
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return result;
+    reaped_ = true;
+    result_.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result_;
+}
+
+ProcessResult runProcess(const std::vector<std::string>& arguments,
+                         const std::filesystem::path& folder) {
+    return Process(arguments, folder).wait();
 }
 
 }  // namespace terminal

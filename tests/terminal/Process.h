@@ -1,5 +1,7 @@
-// Runs a program to its end and keeps what it wrote, for tests of the real binary.
+// Runs programs and keeps what they wrote, for tests of the real binary.
 #pragma once
+
+#include <sys/types.h>
 
 #include <filesystem>
 #include <string>
@@ -13,8 +15,31 @@ struct ProcessResult {
     std::string err;  // standard error
 };
 
-// Runs `arguments` (the program first, looked up on PATH) in `folder` (empty: the current one),
-// with standard input from /dev/null, outside any tmux the tests themselves run in.
+// A program started and left running, for tests that run several at once or stop one midway.
+// It runs `arguments` (the program first, looked up on PATH) in `folder` (empty: the current
+// one), with standard input from /dev/null, outside any tmux the tests themselves run in.
+class Process {
+  public:
+    explicit Process(const std::vector<std::string>& arguments,
+                     const std::filesystem::path& folder = {});
+    ~Process();  // one still running is killed and reaped
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    bool started() const { return child_ > 0; }
+    void signal(int number) const;
+    // Reads what it writes until it ends, and its status; the second call gives the same.
+    ProcessResult wait();
+
+  private:
+    pid_t child_ = -1;
+    int out_ = -1;
+    int err_ = -1;
+    bool reaped_ = false;
+    ProcessResult result_;
+};
+
+// Runs `arguments` as Process does, to its end.
 ProcessResult runProcess(const std::vector<std::string>& arguments,
                          const std::filesystem::path& folder = {});
 
