@@ -50,8 +50,9 @@ Glyphary maintains the font libraries (.FNT) of the host graphics program.
   --help           show this help and end
   --version        show the version and end
 
-Exit status: 0 at a normal end; 1 when the terminal cannot be used or the
-screen could not be written at the end; 2 for bad options, a bad key script or
+Exit status: 0 at a normal end; 1 when Glyphary already runs on the host drive's
+folder, the terminal cannot be used or the screen could not be written at the
+end; 2 for bad options, a bad key script or
 a screen file that cannot be opened; 3 when the key script ran out before the
 program ended; 128 + n when signal n (SIGHUP, SIGINT, SIGTERM) ended it.
 )";
@@ -197,11 +198,24 @@ int stoppedBy(const host::StopRequested& stop) {
     return 128 + stop.signal;
 }
 
+// One instance to a host drive's folder, whatever letter or link reaches it, since a second
+// would share its scratch file: the refusal when another instance holds the folder.
+std::optional<std::string> holdHostDrive(dos::Dos& dos, const LaunchOptions& options) {
+    if (dos.holdDrive(options.hostDrive) != dos::kAccessDenied) return std::nullopt;
+    std::string text = "Glyphary is already running with host drive ";
+    text += options.hostDrive;
+    for (const dos::DriveMapping& drive : options.drives)
+        if (drive.letter == options.hostDrive) text += ": (" + drive.folder.string() + ")";
+    return text;
+}
+
 // Runs the utility with the backend in place; the status the launcher ends with.
 int runWithScript(LaunchOptions& options, std::vector<host::InputEvent> events,
                   std::ofstream* screenOut) {
     std::unique_ptr<host::StopSignals> stop = host::StopSignals::install();
     dos::Dos dos(options.drives, options.hostDrive);
+    if (std::optional<std::string> held = holdHostDrive(dos, options))
+        return fail(kExitFailure, *held);
     host::HeadlessBackend backend(std::move(events), stop.get());
     host::VirtualHost host(
         backend, [&dos](uint16_t segment) { return dos.memory(segment); }, options.hostDrive);
@@ -262,10 +276,12 @@ int runInTerminal(LaunchOptions& options) {
     int status = kExitNormal;
     std::unique_ptr<host::StopSignals> stop = host::StopSignals::install();
     {
+        dos::Dos dos(options.drives, options.hostDrive);
+        if (std::optional<std::string> held = holdHostDrive(dos, options))
+            return fail(kExitFailure, *held);
         std::unique_ptr<host::TerminalBackend> backend =
             host::TerminalBackend::open(whyNot, stop.get());
         if (!backend) return fail(kExitFailure, "cannot use the terminal: " + whyNot);
-        dos::Dos dos(options.drives, options.hostDrive);
         host::VirtualHost host(
             *backend, [&dos](uint16_t segment) { return dos.memory(segment); }, options.hostDrive);
         // On the heap: the dialogs' layout tables make the program's state large.

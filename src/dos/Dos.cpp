@@ -111,11 +111,6 @@ Error Dos::commit(Handle handle) {
     return impl_->files.commit(handle);
 }
 
-Result<Handle> Dos::createUnique(std::string_view folder, std::string& path) {
-    if (Error e = impl_->hook.enter(Call::CreateUnique)) return {0, e};
-    return impl_->files.createUnique(folder, path);
-}
-
 Result<Handle> Dos::createOwn(std::string_view path) {
     if (Error e = impl_->hook.enter(Call::Create)) return {0, e};
     return impl_->files.createOwn(path);
@@ -146,12 +141,6 @@ Error Dos::replace(NewFile newFile, std::string_view path, const FileStamp& load
 Error Dos::discard(NewFile newFile) {
     if (Error e = impl_->hook.enter(Call::Delete)) return e;
     return impl_->pending.discard(newFile);
-}
-
-Error Dos::replace(std::string_view from, std::string_view to) {
-    if (Error e = impl_->hook.enter(Call::Replace)) return e;
-    impl_->files.flushAll(Call::Replace);
-    return replaceFile(impl_->paths, impl_->hook, from, to);
 }
 
 // ---- memory ----

@@ -118,7 +118,7 @@ class Dos {
     Dos(const Dos&) = delete;
     Dos& operator=(const Dos&) = delete;
 
-    // ---- files (3Ch, 3Dh, 3Eh, 3Fh, 40h, 41h, 42h, 56h, 5Ah, 68h) ----
+    // ---- files (3Ch, 3Dh, 3Eh, 3Fh, 40h, 41h, 42h, 56h, 68h) ----
     // Paths are DOS paths ("D:\FONTS\ARIAL.FNT", "D:TMP.ZUV", "..\X"), ending at a NUL if they
     // hold one; "/" counts as "\". Names are looked up case-insensitively, cut to 8.3 as DOS
     // cuts them, and new files get upper-case names. A mapped drive whose folder is missing or
@@ -153,9 +153,6 @@ class Dos {
     // (kNotSameDevice for another drive), a folder may only be renamed where it is.
     Error rename(std::string_view from, std::string_view to);
     Error commit(Handle handle);  // 68h: flushes the file to disk
-    // 5Ah: a new file with a unique name in `folder` (a DOS path ending in "\"); its full DOS path
-    // ("D:\TMP\0000002A") is in `path` on return.
-    Result<Handle> createUnique(std::string_view folder, std::string& path);
 
     // 3Ch for the file of this program's own, the scratch file: made as create makes it, and
     // from then on opened again only while its name still leads to that very file, never
@@ -181,13 +178,6 @@ class Dos {
     Error replace(NewFile newFile, std::string_view path, const FileStamp& loaded);
     // Deletes a new file that is to replace nothing. Counted as Delete.
     Error discard(NewFile newFile);
-
-    // Puts `from` in the place of `to` with one rename that replaces the old file, then flushes
-    // the folder. `to` is followed through symbolic links (the link stays a link), and the new
-    // file takes the old file's permissions. Not a DOS service: the one safe replace of a library.
-    // When `to` does not exist, `from` is renamed to it. kAccessDenied for a read-only or
-    // non-file `to`; kNotSameDevice across drives; `from` is flushed before the rename.
-    Error replace(std::string_view from, std::string_view to);
 
     // ---- memory (48h, 49h, 4Ah), in 16-byte paragraphs ----
     // The arena starts at the program segment (0800h). Until the program shrinks its own block

@@ -1,5 +1,5 @@
-// The services that change what folders hold, without a handle: delete (41h), rename (56h) and
-// the one safe replace of a library.
+// The services that change what folders hold, without a handle: delete (41h) and rename (56h).
+// (The safe replace of a library is in Sharing.h.)
 #pragma once
 
 #include <cstdint>
@@ -15,8 +15,6 @@ namespace dos {
 // are told to `hook`.
 Error removeFile(PathResolver& paths, std::string_view path, std::filesystem::path& removed);
 Error renameEntry(PathResolver& paths, const HookSlot& hook, std::string_view from,
-                  std::string_view to);
-Error replaceFile(PathResolver& paths, const HookSlot& hook, std::string_view from,
                   std::string_view to);
 
 }  // namespace dos

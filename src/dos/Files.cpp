@@ -203,29 +203,6 @@ Result<FileStamp> FileTable::stamp(Handle handle) {
     return {stampOf(st), kOk};
 }
 
-Result<Handle> FileTable::createUnique(std::string_view folder, std::string& path) {
-    auto slot = freeSlot();
-    if (!slot) return {0, kTooManyOpenFiles};
-    Location loc;
-    if (Error e = paths_.resolve(folder, Target::Folder, loc)) return {0, e};
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        char name[9];
-        std::snprintf(name, sizeof name, "%08X", ++uniqueCounter_);
-        if (findEntry(loc.entries, name)) continue;
-        fs::path host = loc.host / name;
-        UniqueFd fd(::open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
-        if (fd.get() < 0) {
-            if (errno == EEXIST) continue;
-            return {0, fromErrno(errno)};
-        }
-        std::string text = folderText(loc.folder);
-        path = std::string(1, static_cast<char>('A' + loc.drive)) + ":\\" + text +
-               (text.empty() ? "" : "\\") + name;
-        return {install(*slot, fd, Access::ReadWrite, std::move(host)), kOk};
-    }
-    return {0, kAccessDenied};
-}
-
 Error FileTable::close(Handle handle) {
     auto slot = slotOf(handle);
     if (!slot) return kInvalidHandle;

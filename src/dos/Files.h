@@ -1,5 +1,6 @@
-// The handle table and the file services on it: open, create, create with a unique name, read,
-// write, seek, commit and close. Handles run from 5 (after DOS's five standard handles); at most
+// The handle table and the file services on it: open, create, read, write, seek, commit and
+// close, and the files of the program's own, which are opened again only while they are the
+// files made. Handles run from 5 (after DOS's five standard handles); at most
 // 20 files are open at once. Each handle holds back what is written through it (BufferedFile);
 // whatever looks at a file through a handle first has every handle's bytes for it go out, so
 // each handle sees the file as written.
@@ -40,7 +41,6 @@ class FileTable {
     // The file at `host` was deleted: no file there is this program's own until it is made.
     void forget(const std::filesystem::path& host);
     Result<FileStamp> stamp(Handle handle);
-    Result<Handle> createUnique(std::string_view folder, std::string& path);
     // The handle is released even when the host's close fails (kWriteFault).
     Error close(Handle handle);
     Result<uint16_t> read(Handle handle, std::span<uint8_t> buffer);
@@ -75,7 +75,6 @@ class FileTable {
     const HookSlot& hook_;
     std::array<BufferedFile, kMaxOpenFiles> files_{};
     std::array<std::filesystem::path, kMaxOpenFiles> hostPaths_;  // as opened, for the hook
-    uint32_t uniqueCounter_ = 0;
     // The files of this program's own by host path, each held open (so that no other file can
     // take its identity), or -1 once deleted.
     std::map<std::filesystem::path, int> own_;

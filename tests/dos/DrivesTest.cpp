@@ -104,13 +104,12 @@ struct NotReadyTest : ::testing::Test {
             {"create", [=, this] { return dos.create(d + "X.FNT").error; }},
             {"remove", [=, this] { return dos.remove(d + "\\X.FNT"); }},
             {"rename", [=, this] { return dos.rename(d + "\\X.FNT", d + "\\Y.FNT"); }},
-            {"replace", [=, this] { return dos.replace(d + "\\X.FNT", d + "\\Y.FNT"); }},
             {"findFirst", [=, this] { return dos.findFirst(d + "\\*.*", dos::kAttrFolder); }},
             {"changeFolder", [=, this] { return dos.changeFolder(d + "\\"); }},
-            {"createUnique",
+            {"createReplacement",
              [=, this] {
-                 std::string path;
-                 return dos.createUnique(d + "\\", path).error;
+                 dos::NewFile newFile;
+                 return dos.createReplacement(d + "\\X.FNT", newFile).error;
              }},
         };
     }

@@ -77,38 +77,6 @@ TEST_F(DurableSteps, ACommitPutsTheHeldBytesDownAndThenFlushesTheFile) {
     dos.close(h);
 }
 
-TEST_F(DurableSteps, AReplaceFlushesTheNewFileRenamesItAndFlushesTheFolders) {
-    c.write("QUENDAL/FONTS.FNT", "old");
-    c.makeFolder("NEW");
-    struct Case {
-        const char* name;
-        const char* from;  // a new file, written and closed, never committed by its writer
-        std::vector<Seen> expected;
-    };
-    const std::vector<Case> cases = {
-        {"beside the library",
-         "C:\\QUENDAL\\NEW.TMP",
-         {{Kind::Write, Call::Close, "QUENDAL/NEW.TMP", "", 3},
-          {Kind::CommitFile, Call::Replace, "QUENDAL/NEW.TMP"},
-          {Kind::Rename, Call::Replace, "QUENDAL/NEW.TMP", "QUENDAL/FONTS.FNT"},
-          {Kind::CommitFolder, Call::Replace, "QUENDAL"}}},
-        {"from another folder",
-         "C:\\NEW\\NEW.TMP",
-         {{Kind::Write, Call::Close, "NEW/NEW.TMP", "", 3},
-          {Kind::CommitFile, Call::Replace, "NEW/NEW.TMP"},
-          {Kind::Rename, Call::Replace, "NEW/NEW.TMP", "QUENDAL/FONTS.FNT"},
-          {Kind::CommitFolder, Call::Replace, "QUENDAL"},
-          {Kind::CommitFolder, Call::Replace, "NEW"}}},
-    };
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.name);
-        const size_t from = faults.steps().size();
-        dos.close(written(k.from, "new"));
-        ASSERT_EQ(dos.replace(k.from, "C:\\QUENDAL\\FONTS.FNT"), dos::kOk);
-        EXPECT_EQ(steps(from), k.expected);
-    }
-}
-
 TEST_F(DurableSteps, TheNewFileOfARewriteIsFlushedRenamedAndItsFolderFlushed) {
     c.write("QUENDAL/FONTS.FNT", "old");
     auto opened = dos.open("C:\\QUENDAL\\FONTS.FNT", dos::Access::Read);

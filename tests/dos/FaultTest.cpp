@@ -135,15 +135,26 @@ TEST_F(FaultTest, ACrashLosesWhatTheHandleStillHolds) {
     EXPECT_EQ(text(c.read("F.TXT")), "onetwothree!");
 }
 
-// The safe replace as the library uses it: a new file, written, committed and put in place.
+// The safe replace as the library uses it: the library's stamp when it is loaded, then a new
+// file beside it, written, committed and put in place.
 dos::Error rewrite(Dos& dos, std::string_view content) {
-    auto h = dos.create("C:\\QUENDAL\\NEW.TMP");
+    constexpr std::string_view kLibrary = "C:\\QUENDAL\\FONTS.FNT";
+    auto library = dos.open(kLibrary, dos::Access::Read);
+    if (!library.ok()) return library.error;
+    auto loaded = dos.stamp(library.value);
+    dos.close(library.value);
+    if (!loaded.ok()) return loaded.error;
+    dos::NewFile newFile;
+    auto h = dos.createReplacement(kLibrary, newFile);
     if (!h.ok()) return h.error;
     auto w = dos.write(h.value, bytes(content));
     dos::Error committed = dos.commit(h.value);
     dos::Error closed = dos.close(h.value);
-    if (!w.ok() || w.value != content.size() || committed || closed) return dos::kWriteFault;
-    return dos.replace("C:\\QUENDAL\\NEW.TMP", "C:\\QUENDAL\\FONTS.FNT");
+    dos::Error replaced = dos::kWriteFault;
+    if (w.ok() && w.value == content.size() && !committed && !closed)
+        replaced = dos.replace(newFile, kLibrary, loaded.value);
+    if (replaced) dos.discard(newFile);
+    return replaced;
 }
 
 struct Rewritten {

@@ -266,53 +266,6 @@ TEST_F(FilesTest, RenameMovesWithinADriveInUpperCase) {
     EXPECT_TRUE(c.exists("OTHER/NEW.TXT"));
 }
 
-TEST_F(FilesTest, CreateUniqueMakesFreshNames) {
-    c.makeFolder("TMP");
-    std::string first, second;
-    auto a = dos.createUnique("C:\\TMP\\", first);
-    auto b = dos.createUnique("C:\\tmp", second);
-    ASSERT_TRUE(a.ok());
-    ASSERT_TRUE(b.ok());
-    EXPECT_NE(first, second);
-    EXPECT_EQ(first.rfind("C:\\TMP\\", 0), 0u);
-    EXPECT_EQ(first.size(), 15u);
-    dos.close(a.value);
-    dos.close(b.value);
-    EXPECT_EQ(c.list("TMP").size(), 2u);
-    EXPECT_TRUE(dos.open(first, Access::Read).ok());
-    EXPECT_EQ(dos.createUnique("C:\\NONE\\", first).error, dos::kPathNotFound);
-}
-
-TEST_F(FilesTest, ReplaceKeepsPermissionsAndSymlinks) {
-    c.write("real/LIB.FNT", "old");
-    chmod((c / "real/LIB.FNT").c_str(), 0640);
-    std::filesystem::create_symlink(c / "real/LIB.FNT", c / "LIB.FNT");
-    c.write("NEW.TMP", "new");
-    chmod((c / "NEW.TMP").c_str(), 0600);
-    EXPECT_EQ(dos.replace("C:\\NEW.TMP", "C:\\LIB.FNT"), dos::kOk);
-    EXPECT_TRUE(std::filesystem::is_symlink(c / "LIB.FNT"));
-    EXPECT_EQ(text(c.read("real/LIB.FNT")), "new");
-    EXPECT_FALSE(c.exists("NEW.TMP"));
-    struct stat st {};
-    stat((c / "real/LIB.FNT").c_str(), &st);
-    EXPECT_EQ(st.st_mode & 07777, 0640u);
-    // With nothing to replace it is a rename.
-    c.write("N2.TMP", "n2");
-    EXPECT_EQ(dos.replace("C:\\N2.TMP", "C:\\fresh.fnt"), dos::kOk);
-    EXPECT_EQ(text(c.read("FRESH.FNT")), "n2");
-    EXPECT_EQ(dos.replace("C:\\NONE.TMP", "C:\\FRESH.FNT"), dos::kFileNotFound);
-    EXPECT_EQ(text(c.read("FRESH.FNT")), "n2");
-}
-
-TEST_F(FilesTest, ReplaceRefusesAReadOnlyTarget) {
-    c.write("LIB.FNT", "old");
-    chmod((c / "LIB.FNT").c_str(), 0444);
-    c.write("NEW.TMP", "new");
-    EXPECT_EQ(dos.replace("C:\\NEW.TMP", "C:\\LIB.FNT"), dos::kAccessDenied);
-    EXPECT_EQ(text(c.read("LIB.FNT")), "old");
-    EXPECT_TRUE(c.exists("NEW.TMP"));
-}
-
 TEST_F(FilesTest, HostPathMapsExistingAndNewNames) {
     c.write("Quendal/Fonts.fnt", "");
     EXPECT_EQ(dos.hostPath("C:\\QUENDAL\\FONTS.FNT"), c / "Quendal/Fonts.fnt");

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "Process.h"
+#include "Tmux.h"
 #include "dos/TempFolder.h"
 #include "library/LibraryBuilder.h"
 
@@ -162,6 +163,33 @@ TEST(TwoInstances, OnOneHostDriveNeverMixTheirLibraries) {
         }
     }
     EXPECT_GT(changes, 0);
+}
+
+// While one instance runs in a terminal, others whose host drive is its folder, by another
+// letter or through a link, are turned away before they start; once it has quit, the folder is
+// free again and nothing of the hold is left.
+TEST(TwoInstances, ASecondOnAHeldHostDriveIsTurnedAway) {
+    GLYPHARY_REQUIRE_TMUX();
+    TempFolder c, work;
+    c.makeFolder("QUENDAL");
+    fs::create_directory_symlink(c.path(), work / "link");
+    terminal::Tmux first({"--drive", drive('C', c.path())});
+    ASSERT_TRUE(first.waitForText(" Glyphary ")) << first.dump();
+    for (const std::string& second : {drive('C', work / "link"), drive('D', c.path())}) {
+        SCOPED_TRACE(second);
+        Instance refused(work, "refused", {second}, "Esc\n");
+        ProcessResult r = refused.process->wait();
+        EXPECT_EQ(r.status, 1);
+        const std::string said =
+            std::string("glyphary: Glyphary is already running with host drive ") + second[0] +
+            ": (";
+        EXPECT_EQ(r.err.rfind(said, 0), 0u) << r.err;
+    }
+    first.keys({"Escape"});
+    EXPECT_EQ(first.waitForExit(), 0) << first.dump();
+    Instance after(work, "after", {drive('D', c.path())}, "Esc\n");
+    EXPECT_EQ(after.process->wait().status, 0) << after.report();
+    EXPECT_EQ(c.list(), std::vector<std::string>{"QUENDAL"});
 }
 
 // The library without the blocks whose removals were reported done.
