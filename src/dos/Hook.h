@@ -61,8 +61,8 @@ class Hook {
     // setDiskTransferArea, which cannot report one, has no effect, and selectDrive then leaves
     // the drive.
     virtual Error enter(Call kind) = 0;
-    // How many more bytes the disk takes: bytes beyond it are not put down, and the write that
-    // meets the limit comes out short, as on a full disk. Truncating needs no room.
+    // How many more bytes the disk takes: bytes beyond it are not put down, as on a full disk
+    // (Dos::write tells where that shows). Truncating needs no room.
     virtual uint64_t room() { return UINT64_MAX; }
     // After each durable step, once it has succeeded.
     virtual void step(const DurableStep& step) { (void)step; }

@@ -31,8 +31,9 @@ class FaultPlan : public dos::Hook {
     // of any kind) from now. That call fails with `error` (see dos::Hook::enter); `persistent`:
     // it and every later call of that kind fail.
     void failCall(dos::Call kind, uint64_t nth, dos::Error error, bool persistent = false);
-    // After `bytes` more bytes have been put down (in any file), writes are short: the disk is
-    // full. A write of 0 bytes (a truncation) still works.
+    // After `bytes` more bytes have been put down (in any file), the disk is full: what goes out
+    // then goes as far as it fits (dos::Dos::write tells where that shows). A write of 0 bytes
+    // (a truncation) still works.
     void diskFullAfter(uint64_t bytes);
     // Just before the `nth` call from now (of any kind) runs, the power cut is called to look at
     // the disk as a crash there would leave it; then the call and the run go on. (Nothing is
