@@ -37,6 +37,16 @@ void countDrives(dos::Dos& dos, DriveState& drives) {
         }
         count = static_cast<uint8_t>(n - 1);
     }
+    drives.cycle = 0;
+    for (uint8_t d = 1; d <= count && d <= kLastDriveNumber; ++d)
+        drives.cycle |= uint32_t{1} << d;
+    // Past the run, a letter is a drive when selecting it makes it the current one.
+    for (uint8_t d = static_cast<uint8_t>(count + 1); d <= kLastDriveNumber; ++d) {
+        dos.selectDrive(static_cast<uint8_t>(d - 1));
+        if (dos.currentDrive() != d - 1) continue;
+        drives.cycle |= uint32_t{1} << d;
+        count = d;
+    }
     dos.selectDrive(start);
     drives.driveCount = count;
     drives.currentDrive = static_cast<uint8_t>(start + 1);
@@ -57,14 +67,19 @@ void stepDrive(dos::Dos& dos, DriveState& drives, StepDirection stepDirection) {
         // No drive was found by the probe: the host's drive is the whole cycle.
         drives.currentDrive = drives.homeDrive;
     } else {
-        if (stepDirection == kStepUp)
-            ++drives.currentDrive;
-        else
-            --drives.currentDrive;
-        if (drives.currentDrive == 2 && extraDiskettes(dos.equipmentWord()) == 0)
-            extraStep(drives, stepDirection);
-        if (drives.currentDrive > drives.driveCount) drives.currentDrive = 1;
-        if (drives.currentDrive == 0) drives.currentDrive = drives.driveCount;
+        // Each turn moves one letter; a letter that is no drive (a gap before a drive further
+        // on) takes another. The cycle holds a drive, so a round of the letters finds one.
+        for (uint8_t turn = 0; turn <= kLastDriveNumber; ++turn) {
+            if (stepDirection == kStepUp)
+                ++drives.currentDrive;
+            else
+                --drives.currentDrive;
+            if (drives.currentDrive == 2 && extraDiskettes(dos.equipmentWord()) == 0)
+                extraStep(drives, stepDirection);
+            if (drives.currentDrive > drives.driveCount) drives.currentDrive = 1;
+            if (drives.currentDrive == 0) drives.currentDrive = drives.driveCount;
+            if (drives.inCycle(drives.currentDrive)) break;
+        }
     }
     dos.selectDrive(static_cast<uint8_t>(drives.currentDrive - 1));
 }

@@ -22,7 +22,11 @@ struct DriveState {
     // The drive shown, 1 = A:. While a step is worked out it may briefly be 0 or above
     // driveCount (8-bit arithmetic).
     uint8_t currentDrive = 0;
-    uint8_t driveCount = 0;   // drives 1..driveCount form the cycle
+    uint8_t driveCount = 0;  // the last drive of the cycle
+    // Bit n: drive n (1 = A:) is in the cycle. Drives 1 to the end of the run that the probe
+    // finds are; beyond a gap, so is every letter that can be selected. A letter that is no
+    // drive is passed over.
+    uint32_t cycle = 0;
     uint8_t driveErrors = 0;  // critical errors caught in this run
     // The cycle when the probe finds no drive at all: the host's drive alone (1 = A:).
     uint8_t homeDrive = 0;
@@ -34,14 +38,20 @@ struct DriveState {
     std::array<char, kStartLocationSize> startLocation{};
 
     std::string_view folder() const { return {currentFolder.data(), folderLength - 1u}; }
+    bool inCycle(uint8_t drive) const {
+        return drive >= 1 && drive <= 26 && ((cycle >> drive) & 1u) != 0;
+    }
     char driveLetter() const { return static_cast<char>(0x40 + currentDrive); }
 };
 
-// Sets currentDrive to the current drive and driveCount to the last drive of the cycle; the
-// current drive is the same afterwards.
+// Sets currentDrive to the current drive, and the cycle and driveCount: the drives the probe
+// finds (up to the first letter not mapped from C: on, as DOS numbers drives) and every drive
+// letter beyond that can be selected, so that a drive past a gap (the host's among them) can be
+// reached. The current drive is the same afterwards.
 void countDrives(dos::Dos& dos, DriveState& drives);
 // Moves currentDrive in `stepDirection` (up, or down for anything else), passing over a drive B:
-// that is no second diskette drive, wrapping within the cycle, and selects the drive reached.
+// that is no second diskette drive and every letter that is not in the cycle, wrapping within
+// the cycle, and selects the drive reached.
 void stepDrive(dos::Dos& dos, DriveState& drives, StepDirection stepDirection);
 // Moves currentDrive once more in `stepDirection`, selecting nothing.
 void extraStep(DriveState& drives, StepDirection stepDirection);

@@ -38,25 +38,36 @@ struct Drives {
     dos::Dos dos;
 };
 
-TEST(CountDrives, CountsDiskettesThenProbesUpToTheFirstLetterNotMapped) {
+TEST(CountDrives, CountsDiskettesThenProbesUpToTheFirstLetterNotMappedAndTakesTheRest) {
     struct Case {
         std::string letters, missing;
+        char current;
         uint8_t driveCount;
+        std::string cycle;  // the letters of the cycle
     };
     const std::vector<Case> cases = {
-        {"CD", "", 4},    // no diskette drive: A: and B: still answer the probe
-        {"AC", "A", 3},   // one diskette drive, without a disk
-        {"ABC", "", 3},   // two diskette drives
-        {"CE", "", 3},    // the cycle ends before the gap at D:
-        {"ACDE", "", 5},  // one diskette drive
+        {"CD", "", 'C', 4, "ABCD"},     // no diskette drive: A: and B: still answer the probe
+        {"AC", "A", 'C', 3, "ABC"},     // one diskette drive, without a disk
+        {"ABC", "", 'C', 3, "ABC"},     // two diskette drives
+        {"ACDE", "", 'C', 5, "ABCDE"},  // one diskette drive
+        // Past a gap the probe stops, but every drive beyond is in the cycle, the gap is not.
+        {"CE", "", 'C', 5, "ABCE"},
+        {"D", "", 'D', 4, "ABD"},
+        {"DE", "D", 'E', 5, "ABDE"},  // D: has no disk, and is a drive all the same
+        {"CDG", "", 'G', 7, "ABCDG"},
     };
     for (const Case& c : cases) {
-        Drives drives(c.letters, 'C', c.missing);
+        SCOPED_TRACE(c.letters);
+        Drives drives(c.letters, c.current, c.missing);
         DriveState state;
         chooser::countDrives(drives.dos, state);
-        EXPECT_EQ(state.driveCount, c.driveCount) << c.letters;
-        EXPECT_EQ(state.currentDrive, 3) << c.letters;
-        EXPECT_EQ(drives.dos.currentDrive(), 2) << c.letters;
+        EXPECT_EQ(state.driveCount, c.driveCount);
+        std::string cycle;
+        for (uint8_t d = 1; d <= 26; ++d)
+            if (state.inCycle(d)) cycle += static_cast<char>('A' + d - 1);
+        EXPECT_EQ(cycle, c.cycle);
+        EXPECT_EQ(state.currentDrive, c.current - 'A' + 1);
+        EXPECT_EQ(drives.dos.currentDrive(), c.current - 'A');
     }
 }
 
@@ -86,6 +97,16 @@ TEST(StepDrive, TwoDisketteDrivesVisitEveryDrive) {
     Drives drives("ABC", 'C');
     EXPECT_EQ(cycle(drives, 1, chooser::kStepUp, 3), (std::vector<int>{2, 3, 1}));
     EXPECT_EQ(cycle(drives, 3, chooser::kStepDown, 3), (std::vector<int>{2, 1, 3}));
+}
+
+TEST(StepDrive, PassesOverLettersThatAreNoDrive) {
+    // No diskette drive, so B: is passed over too; A: is in the cycle.
+    Drives host("DE", 'D');
+    EXPECT_EQ(cycle(host, 4, chooser::kStepUp, 4), (std::vector<int>{5, 1, 4, 5}));
+    EXPECT_EQ(cycle(host, 4, chooser::kStepDown, 4), (std::vector<int>{1, 5, 4, 1}));
+    Drives gap("ACE", 'C');
+    EXPECT_EQ(cycle(gap, 3, chooser::kStepUp, 3), (std::vector<int>{5, 1, 3}));
+    EXPECT_EQ(cycle(gap, 5, chooser::kStepDown, 3), (std::vector<int>{3, 1, 5}));
 }
 
 TEST(StepDrive, NoDrivesFoundLeavesTheHostDriveAlone) {

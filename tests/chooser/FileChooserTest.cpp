@@ -123,6 +123,32 @@ TEST(FileChooserOneDrive, UpFromTheLastDriveToAnEmptyDisketteDriveComesBack) {
     EXPECT_EQ(rig.backend.remaining(), 0u);
 }
 
+// Drives that do not follow on from C: (the host's drive alone, or D: and E: with no C:): the
+// drive buttons and zones reach every one of them and never end the chooser.
+void changeDrivesThenChooseOnD(ChooserRig& rig, std::string_view keys,
+                               const std::vector<std::string>& expectedTitles) {
+    rig.keys(std::string(keys) + "Enter\n");
+    EXPECT_EQ(chooser::pickFontFile(rig.chooser), chooser::kChosen);
+    EXPECT_EQ(titles(rig), expectedTitles);
+    EXPECT_EQ(rig.chosen(), "D:\\D.FNT");
+    EXPECT_EQ(rig.backend.remaining(), 0u);
+    EXPECT_EQ(rig.currentLetter(), 'D');
+}
+
+TEST(FileChooserPastAGap, ChangeDriveReachesEveryMappedDriveAndCancelsNothing) {
+    ChooserRig alone{{{'D'}}, 'D'};
+    alone.file('D', "D.FNT");
+    // Up, down, the up zone, the down zone: always back on D:.
+    changeDrivesThenChooseOnD(alone, "Tab\nEnter\nTab\nRight\nEnter\nclick 19 14\nclick 19 33\n",
+                              std::vector<std::string>(5, " D:\\ "));
+
+    ChooserRig two{{{'D'}, {'E'}}, 'D'};
+    two.file('D', "D.FNT");
+    two.file('E', "E.FNT");
+    changeDrivesThenChooseOnD(two, "Tab\nEnter\nTab\nEnter\nTab\nRight\nEnter\nclick 19 33\n",
+                              {" D:\\ ", " E:\\ ", " D:\\ ", " E:\\ ", " D:\\ "});
+}
+
 TEST(FileChooserDiskettes, ARowOfFailuresPastTheExtraStepStillReachesAReadableDrive) {
     // Two diskette drives and D: without a disk: four drives in the cycle.
     ChooserRig rig{{{'A'}, {'B'}, {'C'}, {'D', false}}, 'C'};
