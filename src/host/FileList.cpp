@@ -11,6 +11,8 @@ namespace host {
 namespace {
 
 constexpr uint8_t kFolderMark = '\\';
+constexpr uint8_t kMarkAbove = 0x1E;  // a triangle pointing up
+constexpr uint8_t kMarkBelow = 0x1F;  // and one pointing down
 
 // Where the list keeps its place in the state block of B1h and B2h.
 constexpr size_t kStateHighlight = 0x00;
@@ -76,6 +78,17 @@ void VirtualHost::Impl::drawList(bool running) {
     list.shown = true;
     screen.fill(list.top, list.left, list.bottom, list.right, Cell{' ', fill});
     const int width = std::min(list.itemWidth, slotWidth());
+    // Entries above or below what is shown are marked in the list's last column, where no
+    // name or folder mark ever reaches; a list that fits shows no mark.
+    const int folderMarkAt = std::min(static_cast<int>(kListNameLength), slotWidth() - 1);
+    const int lastUsed =
+        list.left + (list.columns - 1) * slotWidth() + std::max(width - 1, folderMarkAt);
+    if (lastUsed < list.right) {
+        const int rows = (entries.count() + list.columns - 1) / list.columns;
+        if (list.topRow > 0) screen.put(list.top, list.right, kMarkAbove, fill);
+        if (list.topRow + visibleRows() < rows)
+            screen.put(list.bottom, list.right, kMarkBelow, fill);
+    }
     for (int r = 0; r < visibleRows(); ++r) {
         for (int k = 0; k < list.columns; ++k) {
             const int index = (list.topRow + r) * list.columns + k;
@@ -100,6 +113,17 @@ void VirtualHost::Impl::drawList(bool running) {
             }
         }
     }
+}
+
+void VirtualHost::Impl::scrollList(int rows) {
+    const int count = listCount();
+    if (count == 0) return;
+    const int allRows = (count + list.columns - 1) / list.columns;
+    list.topRow = std::clamp(list.topRow + rows, 0, std::max(allRows - visibleRows(), 0));
+    // The highlight stays on the screen, in its column where that row has one.
+    const int row =
+        std::clamp(list.highlight / list.columns, list.topRow, list.topRow + visibleRows() - 1);
+    list.highlight = std::min(row * list.columns + list.highlight % list.columns, count - 1);
 }
 
 int VirtualHost::Impl::listCount() const {
@@ -130,7 +154,11 @@ ListRunResult VirtualHost::Impl::runList(uint8_t mode) {
     };
     while (true) {
         drawList(true);
-        const InputEvent event = waitForInput();
+        const InputEvent event = waitForChoiceInput(true);
+        if (event.kind == InputEvent::Kind::WheelUp || event.kind == InputEvent::Kind::WheelDown) {
+            if (pointerShown) scrollList(event.kind == InputEvent::Kind::WheelUp ? -1 : 1);
+            continue;
+        }
         if (event.kind == InputEvent::Kind::Click) {
             if (std::optional<uint8_t> code = zoneClick(event)) return end(*code);
             if (!pointerShown) continue;

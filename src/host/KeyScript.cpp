@@ -134,22 +134,36 @@ KeyScript parseKeyScript(std::string_view text) {
         rest = trim(line);
         rest = trim(rest.substr(0, rest.find('#')));
         action = word(rest);
-        if (sameName(action, "click")) {
+        if (sameName(action, "click") || sameName(action, "wheel")) {
+            // "click ROW COL", or "wheel up ROW COL" and "wheel down ROW COL".
+            InputEvent::Kind kind = InputEvent::Kind::Click;
+            std::string what = "click";
+            if (sameName(action, "wheel")) {
+                std::string_view direction = word(rest);
+                if (!sameName(direction, "up") && !sameName(direction, "down")) {
+                    return KeyScriptError{lineNumber, "wheel needs up or down, a row and a column"};
+                }
+                kind = sameName(direction, "up") ? InputEvent::Kind::WheelUp
+                                                 : InputEvent::Kind::WheelDown;
+                what = "wheel";
+            }
             std::string_view rowText = word(rest), columnText = word(rest);
             int row = 0, column = 0;
             if (rowText.empty() || columnText.empty() || !rest.empty()) {
-                return KeyScriptError{lineNumber, "click needs a row and a column"};
+                return KeyScriptError{
+                    lineNumber, what == "click" ? "click needs a row and a column"
+                                                : "wheel needs up or down, a row and a column"};
             }
             if (!number(rowText, kRows, row)) {
                 return KeyScriptError{
-                    lineNumber, "click row " + quoted(rowText) + " is not a number from 0 to 24"};
+                    lineNumber, what + " row " + quoted(rowText) + " is not a number from 0 to 24"};
             }
             if (!number(columnText, kColumns, column)) {
-                return KeyScriptError{lineNumber, "click column " + quoted(columnText) +
+                return KeyScriptError{lineNumber, what + " column " + quoted(columnText) +
                                                       " is not a number from 0 to 79"};
             }
-            events.push_back(InputEvent{InputEvent::Kind::Click, 0, 0, static_cast<uint8_t>(row),
-                                        static_cast<uint8_t>(column)});
+            events.push_back(
+                InputEvent{kind, 0, 0, static_cast<uint8_t>(row), static_cast<uint8_t>(column)});
             continue;
         }
 

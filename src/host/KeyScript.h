@@ -6,8 +6,9 @@
 //   type ARIAL.FNT            types each character after "type " (the rest of the line as it
 //                             stands, '#' and blanks at its end included; printable ASCII only)
 //   click 6 30                a left click on row 6, column 30 (0-based, within 80 x 25)
+//   wheel down 10 30          one step of the pointer's wheel (up or down) over that cell
 //
-// After a key name or a click, a '#' starts a comment to the end of the line.
+// After a key name, a click or a wheel step, a '#' starts a comment to the end of the line.
 #pragma once
 
 #include <cstddef>

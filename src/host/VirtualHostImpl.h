@@ -94,12 +94,18 @@ struct VirtualHost::Impl {
     // Shows the screen and waits for a key or a click; wheel turns too when `wheel` is set (the
     // file list scrolls by them), else they are passed over.
     InputEvent waitForInput(bool wheel = false);
+    // As waitForInput, for a run that edits no text: "?" comes as F1, which many terminal
+    // emulators keep for themselves, so that it ends the run wherever F1 does.
+    InputEvent waitForChoiceInput(bool wheel = false);
 
     // File list (FileList.cpp)
     ListRunResult runList(uint8_t mode);
     int listCount() const;
     std::optional<int> listEntryAt(int row, int column) const;
     void drawList(bool running);
+    // Scrolls the list by `rows` rows (up when negative) as far as it goes, the highlight kept
+    // in view.
+    void scrollList(int rows);
     int visibleRows() const;
     int slotWidth() const;
     void keepHighlightVisible();

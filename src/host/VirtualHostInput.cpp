@@ -79,6 +79,15 @@ InputEvent VirtualHost::Impl::waitForInput(bool wheel) {
     }
 }
 
+InputEvent VirtualHost::Impl::waitForChoiceInput(bool wheel) {
+    InputEvent event = waitForInput(wheel);
+    if (event.kind == InputEvent::Kind::Key && event.ch == '?' && event.scan == 0) {
+        event.ch = 0;
+        event.scan = kScanF1;
+    }
+    return event;
+}
+
 bool VirtualHost::Impl::endsByEndKey(const InputEvent& key) const {
     // A scan code of 0 (a typed character) never names an end key.
     return key.kind == InputEvent::Kind::Key && key.scan != 0 &&
@@ -110,7 +119,7 @@ ChoiceResult VirtualHost::Impl::choose(const ChoiceParams& params, RunKind run) 
     while (true) {
         Highlight lit(screen, palette,
                       layout.count() > 0 ? layout.item(current) : CellRect{0, 0, -1, -1});
-        const InputEvent event = waitForInput();
+        const InputEvent event = waitForChoiceInput();
         lit.undo();
         if (event.kind == InputEvent::Kind::Click) {
             if (std::optional<uint8_t> code = zoneClick(event)) return result(*code);

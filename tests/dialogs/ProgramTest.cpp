@@ -122,4 +122,70 @@ TEST(Program, NoFontsWithBytesAfterThemIsDamagedForEveryCommand) {
     }
 }
 
+constexpr std::string_view kHelpText = "Please consult the Help Index of the program you";
+
+size_t helpBoxes(const ProgramHarness& run) {
+    size_t count = 0;
+    for (const host::HostCall& call : run.calls().callsTo(0x47))
+        if (call.text.starts_with(kHelpText)) ++count;
+    return count;
+}
+
+// "?" does what F1 does wherever F1 ends a choice or the file list, since many terminal
+// emulators keep F1 for themselves; where a name is edited, it is typed.
+TEST(Program, AQuestionMarkIsF1WhereNoTextIsEdited) {
+    struct Case {
+        const char* where;
+        std::string keys;  // up to and with the "?", then the help box's Continue, back to Quit
+    };
+    const std::string form = "Down\nEnter\nEnter\nRight\nEnter\n";  // A.FNT as a new font
+    const std::vector<Case> cases = {
+        {"the main menu", "type ?\nEnter\n"},
+        {"the file chooser's list", "Down\nEnter\ntype ?\nEnter\nEsc\n"},
+        {"Choose a Font", "Enter\ntype ?\nEnter\nEsc\n"},
+        {"Remove A Font's question", "Down\nDown\nEnter\nEnter\ntype ?\nEnter\nEnter\n"},
+        {"the form's point sizes", form + "Down\ntype ?\nEnter\nEsc\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        ProgramHarness run;
+        run.folder('C').write("QUENDAL/FONTS.FNT",
+                              support::LibraryBuilder().font("ROMAN").block(1, 0, 0, 9).bytes());
+        run.folder('C').write("A.FNT", support::patternData(40, 1));
+        ASSERT_EQ(run.run(c.keys + "Esc\n"), RunEnd::ProgramEnded);
+        EXPECT_EQ(run.unreadEvents(), 0u);
+        EXPECT_EQ(helpBoxes(run), 1u);
+    }
+
+    ProgramHarness run;
+    run.folder('C').write("QUENDAL/FONTS.FNT",
+                          support::LibraryBuilder().font("ROMAN").block(1, 0, 0, 9).bytes());
+    run.folder('C').write("A.FNT", support::patternData(40, 1));
+    ASSERT_EQ(run.run(form + "type ?\n"), RunEnd::ScriptRanOut);
+    EXPECT_EQ(helpBoxes(run), 0u);
+    EXPECT_EQ(run.screen().regionText(5, 22, 5, 23), "A?") << "typed into the name";
+}
+
+// The wheel scrolls the file chooser's list, whose last column marks what lies out of sight.
+TEST(Program, TheWheelScrollsTheFileChoosersList) {
+    ProgramHarness run;
+    run.folder('C').makeFolder("QUENDAL");  // the library is made there, empty
+    for (int i = 1; i <= 50; ++i) {
+        const std::string number = (i < 10 ? "0" : "") + std::to_string(i);
+        run.folder('C').write("F" + number + ".FNT", support::patternData(20, 1));
+    }
+    ASSERT_EQ(run.run("Down\nEnter\n"), RunEnd::ScriptRanOut);
+    EXPECT_EQ(run.screen().regionText(8, 12, 8, 18), "F01.FNT");
+    EXPECT_EQ(run.screen().regionText(8, 67, 17, 67), " \n \n \n \n \n \n \n \n \n▼");
+
+    // 51 entries in 13 rows (QUENDAL last), 10 in sight: two steps down show the third row on,
+    // with the highlight moved into sight; Enter takes the entry highlighted.
+    ASSERT_EQ(run.run("Down\nEnter\nwheel down 12 30\nwheel down 12 30\n"), RunEnd::ScriptRanOut);
+    EXPECT_EQ(run.screen().regionText(8, 12, 8, 18), "F09.FNT");
+    EXPECT_EQ(run.screen().regionText(8, 67, 17, 67), "▲\n \n \n \n \n \n \n \n \n▼");
+    ASSERT_EQ(run.run("Down\nEnter\nwheel down 12 30\nwheel down 12 30\nEnter\n"),
+              RunEnd::ScriptRanOut);
+    EXPECT_EQ(run.screen().regionText(5, 22, 5, 24), "F09") << "the form for F09.FNT";
+}
+
 }  // namespace

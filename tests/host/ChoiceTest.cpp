@@ -56,6 +56,9 @@ TEST(Choice, KeysMoveTheHighlightAndEnd) {
          kEscOnly},
         {"a key of 68h ends with its scan code", menu(), "Down\nF1", 2, 0x3B},
         {"a key of 68h ends even as an arrow", menu(), "Right", 1, 0x4D},
+        {"? ends as F1 where F1 ends", menu(), "Down\ntype ?", 2, 0x3B},
+        {"? is ignored where F1 does not end", grid(6, 1, 6), "type ?\nEnter", 6, 0x1C, false,
+         kEscOnly},
         {"other keys are ignored", menu(), "Tab\ntype x\nHome\nDown\nEnter", 2, 0x1C},
         {"BL highlights first", grid(14, 7, 9), "Enter", 9, 0x1C, false, kEscOnly},
         {"BL past the items means the first", grid(14, 7, 15), "Enter", 1, 0x1C, false, kEscOnly},
@@ -193,7 +196,7 @@ TEST(ButtonBar, EndsOnTabEscEnterAndClicksButNotOnChoiceKeys) {
     const BarCase cases[] = {
         {"Right\nEnter", 2, 0x1C},    {"Left\nEnter", 3, 0x1C}, {"Tab", 1, 0x0F},
         {"Right\nShiftTab", 2, 0x0F}, {"Esc", 1, 0x01},         {"F1\nUp\nEnter", 1, 0x1C},
-        {"click 19 12", 1, 0x04},     {"click 20 60", 1, 0x03},
+        {"type ?\nEnter", 1, 0x1C},   {"click 19 12", 1, 0x04}, {"click 20 60", 1, 0x03},
     };
     for (const BarCase& c : cases) {
         HostRig rig(c.script);

@@ -91,7 +91,11 @@ TEST(FileList, EndsOnTheExitKeys) {
         const char* script;
         uint8_t exitCode;
     };
-    const Case cases[] = {{"Tab", 0x0F}, {"ShiftTab", 0x0F}, {"Esc", 0x01}, {"Right\nF1", 0x3B}};
+    const Case cases[] = {{"Tab", 0x0F},
+                          {"ShiftTab", 0x0F},
+                          {"Esc", 0x01},
+                          {"Right\nF1", 0x3B},
+                          {"Right\ntype ?", 0x3B}};  // ? stands for F1
     for (const Case& c : cases) {
         ListRig rig(numbered(5), c.script);
         EXPECT_EQ(rig.host.listRun(0).exitCode, c.exitCode) << c.script;
@@ -111,6 +115,39 @@ TEST(FileList, ScrollsByRowsToKeepTheHighlightInSight) {
     ListRig down(numbered(50), tenDowns + "Tab");
     EXPECT_EQ(down.host.listRun(0).entry, 41);
     EXPECT_EQ(down.region(8, 12, 8, 18), "F5.FNT ");  // one row scrolled off
+}
+
+// The wheel scrolls a row a step, as far as there are entries, and the highlight stays in
+// sight; the last column marks entries above and below what is shown.
+TEST(FileList, TheWheelScrollsAndMarksShowWhatLiesOutOfSight) {
+    auto marks = [](const testing::HostRig& rig) {
+        return rig.region(8, 67, 8, 67) + rig.region(17, 67, 17, 67);
+    };
+    ListRig fits(numbered(40), "wheel down 10 20\nwheel up 10 20\nTab");  // 10 rows: all shown
+    EXPECT_EQ(fits.host.listRun(0).entry, 1);
+    EXPECT_EQ(marks(fits), "  ");
+    EXPECT_EQ(fits.region(8, 12, 8, 18), "F1.FNT ");
+
+    std::string script = "wheel down 12 30\nwheel down 2 0\nTab\n";  // anywhere on the screen
+    ListRig more(numbered(50), script);                              // 13 rows, 10 in sight
+    EXPECT_EQ(more.host.listRun(0).entry, 9) << "the highlight moved down into sight";
+    EXPECT_EQ(more.region(8, 12, 8, 18), "F9.FNT ");
+    EXPECT_EQ(marks(more), "▲▼");
+
+    script.clear();
+    for (int i = 0; i < 5; ++i)
+        script += "wheel down 12 30\n";
+    ListRig last(numbered(50), script + "wheel up 12 30\nTab");
+    // Three rows down as far as it goes, then one up; the highlight, in sight, stays.
+    EXPECT_EQ(last.host.listRun(0).entry, 13);
+    EXPECT_EQ(last.region(8, 12, 8, 18), "F9.FNT ");
+    EXPECT_EQ(marks(last), "▲▼");
+    ListRig end(numbered(50), "End\nTab");
+    end.host.listRun(0);
+    EXPECT_EQ(marks(end), "▲ ");
+    ListRig top(numbered(50), "Tab");
+    top.host.listRun(0);
+    EXPECT_EQ(marks(top), " ▼");
 }
 
 TEST(FileList, ClicksHighlightThenOpenAndZonesEndIt) {

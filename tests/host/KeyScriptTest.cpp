@@ -27,13 +27,32 @@ TEST(KeyScript, ReadsKeysTextAndClicks) {
         "ShiftTab\n"
         "Tab# a comment needs no blank before it\n"
         "click 24 79#\n"
-        "esc\nf1\nBackspace\nDelete\nHome\nEnd\nPageUp\nPageDown\nUp\nLeft\nRight");
+        "esc\nf1\nBackspace\nDelete\nHome\nEnd\nPageUp\nPageDown\nUp\nLeft\nRight\n"
+        "wheel up 8 20\nWHEEL Down 17 60 # a wheel step over a cell");
     const std::vector<InputEvent> expected = {
-        key(0, 0x50),    key(0x0D, 0x1C), key('A', 0),     key('#', 0),     key('b', 0),
-        key(' ', 0),     key('c', 0),     key(0, 0x0F),    key(0x09, 0x0F), click(24, 79),
-        key(0x1B, 0x01), key(0, 0x3B),    key(0x08, 0x0E), key(0, 0x53),    key(0, 0x47),
-        key(0, 0x4F),    key(0, 0x49),    key(0, 0x51),    key(0, 0x48),    key(0, 0x4B),
+        key(0, 0x50),
+        key(0x0D, 0x1C),
+        key('A', 0),
+        key('#', 0),
+        key('b', 0),
+        key(' ', 0),
+        key('c', 0),
+        key(0, 0x0F),
+        key(0x09, 0x0F),
+        click(24, 79),
+        key(0x1B, 0x01),
+        key(0, 0x3B),
+        key(0x08, 0x0E),
+        key(0, 0x53),
+        key(0, 0x47),
+        key(0, 0x4F),
+        key(0, 0x49),
+        key(0, 0x51),
+        key(0, 0x48),
+        key(0, 0x4B),
         key(0, 0x4D),
+        {InputEvent::Kind::WheelUp, 0, 0, 8, 20},
+        {InputEvent::Kind::WheelDown, 0, 0, 17, 60},
     };
     ASSERT_TRUE(std::holds_alternative<std::vector<InputEvent>>(parsed));
     const auto& events = std::get<std::vector<InputEvent>>(parsed);
@@ -88,6 +107,9 @@ TEST(KeyScript, NamesTheLineAndWhatIsWrong) {
         {"click 3x 0", {1, "click row '3x' is not a number from 0 to 24"}},
         {"click 3", {1, "click needs a row and a column"}},
         {"click 1 2 3", {1, "click needs a row and a column"}},
+        {"wheel 3 4", {1, "wheel needs up or down, a row and a column"}},
+        {"wheel down 3", {1, "wheel needs up or down, a row and a column"}},
+        {"wheel up 25 0", {1, "wheel row '25' is not a number from 0 to 24"}},
         {"\n\ntype", {3, "type needs a text to type"}},
         {"type\r\n", {1, "type needs a text to type"}},
         {"type caf\xC3\xA9", {1, "type can only type printable ASCII characters"}},
