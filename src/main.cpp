@@ -52,9 +52,10 @@ Glyphary maintains the font libraries (.FNT) of the host graphics program.
 
 Exit status: 0 at a normal end; 1 when Glyphary already runs on the host drive's
 folder, the terminal cannot be used or the screen could not be written at the
-end; 2 for bad options, a bad key script or
-a screen file that cannot be opened; 3 when the key script ran out before the
-program ended; 128 + n when signal n (SIGHUP, SIGINT, SIGTERM) ended it.
+end; 2 for bad options, a host drive whose folder does not exist, a bad key
+script or a screen file that cannot be opened; 3 when the key script ran out
+before the program ended; 128 + n when signal n (SIGHUP, SIGINT, SIGTERM) ended
+it.
 )";
 
 struct LaunchOptions {
@@ -163,6 +164,18 @@ std::optional<std::string> settleDrives(LaunchOptions& options) {
         }
     } else if (!mapped(options.hostDrive)) {
         return std::string("the host drive ") + options.hostDrive + ": is not mapped";
+    }
+    // Every command works on the host's drive, so without its folder each would do nothing;
+    // any other drive may be a drive with no disk in it.
+    const std::filesystem::path& hostFolder =
+        std::find_if(options.drives.begin(), options.drives.end(), [&](const dos::DriveMapping& d) {
+            return d.letter == options.hostDrive;
+        })->folder;
+    std::error_code error;
+    if (!std::filesystem::is_directory(hostFolder, error)) {
+        const bool there = std::filesystem::exists(hostFolder, error);
+        return std::string("the folder ") + hostFolder.string() + " of the host drive " +
+               options.hostDrive + (there ? ": is not a folder" : ": does not exist");
     }
     return std::nullopt;
 }

@@ -64,6 +64,9 @@ TEST(Launcher, RefusesBadOptionsAndScriptsBeforeRunning) {
         {{"--keys", "/dev/zero"}, "is larger than 1048576 bytes (1 MiB)"},
         {{"--keys", "big.keys"}, "is larger than 1048576 bytes (1 MiB)"},
         {{"--keys", "long.keys"}, "long.keys:2: the line is longer than 4096 bytes"},
+        {{"--drive", "C=gone", "--keys", "esc.keys"}, "gone of the host drive C: does not exist"},
+        {{"--drive", "C=.", "--drive", "D=esc.keys", "--host-drive", "D", "--keys", "esc.keys"},
+         "esc.keys of the host drive D: is not a folder"},
     };
     for (const Case& c : cases) {
         std::string shown;
@@ -181,6 +184,18 @@ TEST(Launcher, TheHostDriveIsCOrTheFirstMappedUnlessNamed) {
                 << "drive " << letter;
         }
     }
+}
+
+// Only the host's drive must have its folder: another drive without one is a drive with no
+// disk in it.
+TEST(Launcher, ADriveFolderThatIsNotThereIsNoDiskUnlessTheDriveIsTheHosts) {
+    support::TempFolder here;
+    here.makeFolder("QUENDAL");
+    here.write("esc.keys", "Esc\n");
+    ProcessResult result =
+        glyphary({"--drive", "C=.", "--drive", "D=gone", "--keys", "esc.keys"}, here.path());
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(here.exists("QUENDAL/FONTS.FNT"));
 }
 
 TEST(Launcher, WithoutDrivesCIsTheCurrentFolder) {
