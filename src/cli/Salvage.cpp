@@ -285,7 +285,7 @@ int salvageCommand(Run& run, const Arguments& arguments) {
     const uint32_t directoryEnd = kHeaderSize + kEntrySize * header.fontCount();
     Losses losses;
     uint32_t start = std::min(directoryEnd, file.size);
-    if (start < file.size && !file.markAt(start)) {
+    if (directoryEnd > file.size || (start < file.size && !file.markAt(start))) {
         start = file.nextMark(kHeaderSize).value_or(file.size);
         addStretch(losses, std::min(directoryEnd, file.size), start);
     }

@@ -136,6 +136,25 @@ TEST(Salvage, AnOverwrittenDirectoryPutsEveryBlockAside) {
         << s.result.out;
 }
 
+TEST(Salvage, AFontCountMadeWildFindsTheBlocksByTheirMarks) {
+    const LibraryBuilder b = sample();
+    for (uint8_t count : {uint8_t{2}, uint8_t{200}}) {
+        SCOPED_TRACE(int{count});
+        Cli cli;
+        std::vector<uint8_t> bad = b.bytes();
+        bad[3] = count;
+        const Salvaged s = salvage(cli, bad);
+        // Too few fonts: the blocks of the other two have no entry to name them.
+        if (count == 2) {
+            EXPECT_EQ(s.result.status, 1);
+            EXPECT_EQ(cli.folder.list().size(), 2 + 2u + 1u) << s.result.out;
+        } else {
+            EXPECT_EQ(s.result.status, 0) << s.result.out;
+            EXPECT_EQ(cli.folder.read("new.fnt"), b.bytes());
+        }
+    }
+}
+
 TEST(Salvage, NothingToSaveAndANameInUse) {
     Cli cli;
     const LibraryBuilder b = sample();
