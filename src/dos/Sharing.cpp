@@ -73,8 +73,8 @@ bool lockWaiting(int fd) {
 
 // Whether the name `path` still leads to the file open as `fd`, not through a link.
 bool stillNamed(int fd, const fs::path& path) {
-    struct stat held {
-    }, named{};
+    struct stat held {};
+    struct stat named {};
     return ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && sameFile(held, named);
 }
 
@@ -133,8 +133,12 @@ void copyAttributes(const fs::path& from, const struct stat& old, int to) {
         size = ::lgetxattr(from.c_str(), name.c_str(), value.data(), value.size());
         if (size >= 0) ::fsetxattr(to, name.c_str(), value.data(), static_cast<size_t>(size), 0);
     }
-    if (::fchown(to, old.st_uid, old.st_gid) != 0)
-        (void)::fchown(to, static_cast<uid_t>(-1), old.st_gid);
+    struct stat made {};
+    const bool known = ::fstat(to, &made) == 0;
+    if (!known || made.st_uid != old.st_uid || made.st_gid != old.st_gid) {
+        if (::fchown(to, old.st_uid, old.st_gid) != 0)
+            (void)::fchown(to, static_cast<uid_t>(-1), old.st_gid);
+    }
     ::fchmod(to, old.st_mode & 07777);
 }
 
@@ -226,8 +230,8 @@ Error PendingFiles::commit(NewFile made, const fs::path& target, const FileStamp
     if (library.get() < 0) return fromErrno(errno);
     // Every instance commits this library under this lock, so nothing comes between the check
     // that the library is still the file loaded and the rename.
-    struct stat held {
-    }, named{};
+    struct stat held {};
+    struct stat named {};
     if (!lockWaiting(library.get()) || ::fstat(library.get(), &held) != 0 ||
         stampOf(held) != expected || ::stat(target.c_str(), &named) != 0 ||
         !sameFile(held, named) || readOnlyMode(named.st_mode))

@@ -405,6 +405,38 @@ TEST(LibraryAttributes, SurviveARewrite) {
         EXPECT_EQ(attribute(file, name), value) << name;
 }
 
+// A user who may not give the library to its owner keeps its group, where they belong to it, and
+// its mode. Needs root and setpriv, to run Glyphary as another user.
+TEST(LibraryAttributes, AUserKeepsTheGroupTheyBelongTo) {
+    if (geteuid() != 0 || access("/usr/bin/setpriv", X_OK) != 0)
+        GTEST_SKIP() << "needs root and setpriv to run Glyphary as another user";
+    constexpr gid_t kShared = 4242;
+    constexpr uid_t kUser = 65534;
+    const LibraryBuilder library = sample("MLC", 8, 2, 2, 100);
+    TempFolder c, work;
+    c.write(kFonts, library.bytes());
+    work.write("remove.keys", std::string(kRemoveFirst) + "Esc\n");
+    // A drive that the group may write to, and a library of root's that the group may write.
+    for (const fs::path& p : {c.path(), c / "QUENDAL", c / kFonts}) {
+        ASSERT_EQ(chown(p.c_str(), 0, kShared), 0);
+        ASSERT_EQ(chmod(p.c_str(), p == c / kFonts ? 0664 : 0775), 0);
+    }
+    ASSERT_EQ(chmod(work.path().c_str(), 0755), 0);
+
+    ProcessResult r = terminal::runProcess(
+        {"/usr/bin/setpriv", "--reuid=" + std::to_string(kUser), "--regid=" + std::to_string(kUser),
+         "--groups=" + std::to_string(kShared), GLYPHARY_BINARY, "--drive", drive('C', c.path()),
+         "--keys", (work / "remove.keys").string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(c.read(kFonts) == library.withoutBlock(0).bytes());
+    struct stat now {};
+    ASSERT_EQ(stat((c / kFonts).c_str(), &now), 0);
+    EXPECT_EQ(now.st_uid, kUser) << "the user may not give it away";
+    EXPECT_EQ(now.st_gid, kShared);
+    EXPECT_EQ(now.st_mode & 07777, 0664u);
+    EXPECT_EQ(c.list("QUENDAL"), std::vector<std::string>{"FONTS.FNT"});
+}
+
 // A library that is a link onto another file system is rewritten where the link leads, and the
 // link stays a link. Needs a tmpfs mount, which only some machines allow.
 TEST(LinkedLibrary, OnAnotherFileSystemIsRewrittenThroughItsLink) {
