@@ -31,10 +31,10 @@ std::optional<std::string> readArguments(std::span<const std::string_view> argum
             read.help = true;
             continue;
         }
-        const auto spec = std::find_if(options.begin(), options.end(),
-                                       [&](const OptionSpec& o) { return o.name == name; });
-        if (spec == options.end()) return "unknown option " + std::string(name);
-        if (!spec->takesValue) {
+        const auto option = std::find_if(options.begin(), options.end(),
+                                         [&](const OptionSpec& o) { return o.name == name; });
+        if (option == options.end()) return "unknown option " + std::string(name);
+        if (!option->takesValue) {
             if (equals != std::string_view::npos) return std::string(name) + " takes no value";
             read.options.emplace_back(name, std::string_view{});
             continue;
