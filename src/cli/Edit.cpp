@@ -20,10 +20,18 @@ int refuse(const Run& run, std::string_view file, shell::Message message) {
     return run.fail(file, shell::kMessageTable[message]);
 }
 
-std::optional<uint8_t> yesOrNo(std::string_view answer, uint8_t yes, uint8_t no) {
-    if (answer == "yes") return yes;
-    if (answer == "no") return no;
-    return std::nullopt;
+// A yes-or-no option into the form's choice `answer` (left open when the option is not given);
+// false, with the usage error told, for any other word.
+bool readYesOrNo(const Run& run, const Arguments& arguments, std::string_view option, uint8_t yes,
+                 uint8_t no, uint8_t& answer) {
+    const std::optional<std::string_view> given = arguments.value(option);
+    if (!given) return true;
+    if (*given == "yes" || *given == "no") {
+        answer = *given == "yes" ? yes : no;
+        return true;
+    }
+    run.usageError(std::string(option) + " takes yes or no");
+    return false;
 }
 
 // The form's answers as the options give them: an option left out is an answer left open,
@@ -57,24 +65,11 @@ std::optional<library::Answers> answersOf(const Run& run, const Arguments& argum
     a.styleBold = (*style & 1) != 0 ? 1 : 0;
     a.styleItalic = (*style & 2) != 0 ? 1 : 0;
     a.styleUnderline = (*style & 4) != 0 ? 1 : 0;
-    if (std::optional<std::string_view> given = arguments.value("--proportional")) {
-        const std::optional<uint8_t> choice =
-            yesOrNo(*given, library::kProportionalYes, library::kProportionalNo);
-        if (!choice) {
-            run.usageError("--proportional takes yes or no");
-            return std::nullopt;
-        }
-        a.proportionalChoice = *choice;
-    }
-    if (std::optional<std::string_view> given = arguments.value("--print")) {
-        const std::optional<uint8_t> choice =
-            yesOrNo(*given, library::kPrintYes, library::kPrintNo);
-        if (!choice) {
-            run.usageError("--print takes yes or no");
-            return std::nullopt;
-        }
-        a.printChoice = *choice;
-    }
+    if (!readYesOrNo(run, arguments, "--proportional", library::kProportionalYes,
+                     library::kProportionalNo, a.proportionalChoice) ||
+        !readYesOrNo(run, arguments, "--print", library::kPrintYes, library::kPrintNo,
+                     a.printChoice))
+        return std::nullopt;
     return a;
 }
 
