@@ -25,7 +25,7 @@ std::string fileNameOf(std::span<const uint8_t> fontName, const StoredBlock& blo
                           (byte >= '0' && byte <= '9') || byte == '_';
         name += kept ? static_cast<char>(byte) : '_';
     }
-    if (name.empty()) name = "_";
+    if (name.empty()) name.push_back('_');
     std::string style = styleName(block.styleIndex);
     for (char& c : style)
         if (c == '+') c = '-';
