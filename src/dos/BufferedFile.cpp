@@ -1,5 +1,6 @@
 #include "dos/BufferedFile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -127,6 +128,12 @@ Error BufferedFile::goOut(std::span<const uint8_t> first, std::span<const uint8_
     }
     disk.wrote(done);
     pendingAt_ += done;
+    if (writeback_ && pendingAt_ >= writebackFrom_ + kWriteback) {
+        // Only a hint: what it does not start, the flush does.
+        ::sync_file_range(fd_, static_cast<off_t>(writebackFrom_),
+                          static_cast<off_t>(pendingAt_ - writebackFrom_), SYNC_FILE_RANGE_WRITE);
+        writebackFrom_ = pendingAt_;
+    }
     if (done == total) return kOk;
     return diskFull(error) ? kDiskFull : kWriteFault;
 }
@@ -198,6 +205,8 @@ Error BufferedFile::close(DiskSpace& disk) {
     if (::close(std::exchange(fd_, -1)) != 0 && error == kOk) error = kWriteFault;
     release(pending_);
     release(ahead_);
+    writeback_ = false;
+    writebackFrom_ = 0;
     device_ = 0;
     inode_ = 0;
     return error;

@@ -40,9 +40,14 @@ class BufferedFile {
   public:
     static constexpr size_t kPiece = 256 * 1024;
     static constexpr size_t kReadAhead = 4 * 1024;
+    static constexpr uint64_t kWriteback = 8 * 1024 * 1024;
 
     // Takes over `fd`, open with `access`, at position 0.
     void open(UniqueFd& fd, Access access);
+    // Has the host start writing the file to its disk as each kWriteback bytes have gone out,
+    // for a file that is to be flushed to the disk once complete: the flush then waits for the
+    // last stretch only.
+    void startWritebackEarly() { writeback_ = true; }
     bool isOpen() const { return fd_ >= 0; }
     // The host's descriptor, for what only the host can tell of the file.
     int descriptor() const { return fd_; }
@@ -89,6 +94,8 @@ class BufferedFile {
     uint64_t aheadAt_ = 0;
     uint64_t lastEnd_ = 0;  // where the last read ended
     Error lost_ = kOk;      // why bytes written through the handle never reached the file
+    bool writeback_ = false;
+    uint64_t writebackFrom_ = 0;  // where the host was last asked to start writing
 };
 
 }  // namespace dos

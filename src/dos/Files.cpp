@@ -183,7 +183,9 @@ Result<Handle> FileTable::adopt(int fd, Access access, fs::path host) {
     UniqueFd file(fd);
     auto slot = freeSlot();
     if (!slot) return {0, kTooManyOpenFiles};
-    return {install(*slot, file, access, std::move(host)), kOk};
+    const Handle handle = install(*slot, file, access, std::move(host));
+    files_[*slot].startWritebackEarly();
+    return {handle, kOk};
 }
 
 void FileTable::forget(const fs::path& host) {
