@@ -201,6 +201,33 @@ TEST_P(StopSignal, EndsThroughTheShutDownWith128PlusItsNumber) {
     EXPECT_EQ(s.c.read(kLibrary), before);
 }
 
+// A stop signal sent as Remove A Font's " Yes" is given, on a library large enough that the
+// rewrite is still under way: the rewrite is finished or never begun, never cut off, and the
+// shut-down leaves the library alone on the drive.
+TEST(StopSignal, DuringARewriteWaitsForItToEnd) {
+    GLYPHARY_REQUIRE_TMUX();
+    LibraryBuilder library;
+    library.font("Roman").font("Swiss");
+    for (uint8_t size = 0; size < 12; ++size)
+        for (uint16_t font = 1; font <= 2; ++font)
+            library.block(font, size, 0, 2'000'000);
+    Session s(library);
+    const std::vector<uint8_t> before = library.bytes();
+    const std::vector<uint8_t> after = library.withoutBlock(0).bytes();
+    ASSERT_TRUE(s.tmux.waitForText(kMenuTitle)) << s.tmux.dump();
+    s.tmux.keys({"Down", "Down", "Enter"});
+    ASSERT_TRUE(s.tmux.waitForText(" Choose a Font ")) << s.tmux.dump();
+    s.tmux.keys({"Enter"});
+    ASSERT_TRUE(s.tmux.waitForText("Are you sure you want to delete this")) << s.tmux.dump();
+    s.tmux.keys({"Right", "Enter"});
+    ASSERT_TRUE(s.tmux.signal(SIGTERM));
+    EXPECT_EQ(s.tmux.waitForExit(), 128 + SIGTERM) << s.tmux.dump();
+    const std::vector<uint8_t> now = s.c.read(kLibrary);
+    EXPECT_TRUE(now == after || now == before) << "a library of " << now.size() << " bytes";
+    EXPECT_EQ(s.c.list(), std::vector<std::string>{"QUENDAL"});
+    EXPECT_EQ(s.c.list("QUENDAL"), std::vector<std::string>{"FONTS.FNT"});
+}
+
 INSTANTIATE_TEST_SUITE_P(Signals, StopSignal, testing::Values(SIGHUP, SIGINT, SIGTERM),
                          [](const testing::TestParamInfo<int>& param) {
                              return std::string(sigabbrev_np(param.param));
