@@ -153,10 +153,16 @@ int removeCommand(Run& run, const Arguments& arguments) {
     if (!opened) return run.fail(path, why);
 
     // The block is chosen as the Choose a Font list chooses it: font, size, and a style it holds.
+    // The block is known by its place, which holds only in the file read here: the rewrite goes
+    // on only in that file, for one another run commits meanwhile may hold another block there.
     library::ChosenBlock chosen;
-    const library::Status read = library::readDirectory(lib, opened->handle);
+    const dos::Result<dos::FileStamp> listed = d.stamp(opened->handle);
+    const library::Status read =
+        listed.ok() ? library::readDirectory(lib, opened->handle) : library::Status::Failed;
     int status = kSuccess;
-    if (read == library::Status::NoFonts) {
+    if (!listed.ok()) {
+        status = run.fail(path, "cannot be read");
+    } else if (read == library::Status::NoFonts) {
         status = run.fail(path, shell::kNoFontsText);
     } else if (read != library::Status::Done) {
         status = refuse(run, path, library::messageFor(read));
@@ -173,7 +179,7 @@ int removeCommand(Run& run, const Arguments& arguments) {
             ++k;
         const library::BlockLocation at =
             library::findBlock(lib, opened->handle, f, k, static_cast<uint8_t>(*style << 1));
-        chosen = {at.dataOffset, at.length, f};
+        chosen = {at.dataOffset, at.length, f, listed.value};
         if (at.dataOffset == 0) status = run.fail(path, "cannot be read");
     }
     library::releaseDirectory(lib);

@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "CliRun.h"
+#include "cli/Cli.h"
+#include "dos/Hook.h"
 #include "library/LibraryBuilder.h"
 #include "shell/Messages.h"
 
@@ -267,6 +271,58 @@ TEST(Remove, WhatTheLibraryDoesNotHoldIsRefused) {
         EXPECT_EQ(cli.folder.read("lib.fnt"), c.library);
         EXPECT_FALSE(cli.leftovers());
     }
+}
+
+// Another run's commit lands just after the command has read the library's directory and let
+// it go. The library is laid out so that the block named then moves off its place and the
+// font's next block, of the same length, moves onto it: the command must take out the block it
+// was asked for, or write nothing and say so, never the one that now lies there.
+TEST(Remove, ALibraryChangedSinceItWasReadLosesNoOtherBlock) {
+    LibraryBuilder b;
+    b.font("Roman").font("Swiss");
+    b.block(1, 0, 0, 40).block(2, 0, 0, 40).block(2, 0, 1, 40).block(1, 2, 0, 40);
+    const LibraryBuilder other = b.withoutBlock(0);  // Roman keeps its entry
+    support::TempFolder folder;
+    folder.write("lib.fnt", b.bytes());
+    const std::filesystem::path file = folder / "lib.fnt";
+
+    // At the first close, which lets the read go, the other run's library takes the old one's
+    // place as a commit does.
+    struct OtherCommit : dos::Hook {
+        const support::TempFolder& folder;
+        const std::vector<uint8_t>& bytes;
+        bool done = false;
+        OtherCommit(const support::TempFolder& f, const std::vector<uint8_t>& b)
+            : folder(f), bytes(b) {}
+        dos::Error enter(dos::Call kind) override {
+            if (kind == dos::Call::Close && !done) {
+                done = true;
+                folder.write("other.fnt", bytes);
+                std::filesystem::rename(folder / "other.fnt", folder / "lib.fnt");
+            }
+            return dos::kOk;
+        }
+    };
+    const std::vector<uint8_t> otherBytes = other.bytes();
+    OtherCommit hook(folder, otherBytes);
+    const std::vector<std::string> arguments = {"remove", file.string(), "--font",
+                                                "Swiss",  "--size",      "8"};
+    const std::vector<std::string_view> views(arguments.begin(), arguments.end());
+    std::ostringstream out, err;
+    const int status = cli::runCommand(views, out, err, &hook);
+    ASSERT_TRUE(hook.done);
+
+    const std::vector<uint8_t> now = folder.read("lib.fnt");
+    if (status == 0) {
+        EXPECT_EQ(now, b.withoutBlock(1).withoutBlock(0).bytes()) << "another block went";
+    } else {
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(err.str(), "glyphary: " + file.string() + ": " +
+                                 std::string(shell::kMessageTable[shell::kFontFileNotWritten]) +
+                                 "\n");
+        EXPECT_EQ(now, otherBytes);
+    }
+    EXPECT_EQ(folder.list(), std::vector<std::string>{"lib.fnt"});
 }
 
 TEST(Create, AnEmptyLibraryOfEitherKindAndNeverOverAFile) {
