@@ -254,6 +254,85 @@ TEST(TwoInstances, OnOneLibraryLoseNoUpdate) {
     }
 }
 
+// One interactive instance removing font 1's first block and one command changing the same
+// library, the command started at moments spread over the instance's run so that some trials
+// meet in the middle of a rewrite. Each library is the old one or the right new one for the
+// changes reported done (the instance by its screen, the command by exit 0), a change refused
+// says so with row 12 on either side, and neither leaves anything of its own behind.
+TEST(InstanceAndCommand, OnOneLibraryLoseNoUpdate) {
+    const LibraryBuilder library = sample("MLC", 9);
+    const std::vector<uint8_t> source = support::patternData(30000, 9999);
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;  // after the library's path
+        // The library after the changes reported done.
+        std::function<std::vector<uint8_t>(bool instanceDone, bool commandDone)> expected;
+    };
+    const std::vector<Case> cases = {
+        {"remove",
+         {"--font", "Font 2", "--size", "8"},
+         [&](bool i, bool c) { return expectedAfter(library, i, c); }},
+        // The new font's block follows the others, so both changes in either order leave the
+        // same bytes.
+        {"add",
+         {"SOURCE", "--name", "Font 4", "--size", "10", "--style", "bold+italic", "--proportional",
+          "yes"},
+         [&](bool i, bool c) {
+             if (!c) return expectedAfter(library, i, false);
+             LibraryBuilder after = i ? library.withoutBlock(0) : library;
+             return after.font("Font 4").block(BuiltBlock{4, 2, 3, 0, 0, source}).bytes();
+         }},
+    };
+
+    TempFolder timingDrive, timingWork;
+    timingDrive.write(kFonts, library.bytes());
+    const auto start = std::chrono::steady_clock::now();
+    Instance timing(timingWork, "timing", {drive('C', timingDrive.path())}, kRemoveFirst);
+    ASSERT_EQ(timing.end(), Instance::End::Changed) << timing.report();
+    const auto whole = std::chrono::steady_clock::now() - start;
+
+    constexpr int kTrials = 20;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        int both = 0;
+        for (int trial = 0; trial < kTrials; ++trial) {
+            SCOPED_TRACE("trial " + std::to_string(trial));
+            TempFolder c, work;
+            c.write(kFonts, library.bytes());
+            work.write("SOURCE.FNT", source);
+            work.makeFolder("tmp");
+            const fs::path libraryFile = c / kFonts;
+            std::vector<std::string> command{"env", "TMPDIR=" + (work / "tmp").string(),
+                                             GLYPHARY_BINARY, k.name, libraryFile.string()};
+            for (const std::string& a : k.arguments)
+                command.push_back(a == "SOURCE" ? (work / "SOURCE.FNT").string() : a);
+
+            Instance instance(work, "instance", {drive('C', c.path())}, kRemoveFirst);
+            std::this_thread::sleep_for(whole * trial / kTrials);
+            Process running(command);
+            const ProcessResult r = running.wait();
+            const Instance::End end = instance.end();
+
+            ASSERT_TRUE(end == Instance::End::Changed || end == Instance::End::NotWritten)
+                << instance.report();
+            const bool refused = r.status == 1 && r.err == "glyphary: " + libraryFile.string() +
+                                                               ": " + std::string(kNotWritten) +
+                                                               "\n";
+            ASSERT_TRUE((r.status == 0 && r.err.empty()) || refused)
+                << "status " << r.status << " " << r.err;
+            const bool instanceDone = end == Instance::End::Changed, commandDone = r.status == 0;
+            both += instanceDone && commandDone;
+            EXPECT_TRUE(readBytes(libraryFile) == k.expected(instanceDone, commandDone))
+                << "instance: " << instance.report() << "command: status " << r.status << " "
+                << r.err;
+            EXPECT_EQ(c.list(), std::vector<std::string>{"QUENDAL"});
+            EXPECT_EQ(c.list("QUENDAL"), std::vector<std::string>{"FONTS.FNT"});
+            EXPECT_TRUE(work.list("tmp").empty());
+        }
+        EXPECT_GT(both, 0) << "the two never both got their change in";
+    }
+}
+
 // Whatever lies under the scratch file's name is never written through: a link there, to a file
 // or to nothing, goes as a name and the rewrite goes on; a folder or a FIFO there is refused
 // with row 12. What the names lead to stays as it was.
