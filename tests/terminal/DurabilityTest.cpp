@@ -1,5 +1,6 @@
-// The order in which the real binary puts a rewritten library on the disk, seen in its system
-// calls: the new file flushed, then renamed over the library, then the library's folder flushed.
+// The order in which the real binary puts a rewritten library, or a file the command line makes,
+// on the disk, seen in its system calls: the new file flushed, then given its name (renamed over
+// the library, or linked), then its folder flushed.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// One traced call: a flush of `path`, or a rename of `path` to `to`.
+// One traced call: a flush of `path`, or a rename or link of `path` to `to`.
 struct Traced {
     bool rename = false;
     std::string path;
@@ -27,7 +28,7 @@ struct Traced {
 
 // The flushes and renames that succeeded, in order, from strace's output with -y (each
 // descriptor shown with its path): "fsync(5</d/QUENDAL>) = 0", "rename("/d/a", "/d/b") = 0",
-// renameat and renameat2 with a folder before each path; with -f a process number first.
+// renameat, renameat2 and linkat with a folder before each path; with -f a process number first.
 std::vector<Traced> parse(const std::string& trace) {
     std::vector<Traced> calls;
     std::istringstream in(trace);
@@ -36,10 +37,15 @@ std::vector<Traced> parse(const std::string& trace) {
         if (name == std::string::npos || !line.ends_with("= 0")) continue;
         const std::string_view call = std::string_view(line).substr(name);
         if (call.starts_with("fsync(") || call.starts_with("fdatasync(")) {
-            const size_t open = line.find('<'), close = line.rfind(">)");
-            if (open != std::string::npos && close != std::string::npos && open < close)
-                calls.push_back({false, line.substr(open + 1, close - open - 1), ""});
-        } else if (call.starts_with("rename")) {
+            // A file not yet named shows as "<FOLDER/#INODE>(deleted)".
+            const size_t open = line.find('<');
+            const size_t close = open == std::string::npos ? open : line.find('>', open);
+            if (close == std::string::npos) continue;
+            std::string path = line.substr(open + 1, close - open - 1);
+            if (std::string_view(line).substr(close + 1).starts_with("(deleted)"))
+                path += "(deleted)";
+            calls.push_back({false, path, ""});
+        } else if (call.starts_with("rename") || call.starts_with("linkat(")) {
             std::vector<std::string> quoted;
             for (size_t at = line.find('"'); at != std::string::npos && quoted.size() < 2;) {
                 const size_t end = line.find('"', at + 1);
@@ -60,8 +66,50 @@ std::string readText(const fs::path& path) {
     return text.str();
 }
 
+bool canTrace() {
+    return terminal::runProcess({"strace", "-qq", "-o", "/dev/null", "true"}).status == 0;
+}
+
+// Runs the binary with `arguments` under strace and gives back the flushes and namings it made.
+std::vector<Traced> traced(const fs::path& trace, std::vector<std::string> arguments) {
+    std::vector<std::string> command = {
+        // A sanitized build's leak check cannot run under a tracer.
+        "strace",       "-f",
+        "-y",           "-qq",
+        "-E",           "ASAN_OPTIONS=detect_leaks=0",
+        "-o",           trace.string(),
+        "-e",           "trace=fsync,fdatasync,rename,renameat,renameat2,linkat",
+        GLYPHARY_BINARY};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    terminal::ProcessResult run = terminal::runProcess(command);
+    EXPECT_EQ(run.status, 0) << run.err;
+    return parse(readText(trace));
+}
+
+// Checks that `file` got its name from a file flushed before, and that `folder` was flushed
+// after. A file made under its own name (where the file system has no unnamed files) is named
+// when it is made: its own flush stands for the naming.
+void expectSafeOrder(const std::vector<Traced>& calls, const std::string& file,
+                     const std::string& folder, const std::string& trace) {
+    std::optional<size_t> named;
+    for (size_t i = 0; i < calls.size(); ++i)
+        if (calls[i].rename ? calls[i].to == file : calls[i].path == file) named = i;
+    ASSERT_TRUE(named) << file << " was neither named nor flushed:\n" << trace;
+    const std::string flushed = calls[*named].rename ? calls[*named].path : file;
+    bool flushedBefore = !calls[*named].rename, folderAfter = false;
+    for (size_t i = 0; i < calls.size(); ++i) {
+        if (calls[i].rename) continue;
+        if (i < *named && (calls[i].path == flushed || calls[i].path.ends_with("(deleted)")))
+            flushedBefore = true;
+        if (i > *named && calls[i].path == folder) folderAfter = true;
+    }
+    EXPECT_TRUE(flushedBefore) << flushed << " was not flushed before it was named:\n" << trace;
+    EXPECT_TRUE(folderAfter) << folder << " was not flushed after " << file << " was named:\n"
+                             << trace;
+}
+
 TEST(Durability, ARewriteFlushesTheNewFileThenRenamesItThenFlushesTheFolder) {
-    if (terminal::runProcess({"strace", "-qq", "-o", "/dev/null", "true"}).status != 0)
+    if (!canTrace())
         GTEST_SKIP() << "strace cannot be had here, so the real binary's order is not checked";
     support::TempFolder c;
     support::LibraryBuilder library;
@@ -70,31 +118,30 @@ TEST(Durability, ARewriteFlushesTheNewFileThenRenamesItThenFlushesTheFolder) {
     // Remove All Fonts, " Yes", then Esc ends the program.
     c.write("empty.keys", "Down\nDown\nDown\nEnter\nRight\nEnter\nEsc\n");
     const fs::path trace = c / "trace.txt";
-    terminal::ProcessResult run = terminal::runProcess(
-        // A sanitized build's leak check cannot run under a tracer.
-        {"strace", "-f", "-y", "-qq", "-E", "ASAN_OPTIONS=detect_leaks=0", "-o", trace.string(),
-         "-e", "trace=fsync,fdatasync,rename,renameat,renameat2", GLYPHARY_BINARY, "--drive",
-         "C=" + c.path().string(), "--keys", (c / "empty.keys").string()});
-    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<Traced> calls =
+        traced(trace, {"--drive", "C=" + c.path().string(), "--keys", (c / "empty.keys").string()});
     ASSERT_EQ(c.read("QUENDAL/FONTS.FNT").size(), 10u) << "the library was not rewritten";
-
-    const std::vector<Traced> calls = parse(readText(trace));
+    // Only a rename puts a rewritten library in place.
     const std::string libraryFile = fs::canonical(c / "QUENDAL/FONTS.FNT").string();
-    const std::string folder = fs::canonical(c / "QUENDAL").string();
-    std::optional<size_t> renamed;
-    for (size_t i = 0; i < calls.size(); ++i)
-        if (calls[i].rename && calls[i].to == libraryFile) renamed = i;
-    ASSERT_TRUE(renamed) << "no rename onto the library:\n" << readText(trace);
-    const std::string newFile = calls[*renamed].path;
-    bool flushedBefore = false, folderAfter = false;
-    for (size_t i = 0; i < calls.size(); ++i) {
-        if (calls[i].rename) continue;
-        if (i < *renamed && calls[i].path == newFile) flushedBefore = true;
-        if (i > *renamed && calls[i].path == folder) folderAfter = true;
-    }
-    EXPECT_TRUE(flushedBefore) << newFile << " was not flushed before the rename:\n"
-                               << readText(trace);
-    EXPECT_TRUE(folderAfter) << folder << " was not flushed after the rename:\n" << readText(trace);
+    bool renamed = false;
+    for (const Traced& call : calls)
+        renamed = renamed || (call.rename && call.to == libraryFile);
+    EXPECT_TRUE(renamed) << "no rename onto the library:\n" << readText(trace);
+    expectSafeOrder(calls, libraryFile, fs::canonical(c / "QUENDAL").string(), readText(trace));
+}
+
+// The files the command line makes under a name of the user's (create's library, salvage's new
+// library and extract's fonts) come through one maker; create shows its order.
+TEST(Durability, ANewFileOfTheCommandLineIsFlushedThenNamedThenItsFolderFlushed) {
+    if (!canTrace())
+        GTEST_SKIP() << "strace cannot be had here, so the real binary's order is not checked";
+    support::TempFolder c;
+    const fs::path trace = c / "trace.txt";
+    const std::string folder = fs::canonical(c.path()).string();
+    const std::vector<Traced> calls =
+        traced(trace, {"create", (c / "new.fnt").string(), "--proportional"});
+    ASSERT_EQ(c.read("new.fnt").size(), 10u);
+    expectSafeOrder(calls, folder + "/new.fnt", folder, readText(trace));
 }
 
 }  // namespace
