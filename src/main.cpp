@@ -19,13 +19,13 @@
 #include "dialogs/Program.h"
 #include "dos/Dos.h"
 #include "host/Backend.h"
-#include "host/HeadlessBackend.h"
-#include "host/KeyScript.h"
-#include "host/StopSignals.h"
-#include "host/TerminalBackend.h"
 #include "host/VirtualHost.h"
 #include "library/Format.h"
 #include "library/Library.h"
+#include "platform/HeadlessBackend.h"
+#include "platform/KeyScript.h"
+#include "platform/StopSignals.h"
+#include "platform/TerminalBackend.h"
 #include "shell/Shell.h"
 
 namespace {
@@ -188,14 +188,14 @@ std::optional<std::string> readKeyScript(const std::string& path, std::string& t
     std::ifstream in(path, std::ios::binary);
     if (!in) return "cannot read " + path;
     std::array<char, 64 * 1024> chunk{};
-    while (text.size() <= host::kMaxKeyScriptSize) {
+    while (text.size() <= platform::kMaxKeyScriptSize) {
         in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
         text.append(chunk.data(), static_cast<size_t>(in.gcount()));
         if (!in) break;
     }
     if (in.bad()) return "cannot read " + path;
-    if (text.size() > host::kMaxKeyScriptSize) {
-        return path + " is larger than " + std::to_string(host::kMaxKeyScriptSize) +
+    if (text.size() > platform::kMaxKeyScriptSize) {
+        return path + " is larger than " + std::to_string(platform::kMaxKeyScriptSize) +
                " bytes (1 MiB), the most a key script may hold";
     }
     return std::nullopt;
@@ -225,11 +225,11 @@ std::optional<std::string> holdHostDrive(dos::Dos& dos, const LaunchOptions& opt
 // Runs the utility with the backend in place; the status the launcher ends with.
 int runWithScript(LaunchOptions& options, std::vector<host::InputEvent> events,
                   std::ofstream* screenOut) {
-    std::unique_ptr<host::StopSignals> stop = host::StopSignals::install();
+    std::unique_ptr<platform::StopSignals> stop = platform::StopSignals::install();
     dos::Dos dos(options.drives, options.hostDrive);
     if (std::optional<std::string> held = holdHostDrive(dos, options))
         return fail(kExitFailure, *held);
-    host::HeadlessBackend backend(std::move(events), stop.get());
+    platform::HeadlessBackend backend(std::move(events), stop.get());
     host::VirtualHost host(
         backend, [&dos](uint16_t segment) { return dos.memory(segment); }, options.hostDrive);
     int status = kExitNormal;
@@ -287,13 +287,13 @@ int runInTerminal(LaunchOptions& options) {
     std::string whyNot;
     std::optional<std::string> failure;
     int status = kExitNormal;
-    std::unique_ptr<host::StopSignals> stop = host::StopSignals::install();
+    std::unique_ptr<platform::StopSignals> stop = platform::StopSignals::install();
     {
         dos::Dos dos(options.drives, options.hostDrive);
         if (std::optional<std::string> held = holdHostDrive(dos, options))
             return fail(kExitFailure, *held);
-        std::unique_ptr<host::TerminalBackend> backend =
-            host::TerminalBackend::open(whyNot, stop.get());
+        std::unique_ptr<platform::TerminalBackend> backend =
+            platform::TerminalBackend::open(whyNot, stop.get());
         if (!backend) return fail(kExitFailure, "cannot use the terminal: " + whyNot);
         host::VirtualHost host(
             *backend, [&dos](uint16_t segment) { return dos.memory(segment); }, options.hostDrive);
@@ -334,8 +334,8 @@ int launch(const std::vector<std::string_view>& arguments) {
     if (std::optional<std::string> fault = readKeyScript(*options.keysFile, script)) {
         return fail(kExitUsage, *fault);
     }
-    host::KeyScript parsed = host::parseKeyScript(script);
-    if (const auto* error = std::get_if<host::KeyScriptError>(&parsed)) {
+    platform::KeyScript parsed = platform::parseKeyScript(script);
+    if (const auto* error = std::get_if<platform::KeyScriptError>(&parsed)) {
         return fail(kExitUsage,
                     *options.keysFile + ":" + std::to_string(error->line) + ": " + error->message);
     }

@@ -51,8 +51,8 @@ struct Rig {
     support::TempFolder driveD;
     dos::Dos dos;
     support::FaultPlan faults{dos};
-    support::HostStack<host::HeadlessBackend, Recorder> stack;
-    host::HeadlessBackend& backend = stack.backend;
+    support::HostStack<platform::HeadlessBackend, Recorder> stack;
+    platform::HeadlessBackend& backend = stack.backend;
     host::VirtualHost& virtualHost = stack.virtualHost;
     Recorder& recorder = stack.recorder;
     std::unique_ptr<dialogs::Program> program;

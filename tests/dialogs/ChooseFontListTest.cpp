@@ -75,7 +75,7 @@ struct ListRig {
     support::TempFolder drive;
     dos::Dos dos;
     support::HostStack<> stack;
-    host::HeadlessBackend& backend = stack.backend;
+    platform::HeadlessBackend& backend = stack.backend;
     host::VirtualHost& virtualHost = stack.virtualHost;
     host::RecordingHost& recorder = stack.recorder;
     std::unique_ptr<dialogs::Program> program;

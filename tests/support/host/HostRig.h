@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "host/HeadlessBackend.h"
 #include "host/KeyScriptEvents.h"
 #include "host/VirtualHost.h"
+#include "platform/HeadlessBackend.h"
 
 namespace host::testing {
 
@@ -56,7 +56,7 @@ struct HostRig {
         : backend(support::scriptEvents(script)), host(backend, memory.resolver(), drive) {}
 
     FakeMemory memory;
-    HeadlessBackend backend;
+    platform::HeadlessBackend backend;
     VirtualHost host;
 
     std::string region(int top, int left, int bottom, int right) const {

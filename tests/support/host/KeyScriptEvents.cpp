@@ -5,13 +5,13 @@
 #include <utility>
 #include <variant>
 
-#include "host/KeyScript.h"
+#include "platform/KeyScript.h"
 
 namespace support {
 
 std::optional<std::vector<host::InputEvent>> readKeyScript(std::string_view script) {
-    host::KeyScript parsed = host::parseKeyScript(script);
-    if (const auto* error = std::get_if<host::KeyScriptError>(&parsed)) {
+    platform::KeyScript parsed = platform::parseKeyScript(script);
+    if (const auto* error = std::get_if<platform::KeyScriptError>(&parsed)) {
         ADD_FAILURE() << "key script line " << error->line << ": " << error->message;
         return std::nullopt;
     }

@@ -12,17 +12,17 @@
 #include <utility>
 
 #include "dos/Dos.h"
-#include "host/HeadlessBackend.h"
 #include "host/KeyScriptEvents.h"
 #include "host/RecordingHost.h"
 #include "host/VirtualHost.h"
+#include "platform/HeadlessBackend.h"
 
 namespace support {
 
 // `Backend` plays the input (a headless backend on a key script's events, or a rig's own);
 // `Recorder` is host::RecordingHost or a test's own kind of it. The members are built in order
 // and refer to the ones before; the lifetime of `dos` exceeds the stack's.
-template <typename Backend = host::HeadlessBackend, typename Recorder = host::RecordingHost>
+template <typename Backend = platform::HeadlessBackend, typename Recorder = host::RecordingHost>
 struct HostStack {
     // `hostDrive` is what A7h answers; the rest builds the backend.
     template <typename... BackendArgs>

@@ -21,7 +21,7 @@ struct ShellRig {
     dos::Dos dos;
     FaultPlan faults{dos};
     HostStack<> stack;
-    host::HeadlessBackend& backend = stack.backend;
+    platform::HeadlessBackend& backend = stack.backend;
     host::VirtualHost& virtualHost = stack.virtualHost;
     host::RecordingHost& host = stack.recorder;
     shell::Shell shell{dos, host};

@@ -1,4 +1,4 @@
-#include "host/TerminalSignals.h"
+#include "platform/TerminalSignals.h"
 
 #include <termios.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <csignal>
 #include <cstring>
 
-namespace host {
+namespace platform {
 
 namespace {
 
@@ -174,4 +174,4 @@ void writeToTerminal(std::string_view bytes) {
     writeAll(bytes.data(), bytes.size());
 }
 
-}  // namespace host
+}  // namespace platform

@@ -9,19 +9,19 @@
 
 #include "host/Backend.h"
 #include "host/Screen.h"
-#include "host/StopSignals.h"
+#include "platform/StopSignals.h"
 
-namespace host {
+namespace platform {
 
 // The text of the status line, CP437, up to 80 characters.
 using StatusText = std::function<std::string()>;
 
-class TerminalBackend final : public Backend {
+class TerminalBackend final : public host::Backend {
   public:
     // Takes over the terminal on standard input and output, or gives nothing and says why in
     // `whyNot`. At most one exists at a time, since a fatal signal must find the terminal to put
-    // back. With `stop`, a stop signal ends nextEvent with StopRequested; its lifetime exceeds
-    // the backend's.
+    // back. With `stop`, a stop signal ends nextEvent with host::StopRequested; its lifetime
+    // exceeds the backend's.
     static std::unique_ptr<TerminalBackend> open(std::string& whyNot,
                                                  const StopSignals* stop = nullptr);
     // Puts the terminal back as it was.
@@ -32,9 +32,9 @@ class TerminalBackend final : public Backend {
     // Asked for the status line's text whenever the screen is shown.
     void setStatusText(StatusText status);
 
-    void present(const Screen& screen) override;
-    // Throws StopRequested when a stop signal has come or the terminal has gone away.
-    InputEvent nextEvent() override;
+    void present(const host::Screen& screen) override;
+    // Throws host::StopRequested when a stop signal has come or the terminal has gone away.
+    host::InputEvent nextEvent() override;
     bool pointerAvailable() const override;
 
   private:
@@ -43,4 +43,4 @@ class TerminalBackend final : public Backend {
     std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace host
+}  // namespace platform

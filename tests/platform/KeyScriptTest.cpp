@@ -1,9 +1,11 @@
-#include "host/KeyScript.h"
+#include "platform/KeyScript.h"
 
 #include <gtest/gtest.h>
 
-namespace host {
+namespace platform {
 namespace {
+
+using host::InputEvent;
 
 InputEvent key(uint8_t ch, uint8_t scan) {
     return {InputEvent::Kind::Key, ch, scan, 0, 0};
@@ -122,4 +124,4 @@ TEST(KeyScript, NamesTheLineAndWhatIsWrong) {
 }
 
 }  // namespace
-}  // namespace host
+}  // namespace platform

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-namespace host {
+namespace platform {
 
 class StopSignals {
   public:
@@ -27,4 +27,4 @@ class StopSignals {
     StopSignals() = default;
 };
 
-}  // namespace host
+}  // namespace platform

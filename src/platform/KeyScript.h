@@ -19,7 +19,7 @@
 
 #include "host/Backend.h"
 
-namespace host {
+namespace platform {
 
 struct KeyScriptError {
     int line = 0;  // from 1
@@ -27,7 +27,7 @@ struct KeyScriptError {
     bool operator==(const KeyScriptError&) const = default;
 };
 
-using KeyScript = std::variant<std::vector<InputEvent>, KeyScriptError>;
+using KeyScript = std::variant<std::vector<host::InputEvent>, KeyScriptError>;
 
 // The most a key script may hold, so that a script read from a device or a FIFO ends: 1 MiB in
 // all and 4 KiB a line.
@@ -37,6 +37,6 @@ inline constexpr size_t kMaxKeyScriptLine = 4 * 1024;
 KeyScript parseKeyScript(std::string_view text);
 
 // The event of a named key, as a PC keyboard reports it; false for an unknown name.
-bool namedKey(std::string_view name, InputEvent& event);
+bool namedKey(std::string_view name, host::InputEvent& event);
 
-}  // namespace host
+}  // namespace platform

@@ -1,4 +1,4 @@
-#include "host/TerminalBackend.h"
+#include "platform/TerminalBackend.h"
 
 #include <langinfo.h>
 #include <poll.h>
@@ -16,12 +16,12 @@
 #include <string_view>
 #include <vector>
 
-#include "host/TerminalGlyphs.h"
-#include "host/TerminalInfo.h"
-#include "host/TerminalInput.h"
-#include "host/TerminalSignals.h"
+#include "platform/TerminalGlyphs.h"
+#include "platform/TerminalInfo.h"
+#include "platform/TerminalInput.h"
+#include "platform/TerminalSignals.h"
 
-namespace host {
+namespace platform {
 
 namespace {
 
@@ -63,13 +63,13 @@ struct TerminalBackend::Impl {
     bool tooSmall = false;
     bool needsClear = true;
     StatusText status;
-    Screen last;
+    host::Screen last;
     bool haveScreen = false;
     // What the terminal shows of the screen and the status line below it, to send only changes.
-    std::array<Cell, kColumns*(kRows + 1)> shown{};
+    std::array<host::Cell, host::kColumns*(host::kRows + 1)> shown{};
     bool shownValid = false;
     TerminalDecoder decoder{false};
-    std::deque<InputEvent> pending;
+    std::deque<host::InputEvent> pending;
     std::string out;  // bytes not yet sent
     Style style;      // the style the terminal is in
     bool lineDrawing = false;
@@ -91,9 +91,9 @@ struct TerminalBackend::Impl {
             rows = info.rows;
             columns = info.columns;
         }
-        tooSmall = rows < kRows || columns < kColumns;
-        top = std::max((rows - kRows) / 2, 0);
-        left = std::max((columns - kColumns) / 2, 0);
+        tooSmall = rows < host::kRows || columns < host::kColumns;
+        top = std::max((rows - host::kRows) / 2, 0);
+        left = std::max((columns - host::kColumns) / 2, 0);
         needsClear = true;
     }
 
@@ -144,11 +144,11 @@ struct TerminalBackend::Impl {
     }
 
     // Sends one cell at the terminal's (row, column).
-    void sendCell(int row, int column, const Cell& cell) {
+    void sendCell(int row, int column, const host::Cell& cell) {
         moveTo(row, column);
         if (unicode) {
             setStyle(styleOf(cell.attr));
-            out += utf8(cp437ToUnicode(cell.ch));
+            out += host::utf8(host::cp437ToUnicode(cell.ch));
         } else {
             GlyphFallback glyph = glyphFallback(cell.ch);
             if (glyph.swapColours) {
@@ -191,9 +191,9 @@ struct TerminalBackend::Impl {
     }
 
     // The cells of the status line: the text from the launcher, padded with blanks.
-    std::array<Cell, kColumns> statusCells() const {
-        std::array<Cell, kColumns> cells;
-        cells.fill(Cell{' ', kStatusAttribute});
+    std::array<host::Cell, host::kColumns> statusCells() const {
+        std::array<host::Cell, host::kColumns> cells;
+        cells.fill(host::Cell{' ', kStatusAttribute});
         if (!status) return cells;
         std::string text = status();
         for (size_t i = 0; i < text.size() && i < cells.size(); ++i)
@@ -215,28 +215,29 @@ struct TerminalBackend::Impl {
         // faint edges of glyphs that are gone in the cells beside them, unless those are drawn
         // anew too.
         int changed = 0;
-        for (int row = 0; row < kRows; ++row) {
-            for (int column = 0; column < kColumns; ++column)
-                changed +=
-                    shown[static_cast<size_t>(row * kColumns + column)] == last.at(row, column) ? 0
-                                                                                                : 1;
+        for (int row = 0; row < host::kRows; ++row) {
+            for (int column = 0; column < host::kColumns; ++column)
+                changed += shown[static_cast<size_t>(row * host::kColumns + column)] ==
+                                   last.at(row, column)
+                               ? 0
+                               : 1;
         }
-        if (changed > kRows * kColumns / 4) shownValid = false;
-        auto update = [this](int row, int column, const Cell& cell) {
-            Cell& before = shown[static_cast<size_t>(row * kColumns + column)];
+        if (changed > host::kRows * host::kColumns / 4) shownValid = false;
+        auto update = [this](int row, int column, const host::Cell& cell) {
+            host::Cell& before = shown[static_cast<size_t>(row * host::kColumns + column)];
             if (shownValid && before == cell) return;
             sendCell(top + row, left + column, cell);
             before = cell;
         };
-        for (int row = 0; row < kRows; ++row) {
-            for (int column = 0; column < kColumns; ++column)
+        for (int row = 0; row < host::kRows; ++row) {
+            for (int column = 0; column < host::kColumns; ++column)
                 update(row, column, last.at(row, column));
         }
         // The status line needs a row below the screen.
-        if (top + kRows < rows) {
-            std::array<Cell, kColumns> cells = statusCells();
-            for (int column = 0; column < kColumns; ++column)
-                update(kRows, column, cells[static_cast<size_t>(column)]);
+        if (top + host::kRows < rows) {
+            std::array<host::Cell, host::kColumns> cells = statusCells();
+            for (int column = 0; column < host::kColumns; ++column)
+                update(host::kRows, column, cells[static_cast<size_t>(column)]);
         }
         shownValid = true;
         setStyle(Style{});
@@ -246,7 +247,7 @@ struct TerminalBackend::Impl {
 
     void take(const TerminalEvent& event) {
         if (tooSmall) return;
-        InputEvent input;
+        host::InputEvent input;
         if (event.kind == TerminalEvent::Kind::Key) {
             input.ch = event.ch;
             input.scan = event.scan;
@@ -254,10 +255,11 @@ struct TerminalBackend::Impl {
             return;
         }
         const int row = event.row - top, column = event.column - left;
-        if (row < 0 || row >= kRows || column < 0 || column >= kColumns) return;
-        input.kind = event.kind == TerminalEvent::Kind::Click     ? InputEvent::Kind::Click
-                     : event.kind == TerminalEvent::Kind::WheelUp ? InputEvent::Kind::WheelUp
-                                                                  : InputEvent::Kind::WheelDown;
+        if (row < 0 || row >= host::kRows || column < 0 || column >= host::kColumns) return;
+        input.kind = event.kind == TerminalEvent::Kind::Click ? host::InputEvent::Kind::Click
+                     : event.kind == TerminalEvent::Kind::WheelUp
+                         ? host::InputEvent::Kind::WheelUp
+                         : host::InputEvent::Kind::WheelDown;
         input.row = static_cast<uint8_t>(row);
         input.column = static_cast<uint8_t>(column);
         pending.push_back(input);
@@ -288,11 +290,11 @@ struct TerminalBackend::Impl {
         return true;
     }
 
-    InputEvent nextEvent() {
+    host::InputEvent nextEvent() {
         for (;;) {
-            if (stop != nullptr && stop->pending() != 0) throw StopRequested(stop->pending());
+            if (stop != nullptr && stop->pending() != 0) throw host::StopRequested(stop->pending());
             if (!pending.empty()) {
-                InputEvent event = pending.front();
+                host::InputEvent event = pending.front();
                 pending.pop_front();
                 return event;
             }
@@ -304,7 +306,7 @@ struct TerminalBackend::Impl {
                 draw();
             }
             // Nobody is left to answer: the program ends as at a hangup.
-            if (!waitAndRead()) throw StopRequested(SIGHUP);
+            if (!waitAndRead()) throw host::StopRequested(SIGHUP);
         }
     }
 };
@@ -351,13 +353,13 @@ void TerminalBackend::setStatusText(StatusText status) {
     impl_->status = std::move(status);
 }
 
-void TerminalBackend::present(const Screen& screen) {
+void TerminalBackend::present(const host::Screen& screen) {
     impl_->last = screen;
     impl_->haveScreen = true;
     impl_->draw();
 }
 
-InputEvent TerminalBackend::nextEvent() {
+host::InputEvent TerminalBackend::nextEvent() {
     return impl_->nextEvent();
 }
 
@@ -365,4 +367,4 @@ bool TerminalBackend::pointerAvailable() const {
     return impl_->info.mouse;
 }
 
-}  // namespace host
+}  // namespace platform

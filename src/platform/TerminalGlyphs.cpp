@@ -1,10 +1,10 @@
-#include "host/TerminalGlyphs.h"
+#include "platform/TerminalGlyphs.h"
 
 #include <array>
 #include <initializer_list>
 #include <string_view>
 
-namespace host {
+namespace platform {
 
 namespace {
 
@@ -79,4 +79,4 @@ GlyphFallback glyphFallback(uint8_t ch) {
     return kFallbacks[ch];
 }
 
-}  // namespace host
+}  // namespace platform

@@ -1,4 +1,4 @@
-#include "host/KeyScript.h"
+#include "platform/KeyScript.h"
 
 #include <array>
 #include <charconv>
@@ -6,7 +6,7 @@
 
 #include "host/HostServices.h"
 
-namespace host {
+namespace platform {
 
 namespace {
 
@@ -17,21 +17,21 @@ struct KeyName {
 };
 
 constexpr std::array<KeyName, 15> kKeys = {{
-    {"up", 0x00, kScanUp},
-    {"down", 0x00, kScanDown},
-    {"left", 0x00, kScanLeft},
-    {"right", 0x00, kScanRight},
-    {"enter", 0x0D, kScanEnter},
-    {"esc", 0x1B, kScanEsc},
-    {"tab", 0x09, kScanTab},
-    {"shifttab", 0x00, kScanTab},
-    {"f1", 0x00, kScanF1},
-    {"backspace", 0x08, kScanBackspace},
-    {"delete", 0x00, kScanDelete},
-    {"home", 0x00, kScanHome},
-    {"end", 0x00, kScanEnd},
-    {"pageup", 0x00, kScanPageUp},
-    {"pagedown", 0x00, kScanPageDown},
+    {"up", 0x00, host::kScanUp},
+    {"down", 0x00, host::kScanDown},
+    {"left", 0x00, host::kScanLeft},
+    {"right", 0x00, host::kScanRight},
+    {"enter", 0x0D, host::kScanEnter},
+    {"esc", 0x1B, host::kScanEsc},
+    {"tab", 0x09, host::kScanTab},
+    {"shifttab", 0x00, host::kScanTab},
+    {"f1", 0x00, host::kScanF1},
+    {"backspace", 0x08, host::kScanBackspace},
+    {"delete", 0x00, host::kScanDelete},
+    {"home", 0x00, host::kScanHome},
+    {"end", 0x00, host::kScanEnd},
+    {"pageup", 0x00, host::kScanPageUp},
+    {"pagedown", 0x00, host::kScanPageDown},
 }};
 
 char lower(char c) {
@@ -81,10 +81,10 @@ std::string quoted(std::string_view s) {
 
 }  // namespace
 
-bool namedKey(std::string_view name, InputEvent& event) {
+bool namedKey(std::string_view name, host::InputEvent& event) {
     for (const KeyName& key : kKeys) {
         if (sameName(key.name, name)) {
-            event = InputEvent{InputEvent::Kind::Key, key.ch, key.scan, 0, 0};
+            event = host::InputEvent{host::InputEvent::Kind::Key, key.ch, key.scan, 0, 0};
             return true;
         }
     }
@@ -92,7 +92,7 @@ bool namedKey(std::string_view name, InputEvent& event) {
 }
 
 KeyScript parseKeyScript(std::string_view text) {
-    std::vector<InputEvent> events;
+    std::vector<host::InputEvent> events;
     int lineNumber = 0;
     while (!text.empty()) {
         ++lineNumber;
@@ -125,7 +125,7 @@ KeyScript parseKeyScript(std::string_view text) {
                     return KeyScriptError{lineNumber,
                                           "type can only type printable ASCII characters"};
                 }
-                events.push_back(InputEvent{InputEvent::Kind::Key, code, 0, 0, 0});
+                events.push_back(host::InputEvent{host::InputEvent::Kind::Key, code, 0, 0, 0});
             }
             continue;
         }
@@ -136,15 +136,15 @@ KeyScript parseKeyScript(std::string_view text) {
         action = word(rest);
         if (sameName(action, "click") || sameName(action, "wheel")) {
             // "click ROW COL", or "wheel up ROW COL" and "wheel down ROW COL".
-            InputEvent::Kind kind = InputEvent::Kind::Click;
+            host::InputEvent::Kind kind = host::InputEvent::Kind::Click;
             std::string what = "click";
             if (sameName(action, "wheel")) {
                 std::string_view direction = word(rest);
                 if (!sameName(direction, "up") && !sameName(direction, "down")) {
                     return KeyScriptError{lineNumber, "wheel needs up or down, a row and a column"};
                 }
-                kind = sameName(direction, "up") ? InputEvent::Kind::WheelUp
-                                                 : InputEvent::Kind::WheelDown;
+                kind = sameName(direction, "up") ? host::InputEvent::Kind::WheelUp
+                                                 : host::InputEvent::Kind::WheelDown;
                 what = "wheel";
             }
             std::string_view rowText = word(rest), columnText = word(rest);
@@ -154,20 +154,20 @@ KeyScript parseKeyScript(std::string_view text) {
                     lineNumber, what == "click" ? "click needs a row and a column"
                                                 : "wheel needs up or down, a row and a column"};
             }
-            if (!number(rowText, kRows, row)) {
+            if (!number(rowText, host::kRows, row)) {
                 return KeyScriptError{
                     lineNumber, what + " row " + quoted(rowText) + " is not a number from 0 to 24"};
             }
-            if (!number(columnText, kColumns, column)) {
+            if (!number(columnText, host::kColumns, column)) {
                 return KeyScriptError{lineNumber, what + " column " + quoted(columnText) +
                                                       " is not a number from 0 to 79"};
             }
-            events.push_back(
-                InputEvent{kind, 0, 0, static_cast<uint8_t>(row), static_cast<uint8_t>(column)});
+            events.push_back(host::InputEvent{kind, 0, 0, static_cast<uint8_t>(row),
+                                              static_cast<uint8_t>(column)});
             continue;
         }
 
-        InputEvent key;
+        host::InputEvent key;
         if (!namedKey(action, key)) {
             return KeyScriptError{lineNumber, "unknown key or action " + quoted(action)};
         }
@@ -180,4 +180,4 @@ KeyScript parseKeyScript(std::string_view text) {
     return events;
 }
 
-}  // namespace host
+}  // namespace platform

@@ -1,4 +1,4 @@
-#include "host/TerminalInput.h"
+#include "platform/TerminalInput.h"
 
 #include <charconv>
 #include <optional>
@@ -6,7 +6,7 @@
 #include "host/HostServices.h"
 #include "host/Screen.h"
 
-namespace host {
+namespace platform {
 
 namespace {
 
@@ -25,19 +25,19 @@ TerminalEvent key(uint8_t ch, uint8_t scan) {
 std::optional<TerminalEvent> cursorKey(uint8_t final) {
     switch (final) {
         case 'A':
-            return key(0, kScanUp);
+            return key(0, host::kScanUp);
         case 'B':
-            return key(0, kScanDown);
+            return key(0, host::kScanDown);
         case 'C':
-            return key(0, kScanRight);
+            return key(0, host::kScanRight);
         case 'D':
-            return key(0, kScanLeft);
+            return key(0, host::kScanLeft);
         case 'H':
-            return key(0, kScanHome);
+            return key(0, host::kScanHome);
         case 'F':
-            return key(0, kScanEnd);
+            return key(0, host::kScanEnd);
         case 'P':
-            return key(0, kScanF1);
+            return key(0, host::kScanF1);
         default:
             return std::nullopt;
     }
@@ -48,18 +48,18 @@ std::optional<TerminalEvent> tildeKey(int number) {
     switch (number) {
         case 1:
         case 7:
-            return key(0, kScanHome);
+            return key(0, host::kScanHome);
         case 4:
         case 8:
-            return key(0, kScanEnd);
+            return key(0, host::kScanEnd);
         case 3:
-            return key(0, kScanDelete);
+            return key(0, host::kScanDelete);
         case 5:
-            return key(0, kScanPageUp);
+            return key(0, host::kScanPageUp);
         case 6:
-            return key(0, kScanPageDown);
+            return key(0, host::kScanPageDown);
         case 11:
-            return key(0, kScanF1);
+            return key(0, host::kScanF1);
         default:
             return std::nullopt;
     }
@@ -106,7 +106,7 @@ void TerminalDecoder::feed(uint8_t byte, std::vector<TerminalEvent>& out) {
                 parameters_.clear();
             } else if (byte == kEsc) {
                 // Two Escs: the first was a key of its own.
-                out.push_back(key(0x1B, kScanEsc));
+                out.push_back(key(0x1B, host::kScanEsc));
             } else if (utf8_ && continuationCount(byte) > 0) {
                 state_ = State::Skipped;
                 remaining_ = continuationCount(byte);
@@ -134,7 +134,7 @@ void TerminalDecoder::feed(uint8_t byte, std::vector<TerminalEvent>& out) {
             return;
         case State::LinuxKey:
             state_ = State::Ground;
-            if (byte == 'A') out.push_back(key(0, kScanF1));
+            if (byte == 'A') out.push_back(key(0, host::kScanF1));
             return;
         case State::Ss3:
             if (byte >= '0' && byte <= '9') {
@@ -144,7 +144,7 @@ void TerminalDecoder::feed(uint8_t byte, std::vector<TerminalEvent>& out) {
             state_ = State::Ground;
             if (!parameters_.empty()) return;
             if (byte == 'M') {
-                out.push_back(key(0x0D, kScanEnter));  // the keypad's Enter
+                out.push_back(key(0x0D, host::kScanEnter));  // the keypad's Enter
             } else if (std::optional<TerminalEvent> k = cursorKey(byte)) {
                 out.push_back(*k);
             }
@@ -175,7 +175,7 @@ void TerminalDecoder::feed(uint8_t byte, std::vector<TerminalEvent>& out) {
 }
 
 void TerminalDecoder::timeout(std::vector<TerminalEvent>& out) {
-    if (state_ == State::Escape) out.push_back(key(0x1B, kScanEsc));
+    if (state_ == State::Escape) out.push_back(key(0x1B, host::kScanEsc));
     state_ = State::Ground;
 }
 
@@ -185,15 +185,15 @@ void TerminalDecoder::ground(uint8_t byte, std::vector<TerminalEvent>& out) {
             state_ = State::Escape;
             return;
         case '\t':
-            out.push_back(key(0x09, kScanTab));
+            out.push_back(key(0x09, host::kScanTab));
             return;
         case '\r':
         case '\n':
-            out.push_back(key(0x0D, kScanEnter));
+            out.push_back(key(0x0D, host::kScanEnter));
             return;
         case 0x08:
         case 0x7F:
-            out.push_back(key(0x08, kScanBackspace));
+            out.push_back(key(0x08, host::kScanBackspace));
             return;
         default:
             break;
@@ -237,7 +237,7 @@ void TerminalDecoder::csiDone(uint8_t final, std::vector<TerminalEvent>& out) {
     if (final == '~') {
         k = tildeKey(first);
     } else if (final == 'Z') {
-        k = key(0, kScanTab);  // Shift-Tab
+        k = key(0, host::kScanTab);  // Shift-Tab
     } else if (first == 1) {
         k = cursorKey(final);
     }
@@ -265,11 +265,11 @@ void TerminalDecoder::mouse(int button, int column, int row, bool pressed,
 // A character as its CP437 byte; one that CP437 has not is dropped.
 void TerminalDecoder::character(char32_t ch, std::vector<TerminalEvent>& out) {
     for (unsigned byte = 0x80; byte <= 0xFF; ++byte) {
-        if (cp437ToUnicode(static_cast<uint8_t>(byte)) == ch) {
+        if (host::cp437ToUnicode(static_cast<uint8_t>(byte)) == ch) {
             out.push_back(key(static_cast<uint8_t>(byte), 0));
             return;
         }
     }
 }
 
-}  // namespace host
+}  // namespace platform

@@ -7,7 +7,7 @@
 
 #include <string_view>
 
-namespace host {
+namespace platform {
 
 // Takes the terminal: saves its modes, then catches the fatal signals (SIGHUP, SIGINT and
 // SIGTERM too with `stopSignalsToo`) and SIGWINCH, which stays blocked but while waitMask() is
@@ -27,4 +27,4 @@ const sigset_t& waitMask();
 // Writes all of `bytes` to standard output, as far as it takes them.
 void writeToTerminal(std::string_view bytes);
 
-}  // namespace host
+}  // namespace platform

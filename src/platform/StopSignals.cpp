@@ -1,4 +1,4 @@
-#include "host/StopSignals.h"
+#include "platform/StopSignals.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <csignal>
 
-namespace host {
+namespace platform {
 
 namespace {
 
@@ -78,4 +78,4 @@ int StopSignals::wakeDescriptor() const {
     return stopState.pipe[0];
 }
 
-}  // namespace host
+}  // namespace platform

@@ -1,4 +1,4 @@
-#include "host/TerminalInfo.h"
+#include "platform/TerminalInfo.h"
 
 #include <unistd.h>
 
@@ -16,7 +16,7 @@
 #undef lines
 #undef columns
 
-namespace host {
+namespace platform {
 
 namespace {
 
@@ -121,4 +121,4 @@ std::optional<TerminalInfo> readTerminalInfo(std::string& whyNot) {
     return info;
 }
 
-}  // namespace host
+}  // namespace platform

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace host {
+namespace platform {
 
 struct TerminalInfo {
     std::string clear, resetAttributes, bold, reverse;
@@ -31,4 +31,4 @@ struct TerminalInfo {
 // TERM is not set, names no known terminal or one that cannot move the cursor.
 std::optional<TerminalInfo> readTerminalInfo(std::string& whyNot);
 
-}  // namespace host
+}  // namespace platform

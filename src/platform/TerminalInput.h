@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace host {
+namespace platform {
 
 struct TerminalEvent {
     enum class Kind : uint8_t { Key, Click, WheelUp, WheelDown };
@@ -57,4 +57,4 @@ class TerminalDecoder {
     char32_t codePoint_ = 0;
 };
 
-}  // namespace host
+}  // namespace platform

@@ -5,30 +5,30 @@
 #include <string>
 #include <vector>
 
-#include "host/TerminalGlyphs.h"
-#include "host/TerminalInput.h"
+#include "platform/TerminalGlyphs.h"
+#include "platform/TerminalInput.h"
 
 namespace {
 
-using host::TerminalDecoder;
-using host::TerminalEvent;
-using Kind = TerminalEvent::Kind;
+using platform::TerminalDecoder;
+using platform::TerminalEvent;
+using Kind = platform::TerminalEvent::Kind;
 
-TerminalEvent key(uint8_t ch, uint8_t scan) {
+platform::TerminalEvent key(uint8_t ch, uint8_t scan) {
     return {Kind::Key, ch, scan, 0, 0};
 }
-TerminalEvent pointer(Kind kind, int row, int column) {
+platform::TerminalEvent pointer(Kind kind, int row, int column) {
     return {kind, 0, 0, row, column};
 }
 
-const TerminalEvent kEsc = key(0x1B, 0x01);
-const TerminalEvent kUp = key(0, 0x48);
-const TerminalEvent kEnter = key(0x0D, 0x1C);
+const platform::TerminalEvent kEsc = key(0x1B, 0x01);
+const platform::TerminalEvent kUp = key(0, 0x48);
+const platform::TerminalEvent kEnter = key(0x0D, 0x1C);
 
 // The events of `bytes` fed at once; "|" in the bytes stands for the Esc delay running out.
-std::vector<TerminalEvent> decode(std::string_view bytes, bool utf8 = true) {
-    TerminalDecoder decoder(utf8);
-    std::vector<TerminalEvent> events;
+std::vector<platform::TerminalEvent> decode(std::string_view bytes, bool utf8 = true) {
+    platform::TerminalDecoder decoder(utf8);
+    std::vector<platform::TerminalEvent> events;
     for (char c : bytes) {
         if (c == '|') {
             decoder.timeout(events);
@@ -39,9 +39,9 @@ std::vector<TerminalEvent> decode(std::string_view bytes, bool utf8 = true) {
     return events;
 }
 
-std::string shown(const std::vector<TerminalEvent>& events) {
+std::string shown(const std::vector<platform::TerminalEvent>& events) {
     std::string out;
-    for (const TerminalEvent& e : events) {
+    for (const platform::TerminalEvent& e : events) {
         out += "{" + std::to_string(static_cast<int>(e.kind)) + " " + std::to_string(e.ch) + " " +
                std::to_string(e.scan) + " " + std::to_string(e.row) + "," +
                std::to_string(e.column) + "}";
@@ -52,12 +52,12 @@ std::string shown(const std::vector<TerminalEvent>& events) {
 struct Case {
     const char* name;
     std::string bytes;
-    std::vector<TerminalEvent> events;
+    std::vector<platform::TerminalEvent> events;
 };
 
 void check(const std::vector<Case>& cases, bool utf8 = true) {
     for (const Case& c : cases) {
-        std::vector<TerminalEvent> events = decode(c.bytes, utf8);
+        std::vector<platform::TerminalEvent> events = decode(c.bytes, utf8);
         EXPECT_EQ(events, c.events) << c.name << ": " << shown(events);
     }
 }
@@ -149,7 +149,7 @@ TEST(TerminalKeys, PointerReportsGiveClicksAndWheelTurns) {
 // the alternate set, a letter or sign, or a blank in its colour.
 TEST(TerminalGlyphs, EveryCharacterHasAFallback) {
     for (unsigned ch = 0; ch < 256; ++ch) {
-        host::GlyphFallback glyph = host::glyphFallback(static_cast<uint8_t>(ch));
+        platform::GlyphFallback glyph = platform::glyphFallback(static_cast<uint8_t>(ch));
         EXPECT_TRUE(glyph.ascii >= 0x20 && glyph.ascii < 0x7F) << ch;
         if (ch >= 0x20 && ch < 0x7F) {
             EXPECT_EQ(glyph.ascii, static_cast<char>(ch));
@@ -158,13 +158,13 @@ TEST(TerminalGlyphs, EveryCharacterHasAFallback) {
     const std::vector<uint8_t> lines = {0xB3, 0xBA, 0xC4, 0xCD, 0xC9, 0xBB,
                                         0xC8, 0xBC, 0xDA, 0xD9, 0xC7, 0xB6};
     for (uint8_t line : lines) {
-        EXPECT_NE(host::glyphFallback(line).lineDrawing, 0) << int{line};
-        EXPECT_NE(host::glyphFallback(line).ascii, '?') << int{line};
+        EXPECT_NE(platform::glyphFallback(line).lineDrawing, 0) << int{line};
+        EXPECT_NE(platform::glyphFallback(line).ascii, '?') << int{line};
     }
-    EXPECT_EQ(host::glyphFallback(0xFB).ascii, 'X');  // the tick of a mark
+    EXPECT_EQ(platform::glyphFallback(0xFB).ascii, 'X');  // the tick of a mark
     for (uint8_t shadow : std::vector<uint8_t>{0xDC, 0xDF}) {
-        EXPECT_TRUE(host::glyphFallback(shadow).swapColours);
-        EXPECT_EQ(host::glyphFallback(shadow).lineDrawing, 0);
+        EXPECT_TRUE(platform::glyphFallback(shadow).swapColours);
+        EXPECT_EQ(platform::glyphFallback(shadow).lineDrawing, 0);
     }
 }
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace host {
+namespace platform {
 
 struct GlyphFallback {
     // The VT100 letter of the alternate character set's glyph (q for a horizontal line, l for a
@@ -19,4 +19,4 @@ struct GlyphFallback {
 
 GlyphFallback glyphFallback(uint8_t ch);
 
-}  // namespace host
+}  // namespace platform
