@@ -14,7 +14,7 @@ ChooserStatus pickFontFile(Chooser& chooser) {
     const dos::Result<dos::MemoryBlock> work =
         dos::MemoryBlock::allocate(shell.dos, kWorkParagraphs);
     if (!work.ok()) {
-        shell::showMessage(shell, shell::kInsufficientMemory);
+        shell::showMessage(shell, library::messageText(library::kInsufficientMemory));
         return kCancelled;
     }
     return chooseFile(chooser, "*.FNT", chooser.state.chosenPath, work.value.segment(),

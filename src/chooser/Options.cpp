@@ -197,7 +197,7 @@ bool acceptAlternate(Chooser& chooser) {
     library::Library& lib = chooser.library;
     if (pickFontFile(chooser) != kChosen) return false;
     if (!library::beginsAsLibrary(lib.dos(), library::pathText(chooser.state.chosenPath))) {
-        shell::showMessage(chooser.shell(), shell::kIllegalAuxiliaryFile);
+        shell::showMessage(chooser.shell(), library::messageText(library::kIllegalAuxiliaryFile));
         return false;
     }
     lib.state.alternateName = chooser.state.chosenPath;
@@ -209,7 +209,7 @@ bool acceptAlternate(Chooser& chooser) {
     // It stays the library, since Remove All Fonts can still clear it, but the user hears of it
     // now rather than at the next command.
     if (loaded == library::Status::Damaged)
-        shell::showMessage(chooser.shell(), library::messageFor(loaded));
+        shell::showMessage(chooser.shell(), library::statusText(loaded));
     return true;
 }
 

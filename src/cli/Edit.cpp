@@ -16,8 +16,8 @@ namespace cli {
 namespace {
 
 // A refusal, told as the interactive program's message box tells it.
-int refuse(const Run& run, std::string_view file, shell::Message message) {
-    return run.fail(file, shell::kMessageTable[message]);
+int refuse(const Run& run, std::string_view file, library::Message message) {
+    return run.fail(file, library::kMessageTable[message]);
 }
 
 // A yes-or-no option into the form's choice `answer` (left open when the option is not given);
@@ -100,7 +100,7 @@ int addCommand(Run& run, const Arguments& arguments) {
     const dos::Result<dos::Handle> opened = source
                                                 ? d.open(*source, dos::Access::Read)
                                                 : dos::Result<dos::Handle>{0, dos::kFileNotFound};
-    if (!opened.ok()) return refuse(run, sourcePath, shell::kFontFileNotFound);
+    if (!opened.ok()) return refuse(run, sourcePath, library::kFontFileNotFound);
 
     // The question of the interactive program is answered by the name: a further size or style
     // of the font of that name, or a new font.
@@ -116,9 +116,9 @@ int addCommand(Run& run, const Arguments& arguments) {
         status = refuse(run, path, library::messageFor(loaded));
     } else if (lib.state.header.fontCount() >= library::kMaxFonts) {
         // While a library holds as many fonts as it may, nothing is added to it.
-        status = refuse(run, path, shell::kFontFileHoldsSevenFonts);
-    } else if (const shell::Message failure = library::answerFailure(*answers, lib.state.header);
-               failure != shell::kNoMessage) {
+        status = refuse(run, path, library::kFontFileHoldsSevenFonts);
+    } else if (const library::Message failure = library::answerFailure(*answers, lib.state.header);
+               failure != library::kNoMessage) {
         status = refuse(run, path, failure);
     } else if (const library::Status stored =
                    library::storeFont(lib, library::blockOf(*answers), opened.value);
@@ -163,7 +163,7 @@ int removeCommand(Run& run, const Arguments& arguments) {
     if (!listed.ok()) {
         status = run.fail(path, "cannot be read");
     } else if (read == library::Status::NoFonts) {
-        status = run.fail(path, shell::kNoFontsText);
+        status = run.fail(path, library::kNoFontsText);
     } else if (read != library::Status::Done) {
         status = refuse(run, path, library::messageFor(read));
     } else if (const uint16_t f = fontNamed(lib.state, bytesOf(*font)); f == 0) {

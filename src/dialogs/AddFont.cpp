@@ -295,11 +295,11 @@ Outcome pressButton(Command& c) {
     if (sh.state.lastItem != kContinueButton) return Outcome::Closed;
     library::Library& lib = c.library();
     AddFontState& st = c.state;
-    if (checkAnswers(sh, st.answers, lib.state.header) != shell::kNoMessage) return Outcome::Open;
+    if (checkAnswers(sh, st.answers, lib.state.header) != library::kNoMessage) return Outcome::Open;
     const library::Status stored = library::storeFont(lib, blockOf(st.answers), st.source);
     sh.state.statusCode = library::messageFor(stored);
     if (stored == library::Status::Done) return Outcome::Written;
-    shell::showMessage(sh, library::messageFor(stored));
+    shell::showMessage(sh, library::statusText(stored));
     return Outcome::Closed;
 }
 
@@ -422,8 +422,8 @@ void addFont(chooser::Chooser& chooser, AddFontState& state) {
         lib.dos().open(library::pathText(chooser.state.chosenPath), dos::Access::Read);
     lib.state.lastOpenError = source.error;
     if (!source.ok()) {
-        sh.state.statusCode = shell::kFontFileNotFound;
-        shell::showMessage(sh, shell::kFontFileNotFound);
+        sh.state.statusCode = library::kFontFileNotFound;
+        shell::showMessage(sh, library::messageText(library::kFontFileNotFound));
         return;
     }
     state.source = source.value;
@@ -434,7 +434,7 @@ void addFont(chooser::Chooser& chooser, AddFontState& state) {
     const library::Status load = library::loadForRewrite(lib, hooks);
     if (load != library::Status::Done) {
         sh.state.statusCode = library::messageFor(load);
-        shell::showMessage(sh, library::messageFor(load));
+        shell::showMessage(sh, library::statusText(load));
         endEarly(c);
         return;
     }
@@ -449,8 +449,8 @@ void addFont(chooser::Chooser& chooser, AddFontState& state) {
     static_assert(library::kMaxFonts == 7, "the message names the most a library holds");
     if (ls.header.fontCount() >= library::kMaxFonts) {
         endEarly(c);
-        sh.state.statusCode = shell::kFontFileHoldsSevenFonts;
-        shell::showMessage(sh, shell::kFontFileHoldsSevenFonts);
+        sh.state.statusCode = library::kFontFileHoldsSevenFonts;
+        shell::showMessage(sh, library::messageText(library::kFontFileHoldsSevenFonts));
         return;
     }
 

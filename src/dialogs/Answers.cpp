@@ -10,7 +10,8 @@ uint8_t checkAnswers(shell::Shell& shell, const Answers& answers,
                      const library::LibraryHeader& header) {
     shell.state.statusCode = library::answerFailure(answers, header);
     if (shell.state.statusCode != 0)
-        shell::showMessage(shell, static_cast<shell::Message>(shell.state.statusCode));
+        shell::showMessage(
+            shell, library::messageText(static_cast<library::Message>(shell.state.statusCode)));
     return shell.state.statusCode;
 }
 

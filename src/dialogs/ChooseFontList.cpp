@@ -408,9 +408,9 @@ library::ChosenBlock runChooseFontList(ChooseFontList& list, dos::Handle handle)
     shell::hidePointer(shell);
 
     const library::Status read = library::readDirectory(list.library, handle);
-    if (read == library::Status::NoFonts) shell::showNoFontsBox(shell);
+    if (read == library::Status::NoFonts) shell::showNoFontsBox(shell, library::kNoFontsText);
     if (read != library::Status::NoFonts && read != library::Status::Done)
-        shell::showMessage(shell, library::messageFor(read));
+        shell::showMessage(shell, library::statusText(read));
     if (read != library::Status::Done)
         return {.dataOffset = 0, .length = 0, .font = state.currentFont};
 
@@ -449,7 +449,7 @@ library::ChosenBlock viewFile(ChooseFontList& list) {
     dos::Result<dos::Handle> opened = library::openOrCreate(
         lib, library::pathText(lib.state.libraryPath), dos::Access::Read, library::Report::Silent);
     if (!opened.ok()) {
-        shell::showMessage(list.shell(), shell::kFontFileNotFound);
+        shell::showMessage(list.shell(), library::messageText(library::kFontFileNotFound));
         return {.dataOffset = 0, .length = 0, .font = state.currentFont};
     }
 

@@ -92,7 +92,7 @@ void removeFont(shell::Shell& shell, library::Library& library,
                                       .copyEnds = {}};
     const library::Status removed = library::removeChosen(library, chosen, hooks);
     if (noticeUp) shell::hideBusyNotice(shell);
-    if (removed != library::Status::Done) shell::showMessage(shell, library::messageFor(removed));
+    if (removed != library::Status::Done) shell::showMessage(shell, library::statusText(removed));
 }
 
 void removeAllFonts(shell::Shell& shell, library::Library& library) {
@@ -100,7 +100,7 @@ void removeAllFonts(shell::Shell& shell, library::Library& library) {
     // Only " Yes" by the Enter key goes on.
     if (answer.endCode != host::kScanEnter || answer.item != kYes) return;
     const library::Status emptied = library::cutToHeader(library);
-    if (emptied != library::Status::Done) shell::showMessage(shell, library::messageFor(emptied));
+    if (emptied != library::Status::Done) shell::showMessage(shell, library::statusText(emptied));
 }
 
 }  // namespace dialogs

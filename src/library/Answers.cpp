@@ -5,19 +5,18 @@
 namespace library {
 
 // The first rule that fails decides; the name comes first.
-shell::Message answerFailure(const Answers& a, const LibraryHeader& header) {
-    if (a.fontNameLength == 0) return shell::kFontNameNotSpecified;
-    if (a.sizeChoice == 0) return shell::kPointSizeNotSpecified;
-    if (a.proportionalChoice == kProportionalUnanswered)
-        return shell::kProportionalFlagNotSpecified;
+Message answerFailure(const Answers& a, const LibraryHeader& header) {
+    if (a.fontNameLength == 0) return kFontNameNotSpecified;
+    if (a.sizeChoice == 0) return kPointSizeNotSpecified;
+    if (a.proportionalChoice == kProportionalUnanswered) return kProportionalFlagNotSpecified;
     if (a.styleNormal == 0 && a.styleBold == 0 && a.styleItalic == 0 && a.styleUnderline == 0)
-        return shell::kStyleNotSpecified;
+        return kStyleNotSpecified;
     // A file too short for a header reads as ten zero bytes and so matches neither signature.
     if (a.proportionalChoice == kProportionalYes && !header.hasSignature(kProportionalSignature))
-        return shell::kIncorrectFontFormat;
+        return kIncorrectFontFormat;
     if (a.proportionalChoice == kProportionalNo && !header.hasSignature(kMonospacedSignature))
-        return shell::kIncorrectFontFormat;
-    return shell::kNoMessage;
+        return kIncorrectFontFormat;
+    return kNoMessage;
 }
 
 NewBlock blockOf(const Answers& answers) {

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "library/Format.h"
+#include "library/Messages.h"
 #include "library/Store.h"
-#include "shell/Messages.h"
 
 namespace library {
 
@@ -39,7 +39,7 @@ struct Answers {
 // The first rule of the answer test that the answers break against the library's header, in
 // the test's order (name, size, proportional, style, then the signature); kNoMessage when they
 // pass.
-shell::Message answerFailure(const Answers& answers, const LibraryHeader& header);
+Message answerFailure(const Answers& answers, const LibraryHeader& header);
 
 // The answers as the writer stores them. Only meaningful once they have passed the test.
 NewBlock blockOf(const Answers& answers);

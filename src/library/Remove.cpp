@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <optional>
 
+#include "common/CopyRange.h"
 #include "library/Directory.h"
 #include "library/FileIo.h"
 #include "library/Rewrite.h"
-#include "shell/Shell.h"
 
 namespace library {
 
@@ -44,7 +44,7 @@ bool removeBlock(Library& library, uint16_t font, uint32_t dataOffset, uint32_t 
         const size_t start = size_t{kEntrySize} * (font - 1u);
         const size_t end = size_t{kEntrySize} * fonts;  // one past the directory's last byte
         // The later entries move one place up; the place they leave is an empty spare entry.
-        shell::copyRange(directory, start + kEntrySize, end - 1, start);
+        bytes::copyRange(directory, start + kEntrySize, end - 1, start);
         std::fill(directory.begin() + static_cast<std::ptrdiff_t>(end - kEntrySize),
                   directory.begin() + static_cast<std::ptrdiff_t>(end), uint8_t{0});
         s.header.setFontCount(static_cast<uint8_t>(fonts - 1));

@@ -5,8 +5,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
-#include "shell/Messages.h"
+#include "library/Messages.h"
 
 namespace library {
 
@@ -20,13 +21,17 @@ enum class Status : uint8_t {
 };
 
 // The row each status is told with, in the order of Status.
-inline constexpr std::array<shell::Message, 6> kStatusMessages = {
-    shell::kNoMessage,          shell::kNoMessage,        shell::kFontFileDamaged,
-    shell::kInsufficientMemory, shell::kFontFileNotFound, shell::kFontFileNotWritten,
+inline constexpr std::array<Message, 6> kStatusMessages = {
+    kNoMessage,          kNoMessage,        kFontFileDamaged,
+    kInsufficientMemory, kFontFileNotFound, kFontFileNotWritten,
 };
 
-constexpr shell::Message messageFor(Status status) {
+constexpr Message messageFor(Status status) {
     return kStatusMessages[static_cast<size_t>(status)];
+}
+
+constexpr std::string_view statusText(Status status) {
+    return messageText(messageFor(status));
 }
 
 }  // namespace library

@@ -74,9 +74,8 @@ void showMessage(Shell& shell, host::Text text) {
     shell.host.setSaveArea(stack.newest());
 }
 
-void showMessage(Shell& shell, Message message) {
-    if (message >= kMessageTable.size()) return;
-    showMessage(shell, host::text(kMessageTable[message]));
+void showMessage(Shell& shell, std::string_view text) {
+    showMessage(shell, host::text(text));
 }
 
 void showHelpBox(Shell& shell) {
@@ -94,10 +93,10 @@ void showHelpBox(Shell& shell) {
     showPointer(shell);
 }
 
-void showNoFontsBox(Shell& shell) {
+void showNoFontsBox(Shell& shell, std::string_view text) {
     // Draws into the save area that is current: the caller's window has made it its own.
     shell.host.openMessageBox(10, 15, 50, 8);
-    const BoxLine line = placeInBox(15, 50, 30, host::text(kNoFontsText));
+    const BoxLine line = placeInBox(15, 50, 30, host::text(text));
     shell.host.writeText(13, line.column, line.text);
     shell.host.drawButton(15, 35, host::text(kContinue), 9);
     showPointer(shell);

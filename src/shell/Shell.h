@@ -13,7 +13,6 @@
 #include "dos/Dos.h"
 #include "dos/MemoryBlock.h"
 #include "host/HostServices.h"
-#include "shell/Messages.h"
 
 namespace shell {
 
@@ -117,16 +116,11 @@ void registerPointerZones(Shell& shell, std::span<const uint8_t> table);
 // The message box saves under itself into slot 0, the reservedMessageBuffer, and gives the
 // newest buffer back to the host afterwards; it changes neither stack.
 void showMessage(Shell& shell, host::Text text);
-void showMessage(Shell& shell, Message message);  // a row of the message table
+void showMessage(Shell& shell, std::string_view text);
 void showHelpBox(Shell& shell);
-void showNoFontsBox(Shell& shell);
+void showNoFontsBox(Shell& shell, std::string_view text);
 void showBusyNotice(Shell& shell);
 void hideBusyNotice(Shell& shell);
-
-// Copies bytes first..last (inclusive) of `block` to `destination` and on: an odd byte first,
-// then words, ascending, so a destination below the source may overlap it. A range that does
-// not lie wholly within the block copies nothing.
-void copyRange(std::span<uint8_t> block, size_t first, size_t last, size_t destination);
 
 // ---- the program ----
 // What the shell calls in the layers above it.

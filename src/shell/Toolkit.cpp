@@ -1,5 +1,5 @@
-// The window toolkit: screen layout, placement, the origin and save-buffer stacks, the pointer
-// routines and copyRange.
+// The window toolkit: screen layout, placement, the origin and save-buffer stacks and the pointer
+// routines.
 #include "shell/Shell.h"
 
 namespace shell {
@@ -130,25 +130,6 @@ void clearPointerZones(Shell& shell) {
 
 void registerPointerZones(Shell& shell, std::span<const uint8_t> table) {
     if (shell.state.pointerPresent == host::kPointerIsPresent) shell.host.registerZones(table);
-}
-
-void copyRange(std::span<uint8_t> block, size_t first, size_t last, size_t destination) {
-    if (last < first || last >= block.size()) return;
-    size_t count = last - first + 1;
-    if (destination > block.size() || count > block.size() - destination) return;
-    size_t from = first;
-    size_t to = destination;
-    if (count % 2 != 0) {
-        block[to++] = block[from++];
-    }
-    // Word by word, ascending: each word is read whole before it is written, so a destination
-    // below the source may overlap it.
-    for (size_t i = 0; i < count / 2; ++i, from += 2, to += 2) {
-        uint8_t low = block[from];
-        uint8_t high = block[from + 1];
-        block[to] = low;
-        block[to + 1] = high;
-    }
 }
 
 }  // namespace shell

@@ -13,7 +13,7 @@
 #include "cli/Cli.h"
 #include "dos/Hook.h"
 #include "library/LibraryBuilder.h"
-#include "shell/Messages.h"
+#include "library/Messages.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ std::vector<std::string> addOptions(const AddAnswers& a) {
 // must refuse with (and the library then stays as it was), kNoMessage for none.
 void expectBothWays(const std::vector<uint8_t>& library, const std::vector<uint8_t>& source,
                     const std::string& keys, const std::vector<std::string>& options,
-                    shell::Message refusal) {
+                    library::Message refusal) {
     support::TempFolder drive;
     drive.write(kLibrary, library);
     drive.write("SRC.FNT", source);
@@ -63,16 +63,16 @@ void expectBothWays(const std::vector<uint8_t>& library, const std::vector<uint8
     cli.folder.write("src.fnt", source);
     const terminal::ProcessResult r = cli.run(options);
     EXPECT_EQ(cli.folder.read("lib.fnt"), interactive) << r.err;
-    if (refusal == shell::kNoMessage) {
+    if (refusal == library::kNoMessage) {
         EXPECT_NE(interactive, library) << "the key script added nothing";
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, "");
     } else {
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(interactive, library);
-        const std::string file = refusal == shell::kFontFileNotFound ? "src.fnt" : "lib.fnt";
+        const std::string file = refusal == library::kFontFileNotFound ? "src.fnt" : "lib.fnt";
         EXPECT_EQ(r.err,
-                  "glyphary: " + file + ": " + std::string(shell::kMessageTable[refusal]) + "\n");
+                  "glyphary: " + file + ": " + std::string(library::kMessageTable[refusal]) + "\n");
     }
     EXPECT_EQ(r.out, "");
     // Nothing of the command's own is left beside the library or in TMPDIR.
@@ -97,7 +97,7 @@ TEST(AddLikeTheProgram, EveryCaseLeavesTheSameLibrary) {
         std::vector<uint8_t> library;
         uint32_t sourceLength;
         AddAnswers answers;
-        shell::Message refusal = shell::kNoMessage;
+        library::Message refusal = library::kNoMessage;
     };
     LibraryBuilder roman;
     roman.font("Roman").block(1, 3, 0, 120, 7).font("Swiss").block(2, 2, 1, 60);
@@ -118,32 +118,32 @@ TEST(AddLikeTheProgram, EveryCaseLeavesTheSameLibrary) {
          of(answers("Roman", 3, 0, 1, 8), 1)},
         {"the 7th font", fonts(6).bytes(), 40, of(answers("F7", 0, 4, 1, 7), 0)},
         {"an 8th font, refused", fonts(7).bytes(), 40, of(answers("F8", 0, 4, 1), 0, false),
-         shell::kFontFileHoldsSevenFonts},
+         library::kFontFileHoldsSevenFonts},
         {"a new size in a library of 7 fonts, refused", fonts(7).bytes(), 40,
-         of(answers("F2", 5, 0, 1), 2, false), shell::kFontFileHoldsSevenFonts},
+         of(answers("F2", 5, 0, 1), 2, false), library::kFontFileHoldsSevenFonts},
         {"not proportional, to a proportional library", roman.bytes(), 50,
-         of(answers("Roman", 5, 0, 2), 1), shell::kIncorrectFontFormat},
+         of(answers("Roman", 5, 0, 2), 1), library::kIncorrectFontFormat},
         {"proportional, to a monospaced library", fonts(1, "A&C").bytes(), 50,
-         of(answers("Mono", 5, 0, 1), 0), shell::kIncorrectFontFormat},
+         of(answers("Mono", 5, 0, 1), 0), library::kIncorrectFontFormat},
         {"not proportional, to a monospaced library", fonts(1, "A&C").bytes(), 50,
          of(answers("Mono", 5, 0, 2), 0)},
         {"any font, to an empty file",
          {},
          50,
          answers("Times", 5, 0, 1),
-         shell::kIncorrectFontFormat},
+         library::kIncorrectFontFormat},
         {"a block of 70,000 bytes", roman.bytes(), 70000, of(answers("Big", 12, 5, 1, 7), 0)},
-        {"no name", roman.bytes(), 50, of(answers("", 5, 0, 1), 0), shell::kFontNameNotSpecified},
+        {"no name", roman.bytes(), 50, of(answers("", 5, 0, 1), 0), library::kFontNameNotSpecified},
         {"no size", roman.bytes(), 50, of(answers("Times", -1, 0, 1), 0),
-         shell::kPointSizeNotSpecified},
+         library::kPointSizeNotSpecified},
         {"no proportional answer", roman.bytes(), 50, of(answers("Times", 5, 0, 0), 0),
-         shell::kProportionalFlagNotSpecified},
-        {"a damaged library", damaged, 50, answers("Times", 5, 0, 1), shell::kFontFileDamaged},
+         library::kProportionalFlagNotSpecified},
+        {"a damaged library", damaged, 50, answers("Times", 5, 0, 1), library::kFontFileDamaged},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         AddAnswers a = c.answers;
-        if (c.refusal == shell::kFontFileDamaged) a.formOpens = false;
+        if (c.refusal == library::kFontFileDamaged) a.formOpens = false;
         expectBothWays(c.library, support::patternData(c.sourceLength, 5), clitest::addKeys(a),
                        addOptions(c.answers), c.refusal);
     }
@@ -318,7 +318,7 @@ TEST(Remove, ALibraryChangedSinceItWasReadLosesNoOtherBlock) {
     } else {
         EXPECT_EQ(status, 1);
         EXPECT_EQ(err.str(), "glyphary: " + file.string() + ": " +
-                                 std::string(shell::kMessageTable[shell::kFontFileNotWritten]) +
+                                 std::string(library::kMessageTable[library::kFontFileNotWritten]) +
                                  "\n");
         EXPECT_EQ(now, otherBytes);
     }

@@ -4,7 +4,7 @@
 
 #include "AddFontRig.h"
 #include "dialogs/Answers.h"
-#include "shell/Messages.h"
+#include "library/Messages.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ struct Case {
     const char* what;
     Answers answers;
     std::string_view signature;
-    shell::Message expected;
+    library::Message expected;
 };
 
 Answers with(Answers a, void (*change)(Answers&)) {
@@ -40,26 +40,26 @@ Answers with(Answers a, void (*change)(Answers&)) {
 
 TEST(CheckAnswers, RefusesWithTheFirstFailingRuleAndShowsItsMessage) {
     const Case cases[] = {
-        {"nothing given: the name wins", Answers{}, "MLC", shell::kFontNameNotSpecified},
+        {"nothing given: the name wins", Answers{}, "MLC", library::kFontNameNotSpecified},
         {"no name", with(complete(1), [](Answers& a) { a.fontNameLength = 0; }), "MLC",
-         shell::kFontNameNotSpecified},
+         library::kFontNameNotSpecified},
         {"no size", with(complete(1), [](Answers& a) { a.sizeChoice = 0; }), "MLC",
-         shell::kPointSizeNotSpecified},
+         library::kPointSizeNotSpecified},
         {"no proportional answer, no style",
          with(complete(1),
               [](Answers& a) {
                   a.proportionalChoice = 0;
                   a.styleBold = 0;
               }),
-         "MLC", shell::kProportionalFlagNotSpecified},
+         "MLC", library::kProportionalFlagNotSpecified},
         {"no style", with(complete(1), [](Answers& a) { a.styleBold = 0; }), "MLC",
-         shell::kStyleNotSpecified},
-        {"Yes on A&C", complete(1), "A&C", shell::kIncorrectFontFormat},
-        {"No on MLC", complete(2), "MLC", shell::kIncorrectFontFormat},
+         library::kStyleNotSpecified},
+        {"Yes on A&C", complete(1), "A&C", library::kIncorrectFontFormat},
+        {"No on MLC", complete(2), "MLC", library::kIncorrectFontFormat},
         {"Yes on a file with no header", complete(1), std::string_view("\0\0\0", 3),
-         shell::kIncorrectFontFormat},
+         library::kIncorrectFontFormat},
         {"No on a file with no header", complete(2), std::string_view("\0\0\0", 3),
-         shell::kIncorrectFontFormat},
+         library::kIncorrectFontFormat},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -68,29 +68,29 @@ TEST(CheckAnswers, RefusesWithTheFirstFailingRuleAndShowsItsMessage) {
         EXPECT_EQ(dialogs::checkAnswers(rig.shell(), c.answers, header(c.signature)), c.expected);
         EXPECT_EQ(rig.shell().state.statusCode, c.expected);
         EXPECT_EQ(rig.textsWritten(),
-                  std::vector<std::string>{std::string(shell::kMessageTable[c.expected])});
+                  std::vector<std::string>{std::string(library::kMessageTable[c.expected])});
         EXPECT_EQ(before.fontNameLength, c.answers.fontNameLength);
     }
 }
 
 TEST(CheckAnswers, PassesSilently) {
     const Case cases[] = {
-        {"No on A&C", complete(2), "A&C", shell::kNoMessage},
-        {"Yes on MLC without a print answer", complete(1), "MLC", shell::kNoMessage},
+        {"No on A&C", complete(2), "A&C", library::kNoMessage},
+        {"Yes on MLC without a print answer", complete(1), "MLC", library::kNoMessage},
         {"Bold, Italic and Underline without Normal",
          with(complete(1),
               [](Answers& a) {
                   a.styleItalic = 1;
                   a.styleUnderline = 1;
               }),
-         "MLC", shell::kNoMessage},
+         "MLC", library::kNoMessage},
         {"Normal alone",
          with(complete(1),
               [](Answers& a) {
                   a.styleBold = 0;
                   a.styleNormal = 1;
               }),
-         "MLC", shell::kNoMessage},
+         "MLC", library::kNoMessage},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

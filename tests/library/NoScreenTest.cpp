@@ -91,7 +91,7 @@ TEST(NoScreen, EveryStatusHasItsRowOfTheMessageTable) {
         {Status::Failed, "*** Error: Font File Not Written ***"},
     };
     for (const auto& [status, text] : rows)
-        EXPECT_EQ(shell::kMessageTable[library::messageFor(status)], text)
+        EXPECT_EQ(library::kMessageTable[library::messageFor(status)], text)
             << static_cast<int>(status);
 
     // A library that is not there at all, and one that cannot be written.

@@ -118,9 +118,13 @@ TEST(LoadForRewrite, RefusalsHoldNothingAndLeaveNoScratchFile) {
                                           std::filesystem::perms::owner_read);
          }},
         {"no memory for the directory", Status::NoMemory,
-         [](LibraryRig& r) { r.faults().failCall(dos::Call::Allocate, 1, dos::kInsufficientMemory); }},
+         [](LibraryRig& r) {
+             r.faults().failCall(dos::Call::Allocate, 1, dos::kInsufficientMemory);
+         }},
         {"no memory for the table", Status::NoMemory,
-         [](LibraryRig& r) { r.faults().failCall(dos::Call::Allocate, 2, dos::kInsufficientMemory); }},
+         [](LibraryRig& r) {
+             r.faults().failCall(dos::Call::Allocate, 2, dos::kInsufficientMemory);
+         }},
         {"no copy buffer", Status::NoMemory,
          [](LibraryRig& r) {
              r.faults().failCall(dos::Call::Allocate, 4, dos::kInsufficientMemory, true);
@@ -235,7 +239,7 @@ TEST(WriteLibraryFile, AFailedWriteLeavesTheLibraryAndNothingElse) {
     EXPECT_EQ(r.read(), file);
     // The library tells no one: the dialog shows the status's row.
     EXPECT_EQ(r.messages(), std::vector<std::string>{});
-    EXPECT_EQ(shell::kMessageTable[library::messageFor(written)],
+    EXPECT_EQ(library::kMessageTable[library::messageFor(written)],
               "*** Error: Font File Not Written ***");
     EXPECT_EQ(r.strayFiles(), std::vector<std::string>{});
     EXPECT_EQ(r.dos().openHandleCount(), 0u);

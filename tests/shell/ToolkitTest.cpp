@@ -3,7 +3,6 @@
 
 #include <cstdlib>
 #include <functional>
-#include <numeric>
 #include <string>
 #include <vector>
 
@@ -195,7 +194,7 @@ TEST(MessageBox, BorrowsSlotZeroAndGivesTheDialogItsBufferBack) {
     uint16_t reserved = stack.slots[0].segment(), dialog = stack.slots[1].segment();
 
     rig.host.clear();
-    shell::showMessage(rig.shell, shell::kFontNameNotSpecified);
+    shell::showMessage(rig.shell, "*** Error: Font Name Not Specified ***");
     std::string s = std::to_string(reserved), d = std::to_string(dialog);
     EXPECT_EQ(rig.host.transcript(),
               "2Eh ES=" + s + " SI=0\n" +
@@ -265,7 +264,7 @@ TEST(NoFontsBox, DrawsIntoTheCurrentAreaAndKeepsOnlyTheKey) {
     rig.virtualHost.setEndKeys({host::kScanF1, host::kScanEsc, host::kScanEsc, host::kScanEsc,
                                 host::kScanEsc, host::kScanEsc});
     rig.shell.state.lastItem = 4;
-    shell::showNoFontsBox(rig.shell);
+    shell::showNoFontsBox(rig.shell, "Your Font File has NO fonts in it!");
     EXPECT_EQ(rig.host.transcript(),
               "1Fh BH=10 BL=15 CX=50 DX=8\n"
               "0Ah BH=13 BL=23 DH=0 \"Your Font File has NO fonts in it!\"\n"
@@ -306,90 +305,6 @@ TEST(BusyNotice, HoldsOneLevelOfEachStackWhileItStands) {
     EXPECT_EQ(rig.shell.state.saveBuffers.depth, 1);
     EXPECT_EQ(rig.shell.state.origins.pushed, 0u);
     EXPECT_EQ(rig.virtualHost.screen().toText(), before);
-}
-
-// Bytes 0, 1, 2, ... of a block of `n`.
-std::vector<uint8_t> counting(size_t n) {
-    std::vector<uint8_t> bytes(n);
-    std::iota(bytes.begin(), bytes.end(), uint8_t{0});
-    return bytes;
-}
-
-TEST(CopyRange, MovesLaterDirectoryEntriesOneNearer) {
-    // Three 470-byte entries and the byte after them; entry 1 goes, the rest (471 bytes: one
-    // byte, then 235 words) moves down over it.
-    std::vector<uint8_t> block = counting(1 + 3 * 470 + 1);
-    std::vector<uint8_t> expected = block;
-    std::copy(block.begin() + 941, block.begin() + 1412, expected.begin() + 471);
-    shell::copyRange(block, 941, 1411, 471);
-    EXPECT_EQ(block, expected);
-}
-
-TEST(CopyRange, OddByteFirstThenWordsAscending) {
-    struct Case {
-        size_t first, last, destination;
-        std::vector<uint8_t> expected;
-    };
-    const std::vector<Case> cases = {
-        // The lone byte goes first, then each word is read whole before it is written.
-        {0, 2, 1, {0, 0, 0, 2, 4, 5}},
-        {0, 3, 1, {0, 0, 1, 1, 3, 5}},
-        {2, 1, 0, {0, 1, 2, 3, 4, 5}},  // last below first: nothing
-        {3, 3, 0, {3, 1, 2, 3, 4, 5}},
-        {0, 5, 1, {0, 1, 2, 3, 4, 5}},  // would run past the block: nothing
-        {4, 6, 0, {0, 1, 2, 3, 4, 5}},
-    };
-    for (const Case& c : cases) {
-        std::vector<uint8_t> block = counting(6);
-        shell::copyRange(block, c.first, c.last, c.destination);
-        EXPECT_EQ(block, c.expected) << c.first << ".." << c.last << " to " << c.destination;
-    }
-}
-
-// The characters of screen row `row`, one byte a cell.
-std::string rowBytes(const host::Screen& screen, int row) {
-    std::string bytes;
-    for (int column = 0; column < host::kColumns; ++column)
-        bytes += static_cast<char>(screen.at(row, column).ch);
-    return bytes;
-}
-
-// Every message, and the NO-fonts text, stands inside its box with a blank before the right
-// frame. A text that fits where the box puts it stays there; a longer one is centred.
-TEST(Boxes, EveryTextStandsInsideItsFrame) {
-    struct Case {
-        std::string text;
-        int right;      // the box's right frame
-        int preferred;  // where the box puts its text
-        std::function<void(shell::Shell&)> show;
-    };
-    std::vector<Case> cases;
-    for (size_t row = 1; row < shell::kMessageTable.size(); ++row)
-        cases.push_back({std::string(shell::kMessageTable[row]), 70, 25, [row](shell::Shell& sh) {
-                             shell::showMessage(sh, static_cast<shell::Message>(row));
-                         }});
-    cases.push_back({"Your Font File has NO fonts in it!", 64, 30, shell::showNoFontsBox});
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        ShellRig rig;  // no keys: the box is still up when the script runs out
-        rig.startUp();
-        EXPECT_THROW(c.show(rig.shell), host::ScriptEnded);
-        const host::Screen& screen = rig.virtualHost.screen();
-        const std::string line = rowBytes(screen, 13);
-        const size_t at = line.find(c.text);
-        ASSERT_NE(at, std::string::npos) << line;
-        const int first = static_cast<int>(at), last = first + static_cast<int>(c.text.size()) - 1;
-        EXPECT_EQ(screen.at(13, c.right), screen.at(12, c.right)) << "the frame is whole";
-        EXPECT_EQ(screen.at(13, 15), screen.at(12, 15));
-        EXPECT_EQ(line.substr(16, static_cast<size_t>(first - 16)),
-                  std::string(static_cast<size_t>(first - 16), ' '));
-        EXPECT_LE(last, c.right - 2) << "a blank before the frame";
-        if (c.preferred + static_cast<int>(c.text.size()) <= c.right - 1) {
-            EXPECT_EQ(first, c.preferred);
-        } else {
-            EXPECT_LE(std::abs((first - 16) - (c.right - 1 - last)), 1) << "centred";
-        }
-    }
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
-// The message table: every refusal and failure the utility reports, by number.
+// The message table: every refusal and failure the utility reports, by number. It is data of the
+// library's: the screen shows a row, the command line prints it.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string_view>
 
-namespace shell {
+namespace library {
 
 enum Message : uint8_t {
     kNoMessage = 0,
@@ -43,7 +44,12 @@ inline constexpr std::array<std::string_view, 15> kMessageTable = {
     "*** Error: Font File Holds 7 Fonts ***",
 };
 
+// The row a message is told with; the empty row for a number past the table.
+constexpr std::string_view messageText(Message message) {
+    return message < kMessageTable.size() ? kMessageTable[message] : kMessageTable[kNoMessage];
+}
+
 // What the no-fonts box says of a library that holds no fonts.
 inline constexpr std::string_view kNoFontsText = "Your Font File has NO fonts in it!";
 
-}  // namespace shell
+}  // namespace library
