@@ -130,9 +130,10 @@ class Dos {
     // file in pieces that end on a 256 KiB boundary; until then a power cut loses it. Every
     // service that looks at a file (a read, seek, commit or close through any of its handles, an
     // open or create of it, a rename, replace, delete or directory search) sends it first, so
-    // each sees the file as written. A full disk therefore shows at the write that completes a
-    // piece or at the commit or close (kDiskFull): the piece goes out as far as it fits and the
-    // rest is lost, and from then on the handle's writes fall short.
+    // each sees the file as written; so does a write through another of its handles, so that
+    // bytes reach the file in the order they were written. A full disk therefore shows at the
+    // write that completes a piece or at the commit or close (kDiskFull): the piece goes out as
+    // far as it fits and the rest is lost, and from then on the handle's writes fall short.
     Result<Handle> open(std::string_view path, Access access);  // 3Dh
     // 3Ch: a new, empty file. An old file or link of that name goes as a name first, so
     // nothing is ever written into what was there; kAccessDenied for a folder, FIFO, device or

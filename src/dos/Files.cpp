@@ -227,8 +227,18 @@ Result<uint16_t> FileTable::write(Handle handle, std::span<const uint8_t> data) 
     if (!slot) return {0, kInvalidHandle};
     BufferedFile& file = files_[*slot];
     if (file.access() == Access::Read) return {0, kAccessDenied};
-    for (BufferedFile& other : files_)
-        if (other.holdsReadAhead() && other.sameFile(file)) other.dropReadAhead();
+    // Another handle's held bytes are older than these and may lie where these go, so they go
+    // out first: bytes reach the file in the order they were written, whichever handle closes
+    // first. A failure to send them is told by that handle's next write, commit or close.
+    for (size_t i = 0; i < files_.size(); ++i) {
+        BufferedFile& other = files_[i];
+        if (i == *slot || !other.sameFile(file)) continue;
+        if (other.holdsWrites()) {
+            Disk theirs = diskOf(i, Call::Write);
+            other.flush(theirs);
+        }
+        other.dropReadAhead();
+    }
     Disk disk = diskOf(*slot, Call::Write);
     if (data.empty()) {
         flushFileOf(*slot, Call::Write);

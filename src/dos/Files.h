@@ -3,7 +3,8 @@
 // files made. Handles run from 5 (after DOS's five standard handles); at most
 // 20 files are open at once. Each handle holds back what is written through it (BufferedFile);
 // whatever looks at a file through a handle first has every handle's bytes for it go out, so
-// each handle sees the file as written.
+// each handle sees the file as written, and a write first has the other handles' bytes for the
+// file go out, so bytes reach it in the order they were written.
 #pragma once
 
 #include <array>

@@ -66,6 +66,35 @@ TEST(Drives, SelectDriveTakesOnlyDrivesThatExist) {
     EXPECT_EQ(small.selectDrive(2), 5);
 }
 
+// Every letter from A to Z can be a drive, mapped by its letter in either case.
+TEST(Drives, EveryLetterToZMapsAFolder) {
+    for (const char letter : {'A', 'B', 'C', 'Y', 'Z', 'z'}) {
+        SCOPED_TRACE(std::string(1, letter));
+        support::TempFolder folder;
+        folder.write("F.TXT", "f");
+        Dos dos{{{letter, folder.path()}}, letter};
+        const char upper = static_cast<char>(std::toupper(letter));
+        const auto drive = static_cast<uint8_t>(upper - 'A');
+        EXPECT_EQ(dos.currentDrive(), drive);
+        EXPECT_TRUE(dos.isMapped(upper));
+        const std::string root = std::string(1, upper) + ":\\";
+        auto h = dos.open(root + "F.TXT", Access::Read);
+        ASSERT_TRUE(h.ok()) << h.error;
+        std::array<uint8_t, 4> got{};
+        EXPECT_EQ(dos.read(h.value, got).value, 1);
+        dos.close(h.value);
+        auto relative = dos.open(std::string(1, letter) + ":f.txt", Access::Read);
+        EXPECT_TRUE(relative.ok()) << relative.error;
+        dos.close(relative.value);
+        EXPECT_EQ(dos.hostPath(root + "F.TXT"), folder / "F.TXT");
+        EXPECT_EQ(dos.changeFolder(root), dos::kOk);
+        EXPECT_EQ(folderOf(dos, static_cast<uint8_t>(drive + 1)), "");
+        dos.selectDrive(0);
+        EXPECT_EQ(dos.selectDrive(drive), std::max<uint8_t>(drive + 1, 5));
+        EXPECT_EQ(dos.currentDrive(), drive);
+    }
+}
+
 TEST(Drives, ProbeAndEquipmentWordFollowDosNumbering) {
     support::TempFolder a, b, c, d, f;
     struct Case {

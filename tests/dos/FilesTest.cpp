@@ -1,4 +1,7 @@
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -21,6 +24,29 @@ std::span<const uint8_t> bytes(std::string_view s) {
 std::string text(const std::vector<uint8_t>& v) {
     return {v.begin(), v.end()};
 }
+
+// While it lives, the test's process is held to the modes of files and folders as any user is,
+// root too: root's effective capabilities lose CAP_DAC_OVERRIDE and CAP_DAC_READ_SEARCH, and get
+// them back when it goes.
+class HeldToModes {
+  public:
+    HeldToModes() {
+        if (syscall(SYS_capget, &header_, saved_) != 0) return;
+        __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        lowered_ = syscall(SYS_capset, &header_, lowered) == 0;
+    }
+    ~HeldToModes() {
+        if (lowered_) syscall(SYS_capset, &header_, saved_);
+    }
+    HeldToModes(const HeldToModes&) = delete;
+    HeldToModes& operator=(const HeldToModes&) = delete;
+
+  private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2]{};
+    bool lowered_ = false;
+};
 
 struct FilesTest : ::testing::Test {
     support::TempFolder c, d;
@@ -184,6 +210,30 @@ TEST_F(FilesTest, ErrorCodes) {
     EXPECT_EQ(text(c.read("RO.TXT")), "ro");
 }
 
+// A folder that is there but cannot be read is no missing folder: whatever reaches into it is
+// refused as access denied.
+TEST_F(FilesTest, AFolderThatCannotBeReadIsAccessDenied) {
+    c.write("LOCKED/F.TXT", "f");
+    c.makeFolder("LOCKED/SUB");
+    std::filesystem::permissions(c / "LOCKED", std::filesystem::perms::none);
+    HeldToModes modes;
+    const ErrorCase cases[] = {
+        {"open", [](Dos& x) { return x.open("C:\\LOCKED\\F.TXT", Access::Read).error; },
+         dos::kAccessDenied},
+        {"create", [](Dos& x) { return x.create("C:\\LOCKED\\G.TXT").error; }, dos::kAccessDenied},
+        {"search", [](Dos& x) { return x.findFirst("C:\\LOCKED\\*.*", dos::kAttrFolder); },
+         dos::kAccessDenied},
+        {"change into it", [](Dos& x) { return x.changeFolder("C:\\LOCKED"); }, dos::kAccessDenied},
+        {"change below it", [](Dos& x) { return x.changeFolder("C:\\LOCKED\\SUB"); },
+         dos::kAccessDenied},
+    };
+    for (const ErrorCase& k : cases)
+        EXPECT_EQ(k.call(dos), k.error) << k.what;
+    // A folder that is not there at all is still not found.
+    EXPECT_EQ(dos.open("C:\\GONE\\F.TXT", Access::Read).error, dos::kPathNotFound);
+    EXPECT_EQ(dos.openHandleCount(), 0u);
+}
+
 TEST_F(FilesTest, HandleAccessIsEnforced) {
     c.write("F.TXT", "abc");
     std::array<uint8_t, 4> buf{};
@@ -264,6 +314,26 @@ TEST_F(FilesTest, RenameMovesWithinADriveInUpperCase) {
     EXPECT_EQ(c.list("Sub"), std::vector<std::string>{"NEW.TXT"});
     EXPECT_EQ(dos.rename("C:\\SUB", "C:\\Other"), dos::kOk);
     EXPECT_TRUE(c.exists("OTHER/NEW.TXT"));
+}
+
+// A drive letter and a colon alone name that drive's current folder.
+TEST_F(FilesTest, ABareDriveNamesItsCurrentFolder) {
+    c.makeFolder("Sub");
+    ASSERT_EQ(dos.changeFolder("C:\\SUB"), dos::kOk);
+    const std::pair<const char*, std::filesystem::path> cases[] = {
+        {"C:", c / "Sub"},
+        {"c:", c / "Sub"},
+        {"D:", d.path()},
+    };
+    for (const auto& [path, host] : cases) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(dos.hostPath(path), host);
+        EXPECT_EQ(dos.changeFolder(path), dos::kOk);
+    }
+    std::array<char, 64> folder{};
+    ASSERT_EQ(dos.currentFolder(3, folder), dos::kOk);
+    EXPECT_STREQ(folder.data(), "SUB");
+    EXPECT_EQ(dos.open("C:", Access::Read).error, dos::kFileNotFound);
 }
 
 TEST_F(FilesTest, HostPathMapsExistingAndNewNames) {

@@ -1,6 +1,12 @@
 // What a handle holds back: written bytes go out to the host file in pieces that end on a
 // multiple of the piece size, and whatever looks at the file first sees every byte written.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +36,31 @@ std::vector<uint8_t> pattern(size_t n) {
     return v;
 }
 
+// What `work` gives back, run in a child process (so that what it sets there, a limit on the
+// size of files among it, stays there), or how the child ended when it gave nothing.
+std::string inChild(const std::function<std::string()>& work) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return "no pipe";
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        const std::string told = work();
+        const ssize_t written = write(pipeEnds[1], told.data(), told.size());
+        _exit(written == static_cast<ssize_t>(told.size()) ? 0 : 1);
+    }
+    close(pipeEnds[1]);
+    std::string told;
+    char chunk[256];
+    for (ssize_t n; (n = read(pipeEnds[0], chunk, sizeof chunk)) > 0;)
+        told.append(chunk, static_cast<size_t>(n));
+    close(pipeEnds[0]);
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child) return "no child";
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return "the child ended with status " + std::to_string(status);
+    return told;
+}
+
 struct HeldWritesTest : ::testing::Test {
     support::TempFolder c;
     Dos dos{{{'C', c.path()}}, 'C'};
@@ -38,6 +69,10 @@ struct HeldWritesTest : ::testing::Test {
     uint64_t onDisk(std::string_view name) { return std::filesystem::file_size(c / name); }
     std::string readAt(dos::Handle h, uint32_t at, size_t n) {
         EXPECT_TRUE(dos.seek(h, static_cast<int32_t>(at), SeekFrom::Start).ok());
+        return readOn(h, n);
+    }
+    // Reads on from the handle's position, with no seek before.
+    std::string readOn(dos::Handle h, size_t n) {
         std::vector<uint8_t> got(n);
         auto r = dos.read(h, got);
         EXPECT_TRUE(r.ok());
@@ -76,21 +111,55 @@ TEST_F(HeldWritesTest, APieceTheDiskCannotTakeMakesItsWriteFallShort) {
     EXPECT_EQ(dos.close(h.value), dos::kDiskFull);
 }
 
+// A real limit on the size of a file stops the host's write part way through a piece, as a
+// nearly full disk does: the write that completes the piece, or the close that sends the rest,
+// tells the disk as full, and the file holds the bytes written up to the limit and nothing else.
+TEST_F(HeldWritesTest, AWriteTheHostCutsShortTellsTheDiskFull) {
+    struct Case {
+        const char* what;
+        rlim_t limit;
+        const char* told;  // the five writes' counts and the close's error
+    };
+    const Case cases[] = {
+        {"within the held bytes", 200000, "65000 65000 65000 65000 0 close 39"},
+        {"within the write's own bytes", 261000, "65000 65000 65000 65000 0 close 39"},
+        {"in the rest sent at the close", 300000, "65000 65000 65000 65000 65000 close 39"},
+    };
+    const std::vector<uint8_t> data = pattern(5 * 65000);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        std::filesystem::remove(c / "F.BIN");
+        const std::string told = inChild([&] {
+            const rlimit limit{k.limit, k.limit};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("no limit");
+            signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead
+            Dos child{{{'C', c.path()}}, 'C'};
+            auto h = child.create("C:\\F.BIN");
+            std::string result;
+            for (size_t i = 0; i < 5; ++i) {
+                const auto piece = std::span(data).subspan(i * 65000, 65000);
+                result += std::to_string(child.write(h.value, piece).value) + " ";
+            }
+            return result + "close " + std::to_string(child.close(h.value));
+        });
+        EXPECT_EQ(told, k.told);
+        const std::vector<uint8_t> written = c.read("F.BIN");
+        EXPECT_EQ(written.size(), k.limit);
+        EXPECT_TRUE(std::equal(written.begin(), written.end(), data.begin()))
+            << "the file holds the bytes written, in their places";
+    }
+}
+
 TEST_F(HeldWritesTest, EveryHandleSeesWhatAnotherWrote) {
     auto writer = dos.create("C:\\F.TXT");
     ASSERT_EQ(dos.write(writer.value, bytes("abc")).value, 3);
     auto reader = dos.open("C:\\F.TXT", Access::Read);
     ASSERT_TRUE(reader.ok());
-    EXPECT_EQ(readAt(reader.value, 0, 10), "abc") << "at the open";
+    EXPECT_EQ(readOn(reader.value, 10), "abc") << "at the open";
     dos.write(writer.value, bytes("def"));
-    EXPECT_EQ(readAt(reader.value, 3, 10), "def") << "at a read";
-    EXPECT_EQ(readAt(reader.value, 0, 2), "ab");
-    // What the reader read ahead is forgotten when the writer changes those bytes.
-    dos.seek(writer.value, 1, SeekFrom::Start);
-    dos.write(writer.value, bytes("X"));
-    EXPECT_EQ(readAt(reader.value, 0, 10), "aXcdef");
+    // No seek comes between: the read itself has the writer's bytes go out.
+    EXPECT_EQ(readOn(reader.value, 10), "def") << "at a read";
 
-    dos.seek(writer.value, 0, SeekFrom::End);
     dos.write(writer.value, bytes("gh"));
     EXPECT_EQ(dos.seek(reader.value, 0, SeekFrom::End).value, 8u) << "at a seek from the end";
     dos.write(writer.value, bytes("h"));
@@ -104,9 +173,107 @@ TEST_F(HeldWritesTest, EveryHandleSeesWhatAnotherWrote) {
     dos.write(writer.value, bytes("j"));
     ASSERT_EQ(dos.rename("C:\\F.TXT", "C:\\G.TXT"), dos::kOk);
     const std::vector<uint8_t> renamed = c.read("G.TXT");
-    EXPECT_EQ(std::string(renamed.begin(), renamed.end()), "aXcdefghij") << "at a rename";
+    EXPECT_EQ(std::string(renamed.begin(), renamed.end()), "abcdefghij") << "at a rename";
     dos.close(reader.value);
     EXPECT_EQ(dos.close(writer.value), dos::kOk);
+}
+
+// What a handle read ahead is forgotten when a write changes those bytes, through that handle or
+// another one of the file.
+TEST_F(HeldWritesTest, AReadAheadIsForgottenWhenItsBytesAreWritten) {
+    for (const bool sameHandle : {true, false}) {
+        SCOPED_TRACE(sameHandle ? "the reading handle writes" : "another handle writes");
+        c.write("F.TXT", "abcdef");
+        auto reader = dos.open("C:\\F.TXT", Access::ReadWrite);
+        auto other = dos.open("C:\\F.TXT", Access::ReadWrite);
+        ASSERT_TRUE(reader.ok() && other.ok());
+        const dos::Handle writer = sameHandle ? reader.value : other.value;
+        // The first small read takes the whole file ahead.
+        EXPECT_EQ(readOn(reader.value, 2), "ab");
+        dos.seek(writer, 3, SeekFrom::Start);
+        ASSERT_EQ(dos.write(writer, bytes("X")).value, 1);
+        EXPECT_EQ(readAt(reader.value, 1, 10), "bcXef");
+        dos.close(other.value);
+        EXPECT_EQ(dos.close(reader.value), dos::kOk);
+        EXPECT_EQ(c.read("F.TXT"), std::vector<uint8_t>({'a', 'b', 'c', 'X', 'e', 'f'}));
+    }
+}
+
+// Bytes written through several handles of one file reach it in the order they were written,
+// whichever handle is closed first: a file written as the writes came, one after the other.
+TEST_F(HeldWritesTest, WritersBytesLandInTheOrderTheyWereWritten) {
+    struct Step {
+        char op;  // 'o' open, 'c' close, 's' seek (to `at`), 'w' write `text`
+        int handle;
+        uint32_t at = 0;
+        const char* text = "";
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"both open at the start, the second closed first",
+         {{'o', 0}, {'o', 1}, {'w', 0, 0, "1111"}, {'w', 1, 0, "22"}, {'c', 1}, {'c', 0}}},
+        {"the second opened after the first wrote",
+         {{'o', 0}, {'w', 0, 0, "1111"}, {'o', 1}, {'w', 1, 0, "22"}, {'c', 1}, {'c', 0}}},
+        {"each goes on writing over the other",
+         {{'o', 0},
+          {'o', 1},
+          {'w', 0, 0, "aaaaaa"},
+          {'w', 1, 0, "bb"},
+          {'w', 0, 0, "cc"},
+          {'w', 1, 0, "dddd"},
+          {'c', 0},
+          {'c', 1}}},
+        {"three writers, reopened and closed in turn",
+         {{'o', 0},
+          {'w', 0, 0, "00000000"},
+          {'o', 1},
+          {'o', 2},
+          {'s', 1, 2},
+          {'w', 1, 0, "111"},
+          {'s', 2, 3},
+          {'w', 2, 0, "2"},
+          {'c', 1},
+          {'w', 0, 0, "33"},
+          {'o', 1},
+          {'w', 1, 0, "4"},
+          {'c', 0},
+          {'c', 2},
+          {'c', 1}}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        c.write("F.TXT", "");
+        std::string expected;
+        std::array<dos::Handle, 3> handles{};
+        std::array<uint32_t, 3> position{};
+        for (const Step& step : k.steps) {
+            const auto h = static_cast<size_t>(step.handle);
+            if (step.op == 'o') {
+                auto opened = dos.open("C:\\F.TXT", Access::ReadWrite);
+                ASSERT_TRUE(opened.ok());
+                handles[h] = opened.value;
+                position[h] = 0;
+            } else if (step.op == 'c') {
+                EXPECT_EQ(dos.close(handles[h]), dos::kOk);
+            } else if (step.op == 's') {
+                dos.seek(handles[h], static_cast<int32_t>(step.at), SeekFrom::Start);
+                position[h] = step.at;
+            } else {
+                const std::string_view text = step.text;
+                ASSERT_EQ(dos.write(handles[h], bytes(text)).value, text.size());
+                if (expected.size() < position[h] + text.size())
+                    expected.resize(position[h] + text.size(), '\0');
+                expected.replace(position[h], text.size(), text);
+                position[h] += static_cast<uint32_t>(text.size());
+            }
+        }
+        const std::vector<uint8_t> got = c.read("F.TXT");
+        EXPECT_EQ(std::string(got.begin(), got.end()), expected);
+        EXPECT_EQ(dos.openHandleCount(), 0u);
+    }
 }
 
 TEST_F(HeldWritesTest, ReadsAfterSeeksReturnTheFilesBytes) {
