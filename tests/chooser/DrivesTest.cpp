@@ -55,6 +55,7 @@ TEST(CountDrives, CountsDiskettesThenProbesUpToTheFirstLetterNotMappedAndTakesTh
         {"D", "", 'D', 4, "ABD"},
         {"DE", "D", 'E', 5, "ABDE"},  // D: has no disk, and is a drive all the same
         {"CDG", "", 'G', 7, "ABCDG"},
+        {"CZ", "", 'Z', 26, "ABCZ"},  // up to the last letter
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.letters);

@@ -102,15 +102,47 @@ TEST_F(FileChooser, EveryWayOfCancellingLeavesChosenPathAsItWas) {
     }
 }
 
-TEST_F(FileChooser, DriveButtonsStepThroughTheDrivesPassingOverAnEmptyDisketteDrive) {
-    // The up zone, the down zone, then the down button: from C: down is B:, which is no second
-    // diskette drive, then A:, which has no disk, so D:. Then up from D: past A: to C:.
-    EXPECT_EQ(pick("click 19 14\nclick 19 33\nTab\nRight\nEnter\nTab\nEnter\nEsc"),
-              chooser::kCancelled);
-    EXPECT_EQ(titles(),
-              (std::vector<std::string>{" C:\\ ", " D:\\ ", " C:\\ ", " D:\\ ", " C:\\ "}));
-    EXPECT_FALSE(messageShown());
-    EXPECT_EQ(rig.currentLetter(), 'C');
+// The up button and zone step to the next drive, the down button and zone to the one before,
+// with drives enough that up and down reach different ones.
+TEST(FileChooserDrives, TheButtonsAndZonesStepUpAndDown) {
+    const std::string up = "Tab\nEnter\n", down = "Tab\nRight\nEnter\n", upZone = "click 19 14\n",
+                      downZone = "click 19 33\n";
+    struct Case {
+        const char* what;
+        std::vector<support::RigDrive> drives;
+        char start;
+        std::string script;
+        std::vector<std::string> titles;
+    };
+    const Case cases[] = {
+        // From C: down is B:, which is no second diskette drive, then A:, which has no disk, so
+        // D:; up from D: passes A: to C:.
+        {"A: without a disk, C: and D:",
+         {{'A', false}, {'C'}, {'D'}},
+         'C',
+         upZone + downZone + down + up,
+         {" C:\\ ", " D:\\ ", " C:\\ ", " D:\\ ", " C:\\ "}},
+        {"C:, D: and E:",
+         {{'C'}, {'D'}, {'E'}},
+         'D',
+         up + down + down + upZone + downZone + upZone,
+         {" D:\\ ", " E:\\ ", " D:\\ ", " C:\\ ", " D:\\ ", " C:\\ ", " D:\\ "}},
+        {"two diskette drives, C: and D:",
+         {{'A'}, {'B'}, {'C'}, {'D'}},
+         'C',
+         up + up + up + down + downZone + upZone,
+         {" C:\\ ", " D:\\ ", " A:\\ ", " B:\\ ", " A:\\ ", " D:\\ ", " A:\\ "}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        ChooserRig rig{k.drives, k.start};
+        rig.keys(k.script + "Esc");
+        EXPECT_EQ(chooser::pickFontFile(rig.chooser), chooser::kCancelled);
+        EXPECT_EQ(rig.backend.remaining(), 0u) << rig.host.transcript();
+        EXPECT_EQ(titles(rig), k.titles);
+        EXPECT_TRUE(rig.host.callsTo(0x0A).empty());
+        EXPECT_EQ(rig.currentLetter(), k.start);
+    }
 }
 
 TEST(FileChooserOneDrive, UpFromTheLastDriveToAnEmptyDisketteDriveComesBack) {

@@ -52,6 +52,22 @@ TEST(Names, ShortNamesOfHostNames) {
         {"README", "README"},
         {"A~1.X", "A~1.X"},
         {"12345678.123", "12345678.123"},
+        // Every punctuation mark a DOS name may hold keeps a host name its own short name.
+        {"A!B.FNT", "A!B.FNT"},
+        {"a#b.fnt", "A#B.FNT"},
+        {"A$B.FNT", "A$B.FNT"},
+        {"A%B.FNT", "A%B.FNT"},
+        {"A&B.FNT", "A&B.FNT"},
+        {"A'B.FNT", "A'B.FNT"},
+        {"A(B).FNT", "A(B).FNT"},
+        {"sans-12.fnt", "SANS-12.FNT"},
+        {"A@B.FNT", "A@B.FNT"},
+        {"A^B.FNT", "A^B.FNT"},
+        {"A_B.FNT", "A_B.FNT"},
+        {"A`B.FNT", "A`B.FNT"},
+        {"A{B}.FNT", "A{B}.FNT"},
+        {"A~B.FNT", "A~B.FNT"},
+        {"ROMAN.F-1", "ROMAN.F-1"},
         {"123456789", nullptr},
         {"A.FNTX", nullptr},
         {"A.B.C", nullptr},
@@ -101,6 +117,7 @@ TEST(Names, AliasesTakeTheFirstLetters) {
     EXPECT_EQ(dos::makeAlias("verylongname", 12), "VERYL~12");
     EXPECT_EQ(dos::makeAlias("a.b.c", 1), "AB~1.C");
     EXPECT_EQ(dos::makeAlias("a+b[1].txt", 1), "A_B_1_~1.TXT");
+    EXPECT_EQ(dos::makeAlias("sans-serif.fnt", 1), "SANS-S~1.FNT");
     EXPECT_EQ(dos::makeAlias("x.", 1), "X~1");
     EXPECT_EQ(dos::makeAlias("\xC3\xA4.fnt", 1), "__~1.FNT");
     // Every alias is itself a valid 8.3 name.

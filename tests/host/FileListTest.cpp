@@ -69,7 +69,11 @@ TEST(FileList, KeysMoveTheHighlight) {
         {10, "Left\nEnter", 1},
         {10, "End\nRight\nEnter", 10},
         {10, "Down\nDown\nEnter", 9},
-        {10, "Right\nDown\nDown\nEnter", 10},  // to the last entry below a short row
+        {10, "Right\nDown\nDown\nEnter", 10},
+        // From the row above a short last row, past its end: to the last entry.
+        {10, "Right\nRight\nDown\nDown\nEnter", 10},
+        {10, "End\nUp\nRight\nRight\nDown\nEnter", 10},
+        {10, "End\nDown\nEnter", 10},  // Down in the last row stays
         {10, "End\nUp\nUp\nUp\nEnter", 2},
         {10, "End\nHome\nEnter", 1},
         {100, "PageDown\nEnter", 41},

@@ -20,7 +20,7 @@ void QueuedBackend::add(std::string_view script) {
 }
 
 std::vector<dos::DriveMapping> ChooserRig::mappings(const TempFolder& base,
-                                                    std::initializer_list<RigDrive> drives) {
+                                                    const std::vector<RigDrive>& drives) {
     std::vector<dos::DriveMapping> result;
     for (const RigDrive& drive : drives) {
         const std::string name(1, drive.letter);
@@ -30,7 +30,7 @@ std::vector<dos::DriveMapping> ChooserRig::mappings(const TempFolder& base,
     return result;
 }
 
-ChooserRig::ChooserRig(std::initializer_list<RigDrive> drives, char current)
+ChooserRig::ChooserRig(const std::vector<RigDrive>& drives, char current)
     : dos(mappings(base, drives), current),
       stack(dos, current),
       shell{dos, host},

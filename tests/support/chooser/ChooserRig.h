@@ -7,7 +7,6 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,7 +52,7 @@ struct RigDrive {
 class ChooserRig {
   public:
     // `current` is the current drive and the host's drive.
-    ChooserRig(std::initializer_list<RigDrive> drives, char current);
+    ChooserRig(const std::vector<RigDrive>& drives, char current);
     ChooserRig(const ChooserRig&) = delete;
     ChooserRig& operator=(const ChooserRig&) = delete;
 
@@ -87,7 +86,7 @@ class ChooserRig {
 
   private:
     static std::vector<dos::DriveMapping> mappings(const TempFolder& base,
-                                                   std::initializer_list<RigDrive> drives);
+                                                   const std::vector<RigDrive>& drives);
 };
 
 }  // namespace support
