@@ -302,6 +302,8 @@ int runInTerminal(LaunchOptions& options) {
         backend->setStatusText([&program] { return statusText(*program); });
         try {
             shell::runProgram(program->shell, dialogs::programHooks(*program));
+        } catch (const host::QuitRequested&) {
+            status = kExitNormal;
         } catch (const host::StopRequested& stopped) {
             status = stoppedBy(stopped);
         } catch (const std::exception& error) {

@@ -24,6 +24,9 @@ struct InputEvent {
 struct InputStopped {};
 // The key script has run out before the program ended: status 3, the screen still written.
 struct ScriptEnded : InputStopped {};
+// The person asked to leave where the program could not be shown (a terminal too small for
+// the screen): the program ends as at Quit, status 0.
+struct QuitRequested : InputStopped {};
 // A stop signal came, or the terminal went away (as SIGHUP): status 128 + the signal's number.
 struct StopRequested : InputStopped {
     explicit StopRequested(int number) : signal(number) {}

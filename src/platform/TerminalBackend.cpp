@@ -13,9 +13,11 @@
 #include <ctime>
 #include <deque>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "host/HostServices.h"
 #include "platform/TerminalGlyphs.h"
 #include "platform/TerminalInfo.h"
 #include "platform/TerminalInput.h"
@@ -49,9 +51,6 @@ struct Style {
 // The status line: black on cyan.
 constexpr uint8_t kStatusAttribute = 0x30;
 
-constexpr std::string_view kNoticeLines[] = {"Glyphary needs a terminal of 80 x 25.",
-                                             "Please enlarge this one."};
-
 }  // namespace
 
 struct TerminalBackend::Impl {
@@ -61,6 +60,7 @@ struct TerminalBackend::Impl {
     int rows = 0, columns = 0;  // of the terminal
     int top = 0, left = 0;      // where the screen's cell (0, 0) is on it
     bool tooSmall = false;
+    bool quitAsked = false;  // q or Esc at the notice of a terminal too small
     bool needsClear = true;
     StatusText status;
     host::Screen last;
@@ -178,10 +178,18 @@ struct TerminalBackend::Impl {
         needsClear = false;
     }
 
+    // What a terminal too small for the screen shows: its size, the size needed, and the way
+    // out, since the program's own Quit cannot be reached there.
     void showNotice() {
         clearTerminal();
+        const std::string lines[] = {
+            "Glyphary needs a terminal of " + std::to_string(host::kColumns) + " x " +
+                std::to_string(host::kRows) + ".",
+            "This one is " + std::to_string(columns) + " x " + std::to_string(rows) + ".",
+            "Enlarge it, or press q or Esc to quit.",
+        };
         int row = std::max(rows / 2 - 1, 0);
-        for (std::string_view line : kNoticeLines) {
+        for (std::string_view line : lines) {
             if (row >= rows) break;
             int column = std::max((columns - static_cast<int>(line.size())) / 2, 0);
             moveTo(row++, column);
@@ -246,7 +254,13 @@ struct TerminalBackend::Impl {
     }
 
     void take(const TerminalEvent& event) {
-        if (tooSmall) return;
+        if (tooSmall) {
+            // Only the notice's own keys count there.
+            const bool leave = event.kind == TerminalEvent::Kind::Key &&
+                               (event.scan == host::kScanEsc || event.ch == 'q' || event.ch == 'Q');
+            quitAsked = quitAsked || leave;
+            return;
+        }
         host::InputEvent input;
         if (event.kind == TerminalEvent::Kind::Key) {
             input.ch = event.ch;
@@ -293,6 +307,7 @@ struct TerminalBackend::Impl {
     host::InputEvent nextEvent() {
         for (;;) {
             if (stop != nullptr && stop->pending() != 0) throw host::StopRequested(stop->pending());
+            if (quitAsked) throw host::QuitRequested{};
             if (!pending.empty()) {
                 host::InputEvent event = pending.front();
                 pending.pop_front();

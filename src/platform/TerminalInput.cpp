@@ -93,6 +93,16 @@ int continuationCount(uint8_t byte) {
 }  // namespace
 
 void TerminalDecoder::feed(uint8_t byte, std::vector<TerminalEvent>& out) {
+    const size_t before = out.size();
+    step(byte, out);
+    // A sequence that came with Alt ends as nothing.
+    if (alt_ && state_ == State::Ground) {
+        out.resize(before);
+        alt_ = false;
+    }
+}
+
+void TerminalDecoder::step(uint8_t byte, std::vector<TerminalEvent>& out) {
     switch (state_) {
         case State::Ground:
             ground(byte, out);
@@ -105,14 +115,26 @@ void TerminalDecoder::feed(uint8_t byte, std::vector<TerminalEvent>& out) {
                 state_ = State::Ss3;
                 parameters_.clear();
             } else if (byte == kEsc) {
-                // Two Escs: the first was a key of its own.
-                out.push_back(key(0x1B, host::kScanEsc));
+                // Two Escs at once are Alt with Esc (xterm's Alt+Esc), or Alt with a key whose
+                // sequence follows (rxvt's Alt+Up): no key of the program's either way.
+                state_ = State::AltEscape;
             } else if (utf8_ && continuationCount(byte) > 0) {
                 state_ = State::Skipped;
                 remaining_ = continuationCount(byte);
             } else {
                 // Alt with a key: no key of the program's, so nothing at all.
                 state_ = State::Ground;
+            }
+            return;
+        case State::AltEscape:
+            if (byte == '[' || byte == 'O') {
+                state_ = byte == '[' ? State::Csi : State::Ss3;
+                parameters_.clear();
+                alt_ = true;
+            } else {
+                // Alt with Esc is over: the byte counts anew.
+                state_ = State::Ground;
+                ground(byte, out);
             }
             return;
         case State::Csi:
@@ -129,6 +151,7 @@ void TerminalDecoder::feed(uint8_t byte, std::vector<TerminalEvent>& out) {
             } else {
                 // Not part of a sequence: what came so far is dropped, the byte counts anew.
                 state_ = State::Ground;
+                alt_ = false;
                 ground(byte, out);
             }
             return;
@@ -177,6 +200,7 @@ void TerminalDecoder::feed(uint8_t byte, std::vector<TerminalEvent>& out) {
 void TerminalDecoder::timeout(std::vector<TerminalEvent>& out) {
     if (state_ == State::Escape) out.push_back(key(0x1B, host::kScanEsc));
     state_ = State::Ground;
+    alt_ = false;
 }
 
 void TerminalDecoder::ground(uint8_t byte, std::vector<TerminalEvent>& out) {

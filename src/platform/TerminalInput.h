@@ -37,6 +37,7 @@ class TerminalDecoder {
     enum class State : uint8_t {
         Ground,
         Escape,     // after Esc
+        AltEscape,  // after Esc Esc: Alt with Esc, or with a key whose sequence follows
         Csi,        // after Esc [
         LinuxKey,   // after Esc [ [: the Linux console's F1 to F5
         Ss3,        // after Esc O
@@ -44,6 +45,7 @@ class TerminalDecoder {
         Character,  // within a UTF-8 character
         Skipped,    // within a UTF-8 character that Alt came with
     };
+    void step(uint8_t byte, std::vector<TerminalEvent>& out);
     void ground(uint8_t byte, std::vector<TerminalEvent>& out);
     void csiDone(uint8_t final, std::vector<TerminalEvent>& out);
     void mouse(int button, int column, int row, bool pressed, std::vector<TerminalEvent>& out);
@@ -51,6 +53,7 @@ class TerminalDecoder {
 
     bool utf8_;
     State state_ = State::Ground;
+    bool alt_ = false;        // the sequence under way came with Alt: it is dropped
     std::string parameters_;  // of a CSI sequence, bounded
     std::vector<uint8_t> held_;
     int remaining_ = 0;  // bytes of the UTF-8 character or the X10 report still to come

@@ -95,7 +95,12 @@ TEST(TerminalKeys, ALoneEscWaitsForTheDelayAndAltKeysAreDropped) {
         {"Alt+Enter and Alt+Backspace", "\033\r\033\x7F", {}},
         {"Alt with a UTF-8 character", "\033\xC3\xA9x", {key('x', 0)}},
         {"Alt+[ and Alt+O, unfinished", "\033[|\033O|", {}},
-        {"two Escs", "\033\033|", {kEsc, kEsc}},
+        {"two Escs, the delay between them", "\033|\033|", {kEsc, kEsc}},
+        {"Alt+Esc as xterm sends it", "\033\033|", {}},
+        {"Alt+Esc, then a key", "\033\033a", {key('a', 0)}},
+        {"Alt+Esc, then a lone Esc", "\033\033\033|", {kEsc}},
+        {"Alt+Up and Alt+F1 as rxvt sends them", "\033\033[A\033\033OP", {}},
+        {"Alt+[ broken off by Enter", "\033\033[1\r", {kEnter}},
     });
 }
 

@@ -202,16 +202,43 @@ TEST(Terminal, CentresTheScreenAndAsksForRoomWhenTooSmall) {
     EXPECT_EQ(tmux.region(kBottomRow + 3, kRightColumn + 10, kRightColumn + 10), "╝");
 
     tmux.resize(79, 30);
-    EXPECT_TRUE(tmux.waitForText("80 x 25")) << tmux.dump();
+    EXPECT_TRUE(tmux.waitForText("This one is 79 x 30.")) << tmux.dump();
     EXPECT_TRUE(tmux.waitForTextGone("Glyphary ═")) << tmux.dump();
-    tmux.keys({"Escape"});  // not acted on while nothing can be seen
+    // Keys other than the notice's own are not acted on while nothing can be seen.
+    tmux.keys({"Enter", "Down", "F1"});
+    tmux.type("x");
 
     tmux.resize(80, 25);
     ASSERT_TRUE(menuShown(tmux)) << tmux.dump();
     EXPECT_EQ(tmux.region(kTitleRow, kLeftColumn, kLeftColumn), "╔") << tmux.dump();
     EXPECT_EQ(tmux.region(kBottomRow, kRightColumn, kRightColumn), "╝");
+    EXPECT_EQ(tmux.region(6, kLabelColumn, kLabelColumn + 17), kButtons[0].label);
+
+    // Esc at the notice ends the program as Quit does.
+    tmux.resize(80, 24);
+    EXPECT_TRUE(tmux.waitForText("This one is 80 x 24.")) << tmux.dump();
     tmux.keys({"Escape"});
     EXPECT_EQ(tmux.waitForExit(), 0) << tmux.dump();
+    terminal::expectTerminalRestored(tmux);
+}
+
+// xterm opens at 80 x 24: the notice tells both sizes and the way out, and q takes it.
+TEST(Terminal, TooSmallFromTheStartTellsTheSizesAndQEndsIt) {
+    GLYPHARY_REQUIRE_TMUX();
+    support::TempFolder drive;
+    drive.makeFolder("QUENDAL");
+    TmuxOptions options;
+    options.rows = 24;
+    Tmux tmux(driveArgument(drive), options);
+    ASSERT_TRUE(tmux.waitForText("Glyphary needs a terminal of 80 x 25.")) << tmux.dump();
+    EXPECT_TRUE(tmux.waitForText("This one is 80 x 24.")) << tmux.dump();
+    EXPECT_TRUE(tmux.waitForText("Enlarge it, or press q or Esc to quit.")) << tmux.dump();
+    tmux.type("q");
+    EXPECT_EQ(tmux.waitForExit(), 0) << tmux.dump();
+    terminal::expectTerminalRestored(tmux);
+    // Start-up and shut-down ran as at any run: the library is made, nothing else is left.
+    EXPECT_EQ(drive.list(), std::vector<std::string>{"QUENDAL"});
+    EXPECT_EQ(drive.list("QUENDAL"), std::vector<std::string>{"FONTS.FNT"});
 }
 
 // Outside a UTF-8 locale the frame is line drawing and everything keeps its column.

@@ -111,6 +111,44 @@ TEST(AltKeys, AreIgnoredLikeAnyUnassignedKey) {
     EXPECT_EQ(s.tmux.waitForExit(), 0) << s.tmux.dump();
 }
 
+// xterm sends Alt+Esc as two Escs at once: an Alt key like the others, so nothing closes. Each
+// window is then left with one lone Esc, which a second Esc taken from the pair would have
+// turned into the end of the program.
+TEST(AltKeys, AltEscIsIgnoredInTheMenuTheChooserAndOptions) {
+    GLYPHARY_REQUIRE_TMUX();
+    Session s{LibraryBuilder()};
+    const Tmux& t = s.tmux;
+    auto stillInTheMenu = [&] {
+        ASSERT_TRUE(t.waitForText(kMenuTitle)) << t.dump();
+        t.keys({"F1"});
+        ASSERT_TRUE(t.waitForText("Please consult")) << t.dump();
+        t.keys({"Enter"});
+        ASSERT_TRUE(t.waitForTextGone("Please consult")) << t.dump();
+    };
+    constexpr std::string_view kAltEsc = "\033\033";
+    ASSERT_TRUE(t.waitForText(kMenuTitle)) << t.dump();
+    t.sendBytes(kAltEsc);
+    stillInTheMenu();
+
+    t.keys({"Down", "Down", "Down", "Down", "Enter"});  // Options
+    ASSERT_TRUE(t.waitForText("Use alternate font file")) << t.dump();
+    t.sendBytes(kAltEsc);
+    t.keys({"Escape"});
+    ASSERT_TRUE(t.waitForTextGone("Use alternate font file")) << t.dump();
+    stillInTheMenu();
+
+    t.keys({"Down", "Enter"});  // Add A Font: the chooser's list, then its buttons
+    ASSERT_TRUE(t.waitForText("Change Drive")) << t.dump();
+    t.sendBytes(kAltEsc);
+    t.keys({"Tab"});
+    t.sendBytes(kAltEsc);
+    t.keys({"Escape"});
+    ASSERT_TRUE(t.waitForTextGone("Change Drive")) << t.dump();
+    stillInTheMenu();
+    t.keys({"Escape"});
+    EXPECT_EQ(t.waitForExit(), 0) << t.dump();
+}
+
 // Without UTF-8 the ticks read as X and shadows are blanks, not checkerboards; frames are the
 // terminal's line drawing (which tmux's capture gives as their VT100 letters).
 TEST(NonUtf8Locale, MarksShadowsAndFramesReadRight) {
