@@ -15,7 +15,12 @@
 #include <variant>
 #include <vector>
 
+#include "cli/Arguments.h"
 #include "cli/Cli.h"
+#include "cli/ExitStatus.h"
+#include "cli/Help.h"
+#include "cli/Printable.h"
+#include "cli/Table.h"
 #include "dialogs/Program.h"
 #include "dos/Dos.h"
 #include "host/Backend.h"
@@ -29,34 +34,6 @@
 #include "shell/Shell.h"
 
 namespace {
-
-constexpr int kExitNormal = 0;
-constexpr int kExitFailure = 1;
-constexpr int kExitUsage = 2;
-constexpr int kExitScriptEnded = 3;
-
-constexpr std::string_view kUsage =
-    R"(Usage: glyphary [--drive X=DIR]... [--host-drive X] [--keys FILE [--screen FILE]]
-                [--help] [--version]
-
-Glyphary maintains the font libraries (.FNT) of the host graphics program.
-
-  --drive X=DIR    map drive X: to the folder DIR (once for each drive);
-                   without any, C: is the current folder
-  --host-drive X   the host's drive, which holds \QUENDAL\ and the scratch file
-                   (default: C: if mapped, else the first mapped letter from A to Z)
-  --keys FILE      play the key script FILE instead of reading the terminal
-  --screen FILE    with --keys: write the screen at exit to FILE, 25 lines of text
-  --help           show this help and end
-  --version        show the version and end
-
-Exit status: 0 at a normal end; 1 when Glyphary already runs on the host drive's
-folder, the terminal cannot be used or the screen could not be written at the
-end; 2 for bad options, a host drive whose folder does not exist, a bad key
-script or a screen file that cannot be opened; 3 when the key script ran out
-before the program ended; 128 + n when signal n (SIGHUP, SIGINT, SIGTERM) ended
-it.
-)";
 
 struct LaunchOptions {
     std::vector<dos::DriveMapping> drives;  // in the order given
@@ -74,64 +51,34 @@ std::optional<char> driveLetter(std::string_view text) {
     return static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
 }
 
-// Reads the options into `options`; the first fault found, if any, as a message.
-std::optional<std::string> parseOptions(const std::vector<std::string_view>& arguments,
-                                        LaunchOptions& options) {
-    for (size_t i = 0; i < arguments.size(); ++i) {
-        std::string_view argument = arguments[i];
-        std::string_view name = argument;
-        std::optional<std::string_view> value;
-        if (size_t equals = argument.find('=');
-            argument.starts_with("--") && equals != argument.npos) {
-            name = argument.substr(0, equals);
-            value = argument.substr(equals + 1);
-        }
-        auto takeValue = [&]() -> std::optional<std::string_view> {
-            if (value) return value;
-            if (i + 1 < arguments.size()) return arguments[++i];
-            return std::nullopt;
-        };
-        bool takesValue =
-            name == "--drive" || name == "--host-drive" || name == "--keys" || name == "--screen";
-        if (!takesValue && value) return std::string(name) + " takes no value";
-
-        // Every option is read, so that a bad one beside --help or --version is still told.
-        if (name == "--help") {
-            options.help = true;
-            continue;
-        }
-        if (name == "--version") {
-            options.version = true;
-            continue;
-        }
-        if (!takesValue) return "unknown option " + std::string(argument);
-        std::optional<std::string_view> given = takeValue();
-        if (!given || given->empty()) return std::string(name) + " needs a value";
-
+// The options read into `options`; the first fault found, if any, as a message.
+std::optional<std::string> takeOptions(const cli::Arguments& read, LaunchOptions& options) {
+    options.help = read.help;
+    options.version = read.has("--version");
+    for (const auto& [name, value] : read.options) {
+        if (value.empty() && name != "--version") return std::string(name) + " needs a value";
         if (name == "--drive") {
-            size_t equals = given->find('=');
-            std::optional<char> letter =
-                equals == given->npos ? std::nullopt : driveLetter(given->substr(0, equals));
-            std::string_view folder = equals == given->npos ? "" : given->substr(equals + 1);
-            if (!letter || folder.empty()) {
-                return "--drive needs X=DIR with a drive letter X, not " + std::string(*given);
-            }
-            bool taken =
+            const size_t equals = value.find('=');
+            const std::optional<char> letter =
+                equals == value.npos ? std::nullopt : driveLetter(value.substr(0, equals));
+            const std::string_view folder = equals == value.npos ? "" : value.substr(equals + 1);
+            if (!letter || folder.empty())
+                return "--drive needs X=DIR with a drive letter X, not " + cli::printable(value);
+            const bool taken =
                 std::any_of(options.drives.begin(), options.drives.end(),
                             [&](const dos::DriveMapping& d) { return d.letter == *letter; });
             if (taken) return std::string("drive ") + *letter + ": is mapped twice";
             options.drives.push_back({*letter, std::filesystem::path(folder)});
         } else if (name == "--host-drive") {
-            std::optional<char> letter = driveLetter(*given);
-            if (!letter) return "--host-drive needs a drive letter, not " + std::string(*given);
+            const std::optional<char> letter = driveLetter(value);
+            if (!letter) return "--host-drive needs a drive letter, not " + cli::printable(value);
             options.hostDrive = *letter;
         } else if (name == "--keys") {
-            options.keysFile = std::string(*given);
-        } else {
-            options.screenFile = std::string(*given);
+            options.keysFile = std::string(value);
+        } else if (name == "--screen") {
+            options.screenFile = std::string(value);
         }
     }
-    if (options.screenFile && !options.keysFile) return "--screen needs --keys";
     return std::nullopt;
 }
 
@@ -174,8 +121,9 @@ std::optional<std::string> settleDrives(LaunchOptions& options) {
     std::error_code error;
     if (!std::filesystem::is_directory(hostFolder, error)) {
         const bool there = std::filesystem::exists(hostFolder, error);
-        return std::string("the folder ") + hostFolder.string() + " of the host drive " +
-               options.hostDrive + (there ? ": is not a folder" : ": does not exist");
+        return std::string("the folder ") + cli::printable(hostFolder.string()) +
+               " of the host drive " + options.hostDrive +
+               (there ? ": is not a folder" : ": does not exist");
     }
     return std::nullopt;
 }
@@ -184,18 +132,19 @@ std::optional<std::string> settleDrives(LaunchOptions& options) {
 // cannot make the launcher read without end.
 std::optional<std::string> readKeyScript(const std::string& path, std::string& text) {
     std::error_code ignored;
-    if (std::filesystem::is_directory(path, ignored)) return "cannot read " + path;
+    if (std::filesystem::is_directory(path, ignored)) return "cannot read " + cli::printable(path);
     std::ifstream in(path, std::ios::binary);
-    if (!in) return "cannot read " + path;
+    if (!in) return "cannot read " + cli::printable(path);
     std::array<char, 64 * 1024> chunk{};
     while (text.size() <= platform::kMaxKeyScriptSize) {
         in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
         text.append(chunk.data(), static_cast<size_t>(in.gcount()));
         if (!in) break;
     }
-    if (in.bad()) return "cannot read " + path;
+    if (in.bad()) return "cannot read " + cli::printable(path);
     if (text.size() > platform::kMaxKeyScriptSize) {
-        return path + " is larger than " + std::to_string(platform::kMaxKeyScriptSize) +
+        return cli::printable(path) + " is larger than " +
+               std::to_string(platform::kMaxKeyScriptSize) +
                " bytes (1 MiB), the most a key script may hold";
     }
     return std::nullopt;
@@ -208,7 +157,7 @@ int fail(int status, std::string_view message) {
 
 // The status that a stop signal ends the launcher with.
 int stoppedBy(const host::StopRequested& stop) {
-    return 128 + stop.signal;
+    return cli::signalled(stop.signal);
 }
 
 // One instance to a host drive's folder, whatever letter or link reaches it, since a second
@@ -218,7 +167,8 @@ std::optional<std::string> holdHostDrive(dos::Dos& dos, const LaunchOptions& opt
     std::string text = "Glyphary is already running with host drive ";
     text += options.hostDrive;
     for (const dos::DriveMapping& drive : options.drives)
-        if (drive.letter == options.hostDrive) text += ": (" + drive.folder.string() + ")";
+        if (drive.letter == options.hostDrive)
+            text += ": (" + cli::printable(drive.folder.string()) + ")";
     return text;
 }
 
@@ -228,25 +178,26 @@ int runWithScript(LaunchOptions& options, std::vector<host::InputEvent> events,
     std::unique_ptr<platform::StopSignals> stop = platform::StopSignals::install();
     dos::Dos dos(options.drives, options.hostDrive);
     if (std::optional<std::string> held = holdHostDrive(dos, options))
-        return fail(kExitFailure, *held);
+        return fail(cli::kFailure, *held);
     platform::HeadlessBackend backend(std::move(events), stop.get());
     host::VirtualHost host(
         backend, [&dos](uint16_t segment) { return dos.memory(segment); }, options.hostDrive);
-    int status = kExitNormal;
+    int status = cli::kSuccess;
     try {
         dialogs::runGlyphary(dos, host);
     } catch (const host::ScriptEnded&) {
-        status = kExitScriptEnded;
+        status = cli::kScriptEnded;
     } catch (const host::StopRequested& stopped) {
         status = stoppedBy(stopped);
     } catch (const std::exception& error) {
-        status = fail(kExitFailure, std::string("stopped: ") + error.what());
+        status = fail(cli::kFailure, std::string("stopped: ") + error.what());
     }
     if (screenOut != nullptr) {
         *screenOut << host.screen().toText();
         screenOut->flush();
         if (!*screenOut)
-            return fail(kExitFailure, "cannot write the screen to " + *options.screenFile);
+            return fail(cli::kFailure,
+                        "cannot write the screen to " + cli::printable(*options.screenFile));
     }
     return status;
 }
@@ -286,15 +237,15 @@ std::string statusText(dialogs::Program& program) {
 int runInTerminal(LaunchOptions& options) {
     std::string whyNot;
     std::optional<std::string> failure;
-    int status = kExitNormal;
+    int status = cli::kSuccess;
     std::unique_ptr<platform::StopSignals> stop = platform::StopSignals::install();
     {
         dos::Dos dos(options.drives, options.hostDrive);
         if (std::optional<std::string> held = holdHostDrive(dos, options))
-            return fail(kExitFailure, *held);
+            return fail(cli::kFailure, *held);
         std::unique_ptr<platform::TerminalBackend> backend =
             platform::TerminalBackend::open(whyNot, stop.get());
-        if (!backend) return fail(kExitFailure, "cannot use the terminal: " + whyNot);
+        if (!backend) return fail(cli::kFailure, "cannot use the terminal: " + whyNot);
         host::VirtualHost host(
             *backend, [&dos](uint16_t segment) { return dos.memory(segment); }, options.hostDrive);
         // On the heap: the dialogs' layout tables make the program's state large.
@@ -303,7 +254,7 @@ int runInTerminal(LaunchOptions& options) {
         try {
             shell::runProgram(program->shell, dialogs::programHooks(*program));
         } catch (const host::QuitRequested&) {
-            status = kExitNormal;
+            status = cli::kSuccess;
         } catch (const host::StopRequested& stopped) {
             status = stoppedBy(stopped);
         } catch (const std::exception& error) {
@@ -311,40 +262,49 @@ int runInTerminal(LaunchOptions& options) {
         }
         backend->setStatusText({});
     }  // the terminal is back as it was before anything is said on it
-    if (failure) return fail(kExitFailure, "stopped: " + *failure);
+    if (failure) return fail(cli::kFailure, "stopped: " + *failure);
     return status;
 }
 
 int launch(const std::vector<std::string_view>& arguments) {
+    // Every option is read, so that a bad one beside --help or --version is still told; a word
+    // that is no option is a command mistyped.
+    const cli::Syntax& syntax = cli::launcher().syntax;
+    cli::Arguments read;
+    std::optional<std::string> bad = cli::readWords(arguments, syntax, read);
+    if (!bad && !read.operands.empty()) bad = cli::notACommand(read.operands[0]);
+    if (!bad) bad = cli::checkArguments(syntax, read);
     LaunchOptions options;
-    if (std::optional<std::string> fault = parseOptions(arguments, options)) {
-        std::cerr << "glyphary: " << *fault << "\n(glyphary --help lists the options)\n";
-        return kExitUsage;
+    if (!bad) bad = takeOptions(read, options);
+    if (bad) {
+        std::cerr << "glyphary: " << *bad << "\n\n" << cli::overviewText();
+        return cli::kUsage;
     }
     if (options.help) {
-        std::cout << kUsage;
-        return kExitNormal;
+        std::cout << cli::overviewText();
+        return cli::kSuccess;
     }
     if (options.version) {
         std::cout << "glyphary " << GLYPHARY_VERSION << '\n';
-        return kExitNormal;
+        return cli::kSuccess;
     }
-    if (std::optional<std::string> fault = settleDrives(options)) return fail(kExitUsage, *fault);
+    if (std::optional<std::string> fault = settleDrives(options)) return fail(cli::kUsage, *fault);
     if (!options.keysFile) return runInTerminal(options);
 
     std::string script;
     if (std::optional<std::string> fault = readKeyScript(*options.keysFile, script)) {
-        return fail(kExitUsage, *fault);
+        return fail(cli::kUsage, *fault);
     }
     platform::KeyScript parsed = platform::parseKeyScript(script);
     if (const auto* error = std::get_if<platform::KeyScriptError>(&parsed)) {
-        return fail(kExitUsage,
-                    *options.keysFile + ":" + std::to_string(error->line) + ": " + error->message);
+        return fail(cli::kUsage, cli::printable(*options.keysFile) + ":" +
+                                     std::to_string(error->line) + ": " + error->message);
     }
     std::optional<std::ofstream> screenOut;
     if (options.screenFile) {
         screenOut.emplace(*options.screenFile, std::ios::binary | std::ios::trunc);
-        if (!*screenOut) return fail(kExitUsage, "cannot write " + *options.screenFile);
+        if (!*screenOut)
+            return fail(cli::kUsage, "cannot write " + cli::printable(*options.screenFile));
     }
     return runWithScript(options, std::move(std::get<std::vector<host::InputEvent>>(parsed)),
                          screenOut ? &*screenOut : nullptr);

@@ -2,7 +2,102 @@
 
 #include <algorithm>
 
+#include "cli/Printable.h"
+
 namespace cli {
+
+namespace {
+
+bool inForm(uint8_t forms, uint8_t form) {
+    return (forms & form) != 0;
+}
+
+// "A", "A and B", "A, B and C".
+std::string joined(const std::vector<std::string_view>& words) {
+    std::string text;
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (i > 0) text += i + 1 == words.size() ? " and " : ", ";
+        text += words[i];
+    }
+    return text;
+}
+
+// Why the operands do not fit the form's, if they do not.
+std::optional<std::string> checkOperands(const Syntax& syntax, uint8_t form,
+                                         const std::vector<std::string_view>& given) {
+    std::vector<const OperandSpec*> specs;
+    for (const OperandSpec& operand : syntax.operands)
+        if (inForm(operand.forms, form)) specs.push_back(&operand);
+    size_t ones = 0, optional = 0;
+    const OperandSpec* many = nullptr;  // at most one
+    for (const OperandSpec* operand : specs) {
+        if (operand->count == Count::One) ++ones;
+        if (operand->count == Count::Optional) ++optional;
+        if (operand->count == Count::Many) many = operand;
+    }
+    const size_t least = ones + (many != nullptr ? 1 : 0);
+    if (given.size() < least || (many == nullptr && given.size() > ones + optional)) {
+        if (specs.empty()) return "no operand is taken, not " + printable(given[0]);
+        if (ones + (many != nullptr ? 1 : 0) <= 1) {
+            const OperandSpec& first = *specs[0];
+            if (given.size() < least) return "no " + std::string(first.name) + " given";
+            return "only one " + std::string(first.name) + " is taken";
+        }
+        std::vector<std::string_view> names;
+        for (const OperandSpec* operand : specs)
+            if (operand->count != Count::Optional) names.push_back(operand->name);
+        return joined(names) + " are needed";
+    }
+    // Each operand against its spec: the single ones in order, the many taking what the single
+    // ones after it leave.
+    size_t at = 0;
+    for (size_t k = 0; k < specs.size(); ++k) {
+        const OperandSpec& operand = *specs[k];
+        size_t take = at < given.size() ? 1 : 0;
+        if (operand.count == Count::Many) {
+            const size_t after = static_cast<size_t>(
+                std::count_if(specs.begin() + static_cast<std::ptrdiff_t>(k) + 1, specs.end(),
+                              [](const OperandSpec* o) { return o->count == Count::One; }));
+            take = given.size() - at - after;
+        }
+        for (size_t i = at; i < at + take; ++i)
+            if (given[i] == "-" && !operand.standardInput)
+                return std::string(operand.name) +
+                       " cannot be standard input (a file named - is ./-)";
+        at += take;
+    }
+    return std::nullopt;
+}
+
+// Why the options given do not suit the form, if they do not.
+std::optional<std::string> checkNeeds(const Syntax& syntax, uint8_t form, const Arguments& read) {
+    std::vector<std::string_view> missing;
+    for (const OptionSpec& option : syntax.options) {
+        if (!inForm(option.forms, form) || option.need != Need::Required) continue;
+        if (option.group == 0) {
+            if (!read.has(option.name)) missing.push_back(option.name);
+            continue;
+        }
+        // The group is told once, at its first member.
+        const OptionSpec* first = &*std::find_if(
+            syntax.options.begin(), syntax.options.end(),
+            [&](const OptionSpec& o) { return o.group == option.group && inForm(o.forms, form); });
+        if (first != &option) continue;
+        std::vector<std::string_view> members;
+        size_t given = 0;
+        for (const OptionSpec& o : syntax.options) {
+            if (o.group != option.group || !inForm(o.forms, form)) continue;
+            members.push_back(o.name);
+            if (read.has(o.name)) ++given;
+        }
+        if (given != 1) return "one of " + joined(members) + " is needed";
+    }
+    if (missing.size() == 1) return std::string(missing[0]) + " is needed";
+    if (!missing.empty()) return joined(missing) + " are needed";
+    return std::nullopt;
+}
+
+}  // namespace
 
 std::optional<std::string_view> Arguments::value(std::string_view name) const {
     for (auto it = options.rbegin(); it != options.rend(); ++it)
@@ -10,8 +105,22 @@ std::optional<std::string_view> Arguments::value(std::string_view name) const {
     return std::nullopt;
 }
 
-std::optional<std::string> readArguments(std::span<const std::string_view> arguments,
-                                         std::span<const OptionSpec> options, Arguments& read) {
+std::vector<std::string_view> Arguments::values(std::string_view name) const {
+    std::vector<std::string_view> all;
+    for (const auto& [given, value] : options)
+        if (given == name) all.push_back(value);
+    return all;
+}
+
+const OptionSpec* findOption(const Syntax& syntax, std::string_view name) {
+    for (std::span<const OptionSpec> options : {syntax.options, syntax.common})
+        for (const OptionSpec& option : options)
+            if (option.name == name) return &option;
+    return nullptr;
+}
+
+std::optional<std::string> readWords(std::span<const std::string_view> arguments,
+                                     const Syntax& syntax, Arguments& read) {
     bool operandsOnly = false;
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string_view argument = arguments[i];
@@ -25,29 +134,70 @@ std::optional<std::string> readArguments(std::span<const std::string_view> argum
             continue;
         }
         const size_t equals = argument.find('=');
-        const std::string_view name = argument.substr(0, equals);
+        std::string_view name = argument.substr(0, equals);
+        if (name == "-h") name = "--help";
         if (name == "--help") {
             if (equals != std::string_view::npos) return "--help takes no value";
             read.help = true;
             continue;
         }
-        const auto option = std::find_if(options.begin(), options.end(),
-                                         [&](const OptionSpec& o) { return o.name == name; });
-        if (option == options.end()) return "unknown option " + std::string(name);
-        if (!option->takesValue) {
+        const OptionSpec* option = findOption(syntax, name);
+        if (option == nullptr) return "unknown option " + printable(name);
+        if (!option->takesValue()) {
             if (equals != std::string_view::npos) return std::string(name) + " takes no value";
-            read.options.emplace_back(name, std::string_view{});
+            read.options.emplace_back(option->name, std::string_view{});
             continue;
         }
         if (equals != std::string_view::npos) {
-            read.options.emplace_back(name, argument.substr(equals + 1));
+            read.options.emplace_back(option->name, argument.substr(equals + 1));
         } else if (i + 1 < arguments.size()) {
-            read.options.emplace_back(name, arguments[++i]);
+            read.options.emplace_back(option->name, arguments[++i]);
         } else {
             return std::string(name) + " needs a value";
         }
     }
     return std::nullopt;
+}
+
+std::optional<std::string> checkArguments(const Syntax& syntax, const Arguments& read) {
+    // What holds whatever else is asked: an option given only with another, and the forms the
+    // options given belong to.
+    uint8_t forms = static_cast<uint8_t>((1u << syntax.forms) - 1u);
+    std::string_view formedBy;
+    for (const auto& [name, value] : read.options) {
+        const OptionSpec* option = findOption(syntax, name);
+        if (!option->needs.empty() && !read.has(option->needs))
+            return std::string(name) + " needs " + std::string(option->needs);
+        if ((forms & option->forms) == 0)
+            return std::string(name) + " cannot be given with " + std::string(formedBy);
+        if ((forms & option->forms) != forms) formedBy = name;
+        forms = static_cast<uint8_t>(forms & option->forms);
+    }
+    for (const OptionSpec& option : syntax.options) {
+        if (option.group == 0 || option.need == Need::Required) continue;
+        std::vector<std::string_view> given;
+        for (const OptionSpec& o : syntax.options)
+            if (o.group == option.group && read.has(o.name)) given.push_back(o.name);
+        if (given.size() > 1) return "only one of " + joined(given) + " is taken";
+    }
+    if (read.help) return std::nullopt;
+    // The first form that all fits; else what the first one that the options allow lacks.
+    std::optional<std::string> first;
+    for (unsigned bit = 0; bit < syntax.forms; ++bit) {
+        const auto form = static_cast<uint8_t>(1u << bit);
+        if (!inForm(forms, form)) continue;
+        std::optional<std::string> fault = checkOperands(syntax, form, read.operands);
+        if (!fault) fault = checkNeeds(syntax, form, read);
+        if (!fault) return std::nullopt;
+        if (!first) first = fault;
+    }
+    return first;
+}
+
+std::optional<std::string> readArguments(std::span<const std::string_view> arguments,
+                                         const Syntax& syntax, Arguments& read) {
+    if (std::optional<std::string> fault = readWords(arguments, syntax, read)) return fault;
+    return checkArguments(syntax, read);
 }
 
 }  // namespace cli

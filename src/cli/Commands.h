@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "cli/Arguments.h"
+#include "cli/ExitStatus.h"
 #include "cli/Session.h"
+#include "cli/Table.h"
 #include "dos/Dos.h"
 #include "dos/Hook.h"
 #include "library/Directory.h"
@@ -19,27 +21,27 @@
 
 namespace cli {
 
-inline constexpr int kSuccess = 0;
-inline constexpr int kFailure = 1;
-inline constexpr int kUsage = 2;
-
 // What every command is given, and how it tells of what went wrong.
 struct Run {
     std::ostream& out;
     std::ostream& err;
     const HeldSignals& signals;
-    std::string_view usage;     // the command's usage line
-    dos::Hook* hook = nullptr;  // a test's, for the session's dos layer
+    const CommandSpec& command;             // its row of the command table
+    bool quiet = false;                     // --quiet: no progress, no message that is not an error
+    dos::Hook* hook = nullptr;              // a test's, for the session's dos layer
+    mutable std::ostream nowhere{nullptr};  // a stream without a buffer writes nothing
 
     // "glyphary: WHAT" and the command's usage on standard error; the status of a usage error.
     int usageError(std::string_view what) const;
-    // "glyphary: FILE: WHAT" on standard error.
+    // "glyphary: FILE: WHAT" on standard error, FILE printable.
     void error(std::string_view file, std::string_view what) const;
     // The same, and the status of a failure.
     int fail(std::string_view file, std::string_view what) const {
         error(file, what);
         return kFailure;
     }
+    // Where a message that is not an error goes: standard output, or nowhere with --quiet.
+    std::ostream& say() const;
     // A session for the command; nothing, with the reason told, when it cannot be had.
     std::unique_ptr<Session> session() const;
 };
@@ -52,6 +54,7 @@ int removeCommand(Run& run, const Arguments& arguments);
 int removeAllCommand(Run& run, const Arguments& arguments);
 int createCommand(Run& run, const Arguments& arguments);
 int salvageCommand(Run& run, const Arguments& arguments);
+int helpCommand(Run& run, const Arguments& arguments);
 
 // ---- what the commands share ----
 

@@ -84,7 +84,6 @@ bool reachLibrary(const Run& run, Session& session, std::string_view path) {
 }  // namespace
 
 int addCommand(Run& run, const Arguments& arguments) {
-    if (arguments.operands.size() != 2) return run.usageError("LIBRARY and SOURCE are needed");
     const std::string_view path = arguments.operands[0], sourcePath = arguments.operands[1];
     std::optional<library::Answers> answers = answersOf(run, arguments);
     if (!answers) return kUsage;
@@ -131,13 +130,10 @@ int addCommand(Run& run, const Arguments& arguments) {
 }
 
 int removeCommand(Run& run, const Arguments& arguments) {
-    if (arguments.operands.size() != 1)
-        return run.usageError(arguments.operands.empty() ? "no LIBRARY given"
-                                                         : "only one LIBRARY is taken");
     const std::string_view path = arguments.operands[0];
+    // Both are given: the reader asks for them.
     const std::optional<std::string_view> font = arguments.value("--font");
     const std::optional<std::string_view> sizeText = arguments.value("--size");
-    if (!font || !sizeText) return run.usageError("--font and --size are needed");
     const std::optional<uint8_t> size = sizeIndexOf(*sizeText);
     if (!size) return run.usageError(sizeFault());
     const std::optional<uint8_t> style =
@@ -192,9 +188,6 @@ int removeCommand(Run& run, const Arguments& arguments) {
 }
 
 int removeAllCommand(Run& run, const Arguments& arguments) {
-    if (arguments.operands.size() != 1)
-        return run.usageError(arguments.operands.empty() ? "no LIBRARY given"
-                                                         : "only one LIBRARY is taken");
     const std::string_view path = arguments.operands[0];
     std::unique_ptr<Session> session = run.session();
     if (!session || !reachLibrary(run, *session, path)) return kFailure;
@@ -204,12 +197,7 @@ int removeAllCommand(Run& run, const Arguments& arguments) {
 }
 
 int createCommand(Run& run, const Arguments& arguments) {
-    if (arguments.operands.size() != 1)
-        return run.usageError(arguments.operands.empty() ? "no LIBRARY given"
-                                                         : "only one LIBRARY is taken");
-    const bool proportional = arguments.has("--proportional");
-    if (proportional == arguments.has("--monospaced"))
-        return run.usageError("one of --proportional and --monospaced is needed");
+    const bool proportional = arguments.has("--proportional");  // else --monospaced
     const std::string_view path = arguments.operands[0];
     library::LibraryHeader header;
     const std::string_view signature =

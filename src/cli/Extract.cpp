@@ -58,9 +58,6 @@ bool writeBlock(dos::Dos& d, dos::Handle library, const StoredBlock& block, cons
 }  // namespace
 
 int extractCommand(Run& run, const Arguments& arguments) {
-    if (arguments.operands.size() != 1)
-        return run.usageError(arguments.operands.empty() ? "no LIBRARY given"
-                                                         : "only one LIBRARY is taken");
     const std::string_view path = arguments.operands[0];
     const std::optional<std::string_view> font = arguments.value("--font");
     std::optional<uint8_t> size, style;
@@ -104,7 +101,7 @@ int extractCommand(Run& run, const Arguments& arguments) {
                 status = kFailure;
                 continue;
             }
-            run.out << out.string() << "\n";
+            run.say() << printable(out.string()) << "\n";
         }
         if (chosen == 0 && (font || size || style))
             status = run.fail(path, "holds no block of that font, size and style");

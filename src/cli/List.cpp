@@ -1,5 +1,6 @@
 // list and check: what libraries hold, and whether they are sound.
 #include "cli/Commands.h"
+#include "cli/Json.h"
 #include "cli/Words.h"
 #include "library/Directory.h"
 
@@ -38,7 +39,7 @@ std::span<const uint8_t> signatureOf(const Described& d) {
 }
 
 void writeText(std::ostream& out, std::string_view path, const Described& d) {
-    out << path << ": ";
+    out << printable(path) << ": ";
     if (damaged(d)) {
         out << damageText(d.damage) << "\n";
         return;
@@ -62,75 +63,66 @@ void writeText(std::ostream& out, std::string_view path, const Described& d) {
 }
 
 // One element of list --json's array; the schema is in the manual page.
-void writeJson(std::ostream& out, std::string_view path, const Described& d) {
+Json jsonOf(std::string_view path, const Described& d) {
     const bool readable = d.error.empty();
-    out << "  {\n    \"path\": " << jsonString(path)
-        << ",\n    \"error\": " << (readable ? std::string("null") : jsonString(d.error))
-        << ",\n    \"bytes\": " << (readable ? std::to_string(d.size) : "null")
-        << ",\n    \"signature\": "
-        << (readable && d.size >= library::kHeaderSize ? jsonString(signatureOf(d)) : "null")
-        << ",\n    \"kind\": " << (readable ? jsonString(kindOf(d)) : std::string("null"))
-        << ",\n    \"damaged\": ";
+    Json library = {
+        {"path", byteString(path)},
+        {"error", readable ? Json(nullptr) : byteString(d.error)},
+        {"bytes", readable ? Json(d.size) : Json(nullptr)},
+        {"signature",
+         readable && d.size >= library::kHeaderSize ? byteString(signatureOf(d)) : Json(nullptr)},
+        {"kind", readable ? Json(kindOf(d)) : Json(nullptr)},
+        {"damaged", nullptr},
+        {"fonts", Json::array()}};
     if (readable && damaged(d))
-        out << "{\"reason\": " << jsonString(damageWords(d.damage.rule))
-            << ", \"offset\": " << d.damage.at << "}";
-    else
-        out << "null";
-    out << ",\n    \"fonts\": [";
+        library["damaged"] = {{"reason", damageWords(d.damage.rule)}, {"offset", d.damage.at}};
+    Json& fonts = library["fonts"];
     for (size_t b = 0; b < d.blocks.size(); ++b) {
         const StoredBlock& block = d.blocks[b];
         const bool newFont = b == 0 || d.blocks[b - 1].font != block.font;
-        const bool newSize = newFont || d.blocks[b - 1].sizeIndex != block.sizeIndex;
-        if (newFont) {
-            if (b > 0) out << "]}]},";
-            out << "\n      {\"name\": " << jsonString(d.names[block.font - 1u])
-                << ", \"sizes\": [";
-        } else if (newSize) {
-            out << "]},";
-        } else {
-            out << ",";
-        }
-        if (newSize)
-            out << "\n        {\"points\": " << int{library::kPointSizes[block.sizeIndex]}
-                << ", \"styles\": [";
-        const std::string print = block.printFlag == library::kPrintYes  ? "true"
-                                  : block.printFlag == library::kPrintNo ? "false"
-                                                                         : "null";
-        out << "\n          {\"style\": " << jsonString(styleName(block.styleIndex))
-            << ", \"offset\": " << block.position << ", \"length\": " << block.length
-            << ", \"print\": " << print << ", \"printFlag\": " << int{block.printFlag} << "}";
+        if (newFont)
+            fonts.push_back(
+                {{"name", byteString(d.names[block.font - 1u])}, {"sizes", Json::array()}});
+        Json& sizes = fonts.back()["sizes"];
+        if (newFont || d.blocks[b - 1].sizeIndex != block.sizeIndex)
+            sizes.push_back(
+                {{"points", library::kPointSizes[block.sizeIndex]}, {"styles", Json::array()}});
+        const Json print = block.printFlag == library::kPrintYes  ? Json(true)
+                           : block.printFlag == library::kPrintNo ? Json(false)
+                                                                  : Json(nullptr);
+        sizes.back()["styles"].push_back({{"style", styleName(block.styleIndex)},
+                                          {"offset", block.position},
+                                          {"length", block.length},
+                                          {"print", print},
+                                          {"printFlag", block.printFlag}});
     }
-    if (!d.blocks.empty()) out << "]}]}\n    ";
-    out << "]\n  }";
+    return library;
 }
 
 }  // namespace
 
 int listCommand(Run& run, const Arguments& arguments) {
-    if (arguments.operands.empty()) return run.usageError("no LIBRARY given");
     const bool json = arguments.has("--json");
     std::unique_ptr<Session> session = run.session();
     if (!session) return kFailure;
     int status = kSuccess;
-    if (json) run.out << "[";
+    Json document = Json::array();
     for (size_t i = 0; i < arguments.operands.size() && !run.signals.stopRequested(); ++i) {
         const std::string_view path = arguments.operands[i];
         const Described d = describe(*session, path);
         if (!d.error.empty()) run.error(path, d.error);
         if (!d.error.empty() || damaged(d)) status = kFailure;
         if (json) {
-            run.out << (i == 0 ? "\n" : ",\n");
-            writeJson(run.out, path, d);
+            document.push_back(jsonOf(path, d));
         } else if (d.error.empty()) {
             writeText(run.out, path, d);
         }
     }
-    if (json) run.out << (arguments.operands.empty() ? "]\n" : "\n]\n");
+    if (json) run.out << jsonText(document) << "\n";
     return status;
 }
 
 int checkCommand(Run& run, const Arguments& arguments) {
-    if (arguments.operands.empty()) return run.usageError("no LIBRARY given");
     std::unique_ptr<Session> session = run.session();
     if (!session) return kFailure;
     int status = kSuccess;
@@ -151,10 +143,10 @@ int checkCommand(Run& run, const Arguments& arguments) {
             run.error(path, "cannot be read");
             status = kFailure;
         } else if (checked == library::Status::Damaged) {
-            run.out << path << ": " << damageText(damage) << "\n";
+            run.out << printable(path) << ": " << damageText(damage) << "\n";
             status = kFailure;
         } else {
-            run.out << path << ": sound\n";
+            run.say() << printable(path) << ": sound\n";
         }
     }
     return status;

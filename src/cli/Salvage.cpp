@@ -249,7 +249,6 @@ bool writeNew(const Damaged& file, library::LibraryHeader header,
 }  // namespace
 
 int salvageCommand(Run& run, const Arguments& arguments) {
-    if (arguments.operands.size() != 2) return run.usageError("DAMAGED and NEW are needed");
     const std::string_view damagedPath = arguments.operands[0];
     const std::string newPath(arguments.operands[1]);
     constexpr int kNothingSaved = 2;
@@ -305,7 +304,7 @@ int salvageCommand(Run& run, const Arguments& arguments) {
     const bool anyLost = !losses.stretches.empty() || !losses.names.empty();
     if (found.empty() && anyLost) {
         for (const std::string& lost : losses.names)
-            run.out << "lost " << lost << "\n";
+            run.say() << "lost " << lost << "\n";
         run.error(damagedPath, "no intact block: nothing could be saved");
         return kNothingSaved;
     }
@@ -318,10 +317,11 @@ int salvageCommand(Run& run, const Arguments& arguments) {
     unsigned n = 1;
     for (const Found& block : found) {
         if (block.entry >= 0) {
-            run.out << "kept "
-                    << blockWords(names[static_cast<size_t>(block.entry)], block.sizeIndex,
-                                  block.styleIndex)
-                    << ": " << block.header.length << " bytes from byte " << block.position << "\n";
+            run.say() << "kept "
+                      << blockWords(names[static_cast<size_t>(block.entry)], block.sizeIndex,
+                                    block.styleIndex)
+                      << ": " << block.header.length << " bytes from byte " << block.position
+                      << "\n";
             continue;
         }
         const std::string aside = asideName(newPath, n);
@@ -335,18 +335,19 @@ int salvageCommand(Run& run, const Arguments& arguments) {
             run.error(aside, why);
             continue;
         }
-        run.out << "aside " << aside << ": " << block.header.length << " bytes from byte "
-                << block.position << ", named by no sound entry\n";
+        run.say() << "aside " << printable(aside) << ": " << block.header.length
+                  << " bytes from byte " << block.position << ", named by no sound entry\n";
     }
     for (const std::string& lost : losses.names)
-        run.out << "lost " << lost << "\n";
+        run.say() << "lost " << lost << "\n";
     uint64_t lostBytes = 0;
     for (const auto& [from, to] : losses.stretches) {
-        run.out << "lost " << to - from << " bytes from byte " << from << ": no intact block\n";
+        run.say() << "lost " << to - from << " bytes from byte " << from << ": no intact block\n";
         lostBytes += to - from;
     }
-    run.out << newPath << ": " << kept << " kept, " << found.size() - kept << " written aside, "
-            << losses.names.size() << " directory offsets and " << lostBytes << " bytes lost\n";
+    run.say() << printable(newPath) << ": " << kept << " kept, " << found.size() - kept
+              << " written aside, " << losses.names.size() << " directory offsets and " << lostBytes
+              << " bytes lost\n";
     return status;
 }
 

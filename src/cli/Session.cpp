@@ -64,9 +64,11 @@ Session::~Session() {
     fs::remove_all(folder_, ignored);
 }
 
-std::optional<std::string> Session::reach(Slot slot, const fs::path& path, std::string& error) {
+std::optional<std::string> Session::reach(Slot slot, const fs::path& given, std::string& error) {
+    const std::optional<fs::path> path = given == "-" ? standardInput(error) : given;
+    if (!path) return std::nullopt;
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
+    if (::stat(path->c_str(), &st) != 0) {
         error = errnoWords(errno);
         return std::nullopt;
     }
@@ -75,7 +77,7 @@ std::optional<std::string> Session::reach(Slot slot, const fs::path& path, std::
         return std::nullopt;
     }
     std::error_code failed;
-    const fs::path target = fs::absolute(path, failed);
+    const fs::path target = fs::absolute(*path, failed);
     const fs::path link = folder_ / slotName(slot);
     if (!failed) fs::remove(link, failed);
     if (!failed) fs::create_symlink(target, link, failed);
@@ -84,6 +86,32 @@ std::optional<std::string> Session::reach(Slot slot, const fs::path& path, std::
         return std::nullopt;
     }
     return std::string{kDrive} + ":\\" + std::string(slotName(slot));
+}
+
+std::optional<fs::path> Session::standardInput(std::string& error) {
+    const fs::path copy = folder_ / "STDIN";
+    if (stdinCopied_) return copy;
+    // Read to its end once, into a file of the private folder, so that a pipe is a library
+    // like any other: read by position, as often as needed.
+    std::string why;
+    std::unique_ptr<NewFile> file = NewFile::begin(copy, why);
+    std::vector<uint8_t> chunk(64 * 1024);
+    while (file) {
+        const ssize_t got = ::read(STDIN_FILENO, chunk.data(), chunk.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            error = "standard input cannot be read: " + errnoWords(errno);
+            return std::nullopt;
+        }
+        if (got == 0) break;
+        if (!file->write(std::span(chunk).first(static_cast<size_t>(got)), why)) file.reset();
+    }
+    if (!file || !file->finish(why)) {
+        error = "standard input cannot be kept: " + why;
+        return std::nullopt;
+    }
+    stdinCopied_ = true;
+    return copy;
 }
 
 HeldSignals::HeldSignals() {

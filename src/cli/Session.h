@@ -37,12 +37,17 @@ class Session {
     library::Library& library() { return library_; }
 
     // Makes `slot` lead to the file at `path`, which must be there and be a file (followed
-    // through its links); the slot's DOS path, or nothing with the reason in `error`.
+    // through its links); "-" is standard input, read to its end at the first reach and kept
+    // in the private folder. The slot's DOS path, or nothing with the reason in `error`.
     std::optional<std::string> reach(Slot slot, const std::filesystem::path& path,
                                      std::string& error);
 
   private:
     Session(std::filesystem::path folder, dos::Hook* hook);
+    // The private copy of standard input, made at the first call.
+    std::optional<std::filesystem::path> standardInput(std::string& error);
+
+    bool stdinCopied_ = false;
 
     std::filesystem::path folder_;
     dos::Dos dos_;

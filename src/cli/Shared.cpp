@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cli/Commands.h"
+#include "cli/Help.h"
 #include "cli/Words.h"
 #include "library/Directory.h"
 #include "library/FileIo.h"
@@ -10,12 +11,16 @@
 namespace cli {
 
 int Run::usageError(std::string_view what) const {
-    err << "glyphary: " << what << "\nusage: " << usage << "\n";
+    err << "glyphary: " << what << "\n" << usageText(command);
     return kUsage;
 }
 
 void Run::error(std::string_view file, std::string_view what) const {
-    err << "glyphary: " << file << ": " << what << "\n";
+    err << "glyphary: " << printable(file) << ": " << what << "\n";
+}
+
+std::ostream& Run::say() const {
+    return quiet ? nowhere : out;
 }
 
 std::unique_ptr<Session> Run::session() const {

@@ -107,14 +107,6 @@ std::string quoted(std::string_view text) {
     return quoted(bytesOf(text));
 }
 
-std::string jsonString(std::span<const uint8_t> bytes) {
-    return inQuotes(bytes, "\\u00");
-}
-
-std::string jsonString(std::string_view text) {
-    return jsonString(bytesOf(text));
-}
-
 std::string_view damageWords(library::Damage rule) {
     using library::Damage;
     switch (rule) {

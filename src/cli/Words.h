@@ -1,5 +1,5 @@
 // How the command line writes and reads what a library holds: point sizes, styles, print flags,
-// names as stored, the damaged check's rules, and JSON strings. Nothing written here ever holds a
+// names as stored and the damaged check's rules. Nothing written here ever holds a
 // control byte, so no output can drive a terminal.
 #pragma once
 
@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/Printable.h"
 #include "library/Directory.h"
 
 namespace cli {
@@ -35,10 +36,6 @@ std::span<const uint8_t> storedName(std::span<const uint8_t> field);
 // as C writes them ("\x82", "\"", "\\").
 std::string quoted(std::span<const uint8_t> bytes);
 std::string quoted(std::string_view text);
-// The bytes as a JSON string, each byte the character of that number (U+0000 to U+00FF), so a
-// name comes back byte for byte.
-std::string jsonString(std::span<const uint8_t> bytes);
-std::string jsonString(std::string_view text);
 
 // The broken rule in words, to be followed by " at byte N".
 std::string_view damageWords(library::Damage rule);

@@ -79,32 +79,31 @@ TEST(Extract, AddedBackTheBlocksListAsBefore) {
     cli.folder.write("lib.fnt", b.bytes());
     cli.folder.makeFolder("out");
     ASSERT_EQ(cli.run({"extract", "lib.fnt", "--into", "out"}).status, 0);
-    const std::optional<support::Json> before =
-        support::parseJson(cli.run({"list", "--json", "lib.fnt"}).out);
-    ASSERT_TRUE(before);
+    const cli::Json before = cli::Json::parse(cli.run({"list", "--json", "lib.fnt"}).out);
 
     struct Added {
         int64_t offset;
         std::vector<std::string> options;
     };
     std::vector<Added> adds;
-    for (const support::Json& font : (*before)[0]["fonts"].items)
-        for (const support::Json& size : font["sizes"].items)
-            for (const support::Json& style : size["styles"].items) {
+    for (const cli::Json& font : before.at(0).at("fonts"))
+        for (const cli::Json& size : font.at("sizes"))
+            for (const cli::Json& style : size.at("styles")) {
                 // The file name by extract's rule.
-                std::string fileFont = font["name"].text, fileStyle = style["style"].text;
+                const std::string name = cli::jsonBytes(font.at("name")).value();
+                std::string fileFont = name, fileStyle = style.at("style");
                 std::replace(fileFont.begin(), fileFont.end(), ' ', '_');
                 std::replace(fileFont.begin(), fileFont.end(), '-', '_');
                 std::replace(fileStyle.begin(), fileStyle.end(), '+', '-');
-                const std::string points = std::to_string(size["points"].number);
+                const std::string points = std::to_string(size.at("points").get<int>());
                 Added add{
-                    style["offset"].number,
+                    style.at("offset"),
                     {"add", "new.fnt", "out/" + fileFont + "-" + points + "-" + fileStyle + ".fnt",
-                     "--name", font["name"].text, "--size", points, "--style", style["style"].text,
+                     "--name", name, "--size", points, "--style", style.at("style"),
                      "--proportional", "yes"}};
-                if (!style["print"].isNull())
+                if (!style.at("print").is_null())
                     add.options.insert(add.options.end(),
-                                       {"--print", style["print"].boolean ? "yes" : "no"});
+                                       {"--print", style.at("print").get<bool>() ? "yes" : "no"});
                 adds.push_back(add);
             }
     std::sort(adds.begin(), adds.end(),
@@ -114,11 +113,9 @@ TEST(Extract, AddedBackTheBlocksListAsBefore) {
         const terminal::ProcessResult added = cli.run(add.options);
         ASSERT_EQ(added.status, 0) << add.options[2] << ": " << added.err;
     }
-    std::optional<support::Json> after =
-        support::parseJson(cli.run({"list", "--json", "new.fnt"}).out);
-    ASSERT_TRUE(after);
-    after->items[0].members["path"].text = "lib.fnt";
-    EXPECT_EQ(*after, *before);
+    cli::Json after = cli::Json::parse(cli.run({"list", "--json", "new.fnt"}).out);
+    after.at(0).at("path") = "lib.fnt";
+    EXPECT_EQ(after, before);
     EXPECT_EQ(cli.folder.read("new.fnt"), b.bytes());
 }
 

@@ -14,8 +14,8 @@
 
 namespace {
 
+using cli::Json;
 using clitest::Cli;
-using support::Json;
 using support::LibraryBuilder;
 
 constexpr std::array<const char*, 8> kStyles = {
@@ -74,17 +74,17 @@ TEST(List, ADamagedOrMissingLibraryIsToldAndTheListGoesOn) {
 using Row = std::tuple<std::string, int64_t, std::string, int64_t, int64_t, int64_t>;
 std::vector<Row> rowsOf(const Json& library) {
     std::vector<Row> rows;
-    for (const Json& font : library["fonts"].items)
-        for (const Json& size : font["sizes"].items)
-            for (const Json& style : size["styles"].items) {
+    for (const Json& font : library.at("fonts"))
+        for (const Json& size : font.at("sizes"))
+            for (const Json& style : size.at("styles")) {
                 // print is the printFlag in words the JSON way.
-                const int64_t flag = style["printFlag"].number;
-                EXPECT_EQ(style["print"].isNull(), flag != 7 && flag != 8);
+                const int64_t flag = style.at("printFlag");
+                EXPECT_EQ(style.at("print").is_null(), flag != 7 && flag != 8);
                 if (flag == 7 || flag == 8) {
-                    EXPECT_EQ(style["print"].boolean, flag == 7);
+                    EXPECT_EQ(style.at("print"), flag == 7);
                 }
-                rows.emplace_back(font["name"].text, size["points"].number, style["style"].text,
-                                  style["offset"].number, style["length"].number, flag);
+                rows.emplace_back(cli::jsonBytes(font.at("name")).value(), size.at("points"),
+                                  style.at("style"), style.at("offset"), style.at("length"), flag);
             }
     return rows;
 }
@@ -101,17 +101,16 @@ TEST(ListJson, OneDocumentHeldAgainstTheLibrary) {
     const terminal::ProcessResult r =
         cli.run({"list", "--json", "three.fnt", "bad.fnt", "short.fnt", "gone.fnt"});
     EXPECT_EQ(r.status, 1);
-    const std::optional<Json> doc = support::parseJson(r.out);
-    ASSERT_TRUE(doc) << r.out;
-    ASSERT_EQ(doc->items.size(), 4u);
+    const Json doc = Json::parse(r.out);
+    ASSERT_EQ(doc.size(), 4u);
 
-    const Json& three = (*doc)[0];
-    EXPECT_EQ(three["path"].text, "three.fnt");
-    EXPECT_TRUE(three["error"].isNull());
-    EXPECT_EQ(three["bytes"].number, b.size());
-    EXPECT_EQ(three["signature"].text, "MLC");
-    EXPECT_EQ(three["kind"].text, "proportional");
-    EXPECT_TRUE(three["damaged"].isNull());
+    const Json& three = doc.at(0);
+    EXPECT_EQ(three.at("path"), "three.fnt");
+    EXPECT_TRUE(three.at("error").is_null());
+    EXPECT_EQ(three.at("bytes"), b.size());
+    EXPECT_EQ(three.at("signature"), "MLC");
+    EXPECT_EQ(three.at("kind"), "proportional");
+    EXPECT_TRUE(three.at("damaged").is_null());
     // Every block, font by font, size by size, style by style, with the name byte for byte.
     std::vector<Row> expected;
     for (size_t i = 0; i < b.blocks().size(); ++i) {
@@ -134,21 +133,22 @@ TEST(ListJson, OneDocumentHeldAgainstTheLibrary) {
     });
     EXPECT_EQ(rowsOf(three), expected);
 
-    const Json& bad = (*doc)[1];
-    EXPECT_EQ(bad["kind"].text, "proportional");
-    EXPECT_EQ(bad["damaged"]["reason"].text,
+    const Json& bad = doc.at(1);
+    EXPECT_EQ(bad.at("kind"), "proportional");
+    EXPECT_EQ(bad.at("damaged").at("reason"),
               "no block header where a block must begin (its dataOffset is not its position + 11)");
-    EXPECT_EQ(bad["damaged"]["offset"].number, b.blockPosition(3));
-    EXPECT_TRUE(bad["fonts"].items.empty());
+    EXPECT_EQ(bad.at("damaged").at("offset"), b.blockPosition(3));
+    EXPECT_TRUE(bad.at("fonts").empty());
 
-    const Json& shortFile = (*doc)[2];
-    EXPECT_EQ(shortFile["kind"].text, "none");
-    EXPECT_TRUE(shortFile["signature"].isNull());
-    EXPECT_EQ(shortFile["bytes"].number, 2);
+    const Json& shortFile = doc.at(2);
+    EXPECT_EQ(shortFile.at("kind"), "none");
+    EXPECT_TRUE(shortFile.at("signature").is_null());
+    EXPECT_EQ(shortFile.at("bytes"), 2);
 
-    const Json& gone = (*doc)[3];
-    EXPECT_EQ(gone["error"].text, "No such file or directory");
-    EXPECT_TRUE(gone["bytes"].isNull() && gone["kind"].isNull() && gone["signature"].isNull());
+    const Json& gone = doc.at(3);
+    EXPECT_EQ(gone.at("error"), "No such file or directory");
+    EXPECT_TRUE(gone.at("bytes").is_null() && gone.at("kind").is_null() &&
+                gone.at("signature").is_null());
     EXPECT_EQ(r.err, "glyphary: gone.fnt: No such file or directory\n");
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "CliRun.h"
+#include "cli/Table.h"
 #include "library/LibraryBuilder.h"
 
 namespace {
@@ -37,8 +38,10 @@ TEST(Usage, EveryUsageErrorSaysWhatAndShowsTheUsage) {
         {{"add", "a.fnt", "s.fnt", "--print", "1"}, "--print takes yes or no"},
         {{"add", "a.fnt", "s.fnt", "--style", "normal+bold"},
          "--style takes normal or bold, italic and underline joined by +"},
-        {{"remove", "a.fnt", "--size", "12"}, "--font and --size are needed"},
-        {{"remove", "a.fnt", "--font", "X"}, "--font and --size are needed"},
+        {{"remove", "a.fnt", "--size", "12"}, "--font is needed"},
+        {{"remove", "a.fnt", "--font", "X"}, "--size is needed"},
+        {{"remove", "a.fnt"}, "--font and --size are needed"},
+        {{"remove-all", "-"}, "LIBRARY cannot be standard input (a file named - is ./-)"},
         {{"remove", "a.fnt", "--font", "X", "--size", "13"}, "--size takes one of " + sizes},
         {{"remove-all"}, "no LIBRARY given"},
         {{"remove-all", "a.fnt", "b.fnt"}, "only one LIBRARY is taken"},
@@ -46,8 +49,10 @@ TEST(Usage, EveryUsageErrorSaysWhatAndShowsTheUsage) {
         {{"create", "a.fnt", "--proportional", "--monospaced"},
          "one of --proportional and --monospaced is needed"},
         {{"salvage", "a.fnt"}, "DAMAGED and NEW are needed"},
-        {{"help", "add", "list"}, "help takes one COMMAND at most"},
-        {{"help", "quit"}, "no command quit"},
+        {{"help", "add", "list"}, "only one COMMAND is taken"},
+        {{"help", "quit"}, "'quit' is not a command"},
+        {{"help", "lsit"}, "'lsit' is not a command\ndid you mean 'list'?"},
+        {{"check", "--\x1b[31m"}, "unknown option --\\x1b[31m"},
     };
     Cli cli;
     cli.folder.write("a.fnt", support::LibraryBuilder().bytes());
@@ -67,21 +72,43 @@ TEST(Usage, EveryUsageErrorSaysWhatAndShowsTheUsage) {
     EXPECT_FALSE(cli.leftovers());
 }
 
-TEST(Usage, HelpForEveryCommand) {
+// Every command of the table and every option of each in the overview, the help and the usage
+// they show; --help, -h and "help COMMAND" alike.
+TEST(Usage, HelpForEveryCommandAndOption) {
     Cli cli;
     const terminal::ProcessResult overview = cli.run({"help"});
     EXPECT_EQ(overview.status, 0);
-    for (const std::string command :
-         {"list", "check", "extract", "add", "remove", "remove-all", "create", "salvage", "help"}) {
-        SCOPED_TRACE(command);
-        EXPECT_NE(overview.out.find("  glyphary " + command + " "), std::string::npos);
-        const terminal::ProcessResult help = cli.run({"help", command});
+    EXPECT_EQ(cli.run({"--help"}).out, overview.out);
+    EXPECT_EQ(cli.run({"-h"}).out, overview.out);
+    for (const cli::OptionSpec& option : cli::launcher().syntax.options)
+        EXPECT_NE(overview.out.find("  " + std::string(option.name)), std::string::npos)
+            << option.name;
+    for (const cli::CommandSpec& command : cli::commands()) {
+        const std::string word(command.word);
+        SCOPED_TRACE(word);
+        EXPECT_NE(overview.out.find("\n  " + word + " "), std::string::npos);
+        const terminal::ProcessResult help = cli.run({"help", word});
         EXPECT_EQ(help.status, 0);
-        EXPECT_EQ(help.out.rfind("usage: glyphary " + command + " ", 0), 0u);
+        EXPECT_EQ(help.out.rfind("usage: glyphary " + word + " ", 0), 0u);
+        const std::string usage = help.out.substr(0, help.out.find("\n\n"));
+        for (std::span<const cli::OptionSpec> options :
+             {command.syntax.options, command.syntax.common}) {
+            for (const cli::OptionSpec& option : options) {
+                const std::string name(option.name);
+                EXPECT_NE(help.out.find("\n  " + name + " "), std::string::npos) << name;
+                if (options.data() == command.syntax.options.data()) {
+                    EXPECT_NE(usage.find(name), std::string::npos) << name;
+                }
+            }
+        }
+        for (const cli::OperandSpec& operand : command.syntax.operands)
+            EXPECT_NE(usage.find(operand.name), std::string::npos) << operand.name;
         // --help wins over the rest of what is given, as long as that can be read.
-        const terminal::ProcessResult asked = cli.run({command, "--help", "missing.fnt"});
-        EXPECT_EQ(asked.status, 0);
-        EXPECT_EQ(asked.out, help.out);
+        for (const std::string asked : {"--help", "-h"}) {
+            const terminal::ProcessResult r = cli.run({word, asked, "missing.fnt"});
+            EXPECT_EQ(r.status, 0);
+            EXPECT_EQ(r.out, help.out);
+        }
     }
     EXPECT_EQ(cli.run({"list", "--help", "--nonsense"}).status, 2);
     EXPECT_TRUE(cli.folder.list().empty());
@@ -91,9 +118,29 @@ TEST(Usage, WithoutACommandWordTheLauncherStartsTheScreen) {
     Cli cli;
     // A first argument that is no command word stays the launcher's.
     EXPECT_EQ(cli.run({"--version"}).out.rfind("glyphary ", 0), 0u);
-    const terminal::ProcessResult bad = cli.run({"lists", "a.fnt"});
-    EXPECT_EQ(bad.status, 2);
-    EXPECT_NE(bad.err.find("unknown option lists"), std::string::npos);
+    // A word that is no command is told, with the nearest command when one is close, and the
+    // commands and the launcher's options are listed.
+    const std::string overview = cli.run({"--help"}).out;
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string said;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{"lists", "a.fnt"}, "'lists' is not a command\ndid you mean 'list'?\n"},
+             {{"chekc"}, "'chekc' is not a command\ndid you mean 'check'?\n"},
+             {{"remove_all"}, "'remove_all' is not a command\ndid you mean 'remove-all'?\n"},
+             {{"frobnicate"}, "'frobnicate' is not a command\n"},
+             {{"--drive", "C=.", "x\x1b"}, "'x\\x1b' is not a command\n"},
+             {{"--bogus"}, "unknown option --bogus\n"},
+             {{"--screen", "s"}, "--screen needs --keys\n"},
+             {{"--help", "--screen", "s"}, "--screen needs --keys\n"},
+         }) {
+        SCOPED_TRACE(c.said);
+        const terminal::ProcessResult bad = cli.run(c.arguments);
+        EXPECT_EQ(bad.status, 2);
+        EXPECT_EQ(bad.out, "");
+        EXPECT_EQ(bad.err, "glyphary: " + c.said + "\n" + overview);
+    }
     // With the launcher's options alone the screen starts, here on a key script.
     cli.folder.write("keys", "Esc\n");
     const terminal::ProcessResult screen = cli.run(

@@ -95,7 +95,7 @@ TEST(Launcher, RefusesBadOptionsAndScriptsBeforeRunning) {
 TEST(Launcher, HelpAndVersionEndAtOnce) {
     ProcessResult help = glyphary({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("Usage: glyphary [--drive X=DIR]...", 0), 0u) << help.out;
+    EXPECT_EQ(help.out.rfind("usage: glyphary [--drive X=DIR]...", 0), 0u) << help.out;
     ProcessResult version = glyphary({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("glyphary ", 0), 0u) << version.out;

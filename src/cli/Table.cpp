@@ -1,0 +1,248 @@
+// The command table's rows. See Table.h for how to add an option or a command.
+#include "cli/Table.h"
+
+#include <array>
+
+#include "cli/Commands.h"
+#include "cli/ExitStatus.h"
+#include "library/Format.h"
+
+namespace cli {
+
+namespace {
+
+constexpr std::array<std::string_view, 8> kStyleWords = {
+    "normal",    "bold",           "italic",           "bold+italic",
+    "underline", "bold+underline", "italic+underline", "bold+italic+underline"};
+constexpr std::array<std::string_view, 2> kYesNoWords = {"yes", "no"};
+
+}  // namespace
+
+constinit const ValueSpec kSizeValue = {
+    "N", "N is a point size: 8, 9, 10, 12, 14, 16, 18, 24, 30, 36, 48, 60, 72 or 96.",
+    Complete::Words, library::kSizeLabels};
+constinit const ValueSpec kStyleValue = {
+    "STYLE",
+    "STYLE is normal, or bold, italic and underline joined by + in any order (bold+italic).",
+    Complete::Words, kStyleWords};
+
+namespace {
+
+constexpr ValueSpec kYesNo = {"yes|no", {}, Complete::Words, kYesNoWords};
+constexpr ValueSpec kName = {"NAME"};
+constexpr ValueSpec kFolder = {"DIR", {}, Complete::Folders};
+constexpr ValueSpec kFile = {"FILE", {}, Complete::Files};
+constexpr ValueSpec kDriveMap = {"X=DIR"};
+constexpr ValueSpec kDriveLetter = {"X"};
+
+// Every command's, besides its own.
+constexpr std::array<OptionSpec, 2> kCommonOptions = {{
+    {"--help", nullptr, "show this help and end (also -h)"},
+    {"--quiet", nullptr, "no progress shown, and no message that is not an error"},
+}};
+
+constexpr std::array<OperandSpec, 1> kLibraries = {
+    {{"LIBRARY", Count::Many, Complete::Files, true}}};
+constexpr std::array<OperandSpec, 1> kLibraryToRead = {{{"LIBRARY", Count::One}}};
+constexpr std::array<OperandSpec, 1> kLibraryToWrite = {{{"LIBRARY", Count::One}}};
+
+constexpr std::array<OptionSpec, 1> kListOptions = {
+    {{"--json", nullptr, "one JSON document, an array of libraries (its schema: glyphary(1))"}}};
+constexpr std::array<ExitRow, 2> kListExits = {{
+    {kSuccess, "every library was read and none is damaged"},
+    {kFailure, "a library could not be read or is damaged"},
+}};
+
+constexpr std::array<ExitRow, 2> kCheckExits = {{
+    {kSuccess, "every library is sound"},
+    {kFailure, "a library is damaged or could not be read"},
+}};
+
+constexpr std::array<OptionSpec, 4> kExtractOptions = {{
+    {"--font", &kName, "only the font of that name, exactly as stored"},
+    {"--size", &kSizeValue, "only that point size"},
+    {"--style", &kStyleValue, "only that style"},
+    {"--into", &kFolder, "the folder to write into"},
+}};
+constexpr std::array<ExitRow, 2> kExtractExits = {{
+    {kSuccess, "every chosen block was written"},
+    {kFailure,
+     "the library could not be read or is damaged, no block was chosen, or a file was "
+     "not written"},
+}};
+
+constexpr std::array<OperandSpec, 2> kAddOperands = {
+    {{"LIBRARY"}, {"SOURCE", Count::One, Complete::Files, true}}};
+constexpr std::array<OptionSpec, 5> kAddOptions = {{
+    {"--name", &kName, "the font's name, at most 20 characters", Need::Expected},
+    {"--size", &kSizeValue, "the point size", Need::Expected},
+    {"--style", &kStyleValue, "the style (normal by default)"},
+    {"--proportional", &kYesNo,
+     "yes for a proportional library (\"MLC\"), no for a monospaced one (\"A&C\")", Need::Expected},
+    {"--print", &kYesNo, "the answer to Print Font? (none by default)"},
+}};
+constexpr std::array<ExitRow, 2> kAddExits = {{
+    {kSuccess, "the font was added"},
+    {kFailure, "the add was refused or failed; nothing was written"},
+}};
+
+constexpr std::array<OptionSpec, 3> kRemoveOptions = {{
+    {"--font", &kName, "the font, by its name exactly as stored", Need::Required},
+    {"--size", &kSizeValue, "the point size", Need::Required},
+    {"--style", &kStyleValue, "the style (normal by default)"},
+}};
+constexpr std::array<ExitRow, 2> kRemoveExits = {{
+    {kSuccess, "the block was removed"},
+    {kFailure, "the removal was refused or failed; nothing was written"},
+}};
+
+constexpr std::array<ExitRow, 2> kRemoveAllExits = {{
+    {kSuccess, "the library was cut back to its header"},
+    {kFailure, "it was refused or failed; nothing was written"},
+}};
+
+constexpr std::array<OptionSpec, 2> kCreateOptions = {{
+    {"--proportional", nullptr, "signature \"MLC\"", Need::Required, 'k'},
+    {"--monospaced", nullptr, "signature \"A&C\"", Need::Required, 'k'},
+}};
+constexpr std::array<ExitRow, 2> kCreateExits = {{
+    {kSuccess, "the library was made"},
+    {kFailure, "it was not made (a file of that name is there, or it could not be written)"},
+}};
+
+constexpr std::array<OperandSpec, 2> kSalvageOperands = {{{"DAMAGED"}, {"NEW"}}};
+constexpr std::array<ExitRow, 3> kSalvageExits = {{
+    {kSuccess, "NEW holds every block DAMAGED's directory named"},
+    {kFailure, "some blocks went aside or were lost"},
+    {kUsage, "nothing could be saved (nothing is written)"},
+}};
+
+constexpr std::array<OperandSpec, 1> kHelpOperands = {
+    {{"COMMAND", Count::Optional, Complete::Commands}}};
+constexpr std::array<ExitRow, 1> kHelpExits = {{{kSuccess, "the help was shown"}}};
+
+constexpr std::array<CommandSpec, 9> kCommands = {{
+    {"list",
+     "the fonts, sizes and styles of each library",
+     "Lists each library's signature and kind, its fonts, their sizes, and for each size its "
+     "styles with the block's length and print flag. A damaged library is listed as damaged with "
+     "the reason, and the list goes on. A LIBRARY of - is read from standard input.",
+     {kLibraries, kListOptions, kCommonOptions},
+     kListExits,
+     listCommand},
+    {"check",
+     "whether each library is sound",
+     "Prints \"LIBRARY: sound\" or \"LIBRARY: damaged: REASON at byte OFFSET\" for each; reads "
+     "only the headers. A LIBRARY of - is read from standard input.",
+     {kLibraries, {}, kCommonOptions},
+     kCheckExits,
+     checkCommand},
+    {"extract",
+     "the blocks of a library as font files",
+     "Writes each chosen block's bytes, as they were added, into a new file in DIR (the current "
+     "folder by default) named FONT-SIZE-STYLE.fnt: the font's name with every character but "
+     "letters, digits and _ made _, and the style's + made -. An existing file is never "
+     "replaced: it is reported and the rest go on. With no filter, every block.",
+     {kLibraryToRead, kExtractOptions, kCommonOptions},
+     kExtractExits,
+     extractCommand},
+    {"add",
+     "a font file into a library",
+     "Adds the font file SOURCE to LIBRARY as Add A Font does: as a further size or style of the "
+     "font NAME when the library holds it (one it holds in that size and style is replaced), "
+     "else as a new font. The same answers are refused with the same message. A SOURCE of - is "
+     "read from standard input.",
+     {kAddOperands, kAddOptions, kCommonOptions},
+     kAddExits,
+     addCommand},
+    {"remove",
+     "one block of a library",
+     "Removes one block as Remove A Font does; a font goes with its last block.",
+     {kLibraryToWrite, kRemoveOptions, kCommonOptions},
+     kRemoveExits,
+     removeCommand},
+    {"remove-all",
+     "every font of a library",
+     "Cuts the library back to its header, as Remove All Fonts does.",
+     {kLibraryToWrite, {}, kCommonOptions},
+     kRemoveAllExits,
+     removeAllCommand},
+    {"create",
+     "a new, empty library",
+     "Makes a new, empty library of 10 bytes, signature \"MLC\" (--proportional) or \"A&C\" "
+     "(--monospaced). An existing file is never replaced.",
+     {kLibraryToWrite, kCreateOptions, kCommonOptions},
+     kCreateExits,
+     createCommand},
+    {"salvage",
+     "what can be trusted of a damaged library, in a new one",
+     "Writes NEW, a new sound library holding every block of DAMAGED that can be trusted, under "
+     "the font, size and style a sound directory entry gives it. Intact blocks that no entry "
+     "names are written beside NEW as NEW.lost-1, NEW.lost-2, ... DAMAGED is never changed, no "
+     "file is replaced.",
+     {kSalvageOperands, {}, kCommonOptions},
+     kSalvageExits,
+     salvageCommand},
+    {"help",
+     "the help of a command, or this list",
+     "Shows the help of COMMAND, or lists the commands and the launcher's options.",
+     {kHelpOperands, {}, kCommonOptions},
+     kHelpExits,
+     helpCommand},
+}};
+
+constexpr std::array<OptionSpec, 6> kLauncherOptions = {{
+    {"--drive",
+     &kDriveMap,
+     "map drive X: to the folder DIR (once for each drive); without any, C: is the current "
+     "folder",
+     Need::Optional,
+     0,
+     {},
+     true},
+    {"--host-drive", &kDriveLetter,
+     "the host's drive, which holds \\QUENDAL\\ and the scratch file (default: C: if mapped, "
+     "else the first mapped letter from A to Z)"},
+    {"--keys", &kFile, "play the key script FILE instead of reading the terminal"},
+    {"--screen", &kFile, "with --keys: write the screen at exit to FILE, 25 lines of text",
+     Need::Optional, 0, "--keys"},
+    {"--help", nullptr, "show this help and end (also -h)"},
+    {"--version", nullptr, "show the version and end"},
+}};
+constexpr std::array<ExitRow, 5> kLauncherExits = {{
+    {kSuccess, "a normal end"},
+    {kFailure,
+     "Glyphary already runs on the host drive's folder, the terminal cannot be used or "
+     "the screen could not be written at the end"},
+    {kUsage,
+     "bad options, a host drive whose folder does not exist, a bad key script or a "
+     "screen file that cannot be opened"},
+    {kScriptEnded, "the key script ran out before the program ended"},
+    {kSignalled, "signal n (SIGHUP, SIGINT, SIGTERM) ended it"},
+}};
+
+constexpr CommandSpec kLauncher = {
+    "",
+    "",
+    "Without a command Glyphary starts its interactive program on its screen. The launcher's "
+    "options belong to the environment that hosts it.",
+    {{}, kLauncherOptions},
+    kLauncherExits};
+
+}  // namespace
+
+std::span<const CommandSpec> commands() {
+    return kCommands;
+}
+
+const CommandSpec* findCommand(std::string_view word) {
+    for (const CommandSpec& command : kCommands)
+        if (command.word == word) return &command;
+    return nullptr;
+}
+
+const CommandSpec& launcher() {
+    return kLauncher;
+}
+
+}  // namespace cli
