@@ -22,20 +22,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A folder that lives as long as one input.
-class InputFolder {
+// The one folder of the run, drive C:: the dos layer reaches files only through host folders,
+// so each input is written into it as LIB.FNT in place of the last, and a rewrite leaves
+// nothing else there.
+class RunFolder {
   public:
-    InputFolder() {
+    RunFolder() {
         std::string pattern = (fs::temp_directory_path() / "glyphary-fuzz-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) abort();
         path_ = pattern;
     }
-    ~InputFolder() {
+    ~RunFolder() {
         std::error_code ignored;
         fs::remove_all(path_, ignored);
     }
-    InputFolder(const InputFolder&) = delete;
-    InputFolder& operator=(const InputFolder&) = delete;
+    RunFolder(const RunFolder&) = delete;
+    RunFolder& operator=(const RunFolder&) = delete;
     const fs::path& path() const { return path_; }
 
   private:
@@ -80,13 +82,22 @@ void browseEveryBlock(library::Library& lib, dos::Handle handle, size_t fileSize
     }
 }
 
+// The names in the folder, to see that a run leaves nothing behind for the next input.
+std::vector<std::string> namesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    return names;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    InputFolder folder;
+    static const RunFolder folder;
     {
-        std::ofstream out(folder.path() / "LIB.FNT", std::ios::binary);
+        std::ofstream out(folder.path() / "LIB.FNT", std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+        check(static_cast<bool>(out), "the input is written");
     }
     // 64 KiB free is room enough for the largest directory and table an input can hold.
     dos::Dos dos({{'C', folder.path()}}, 'C', {.freeParagraphs = 4096, .programParagraphs = 256});
@@ -128,5 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(dos.largestFreeParagraphs() == freeBefore, "the rewrite holds nothing after it");
     }
     check(dos.openHandleCount() == 0, "no file stays open");
+    check(namesIn(folder.path()) == std::vector<std::string>{"LIB.FNT"},
+          "nothing but the library is left");
     return 0;
 }
