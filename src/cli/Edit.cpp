@@ -3,9 +3,11 @@
 #include <array>
 
 #include "cli/Commands.h"
+#include "cli/Manifest.h"
 #include "cli/NewFile.h"
 #include "cli/Words.h"
 #include "library/Answers.h"
+#include "library/Batch.h"
 #include "library/Directory.h"
 #include "library/Remove.h"
 #include "library/Rewrite.h"
@@ -20,40 +22,40 @@ int refuse(const Run& run, std::string_view file, library::Message message) {
     return run.fail(file, library::kMessageTable[message]);
 }
 
-// A yes-or-no option into the form's choice `answer` (left open when the option is not given);
-// false, with the usage error told, for any other word.
-bool readYesOrNo(const Run& run, const Arguments& arguments, std::string_view option, uint8_t yes,
-                 uint8_t no, uint8_t& answer) {
+// A yes-or-no option: nothing for an option not given, false with the usage error told for any
+// other word.
+bool readYesOrNo(const Run& run, const Arguments& arguments, std::string_view option,
+                 std::optional<bool>& answer) {
     const std::optional<std::string_view> given = arguments.value(option);
     if (!given) return true;
     if (*given == "yes" || *given == "no") {
-        answer = *given == "yes" ? yes : no;
+        answer = *given == "yes";
         return true;
     }
     run.usageError(std::string(option) + " takes yes or no");
     return false;
 }
 
-// The form's answers as the options give them: an option left out is an answer left open,
-// which the answer test refuses as the form does. Nothing, with the usage error told, for a
-// value the form could not hold.
-std::optional<library::Answers> answersOf(const Run& run, const Arguments& arguments) {
-    library::Answers a;
+// The options of a single add as one source and its answers, as a manifest's line gives them:
+// an option left out is an answer left open. Nothing, with the usage error told, for a value
+// the form could not hold.
+std::optional<ManifestEntry> entryOf(const Run& run, const Arguments& arguments,
+                                     std::string_view source) {
+    ManifestEntry entry;
+    entry.file = source;
     if (std::optional<std::string_view> name = arguments.value("--name")) {
         if (name->size() > library::kNameFieldSize - 1) {
             run.usageError("--name takes at most 20 characters");
             return std::nullopt;
         }
-        std::copy(name->begin(), name->end(), a.fontName.begin());
-        a.fontNameLength = static_cast<uint16_t>(name->size());
+        entry.name = *name;
     }
     if (std::optional<std::string_view> size = arguments.value("--size")) {
-        const std::optional<uint8_t> index = sizeIndexOf(*size);
-        if (!index) {
+        entry.sizeIndex = sizeIndexOf(*size);
+        if (!entry.sizeIndex) {
             run.usageError(sizeFault());
             return std::nullopt;
         }
-        a.sizeChoice = static_cast<uint8_t>(*index + 1);
     }
     const std::optional<uint8_t> style =
         styleIndexOf(arguments.value("--style").value_or("normal"));
@@ -61,16 +63,79 @@ std::optional<library::Answers> answersOf(const Run& run, const Arguments& argum
         run.usageError(kStyleFault);
         return std::nullopt;
     }
-    a.styleNormal = *style == 0 ? 1 : 0;
-    a.styleBold = (*style & 1) != 0 ? 1 : 0;
-    a.styleItalic = (*style & 2) != 0 ? 1 : 0;
-    a.styleUnderline = (*style & 4) != 0 ? 1 : 0;
-    if (!readYesOrNo(run, arguments, "--proportional", library::kProportionalYes,
-                     library::kProportionalNo, a.proportionalChoice) ||
-        !readYesOrNo(run, arguments, "--print", library::kPrintYes, library::kPrintNo,
-                     a.printChoice))
+    entry.styleIndex = *style;
+    std::optional<bool> print;
+    if (!readYesOrNo(run, arguments, "--proportional", entry.proportional) ||
+        !readYesOrNo(run, arguments, "--print", print))
         return std::nullopt;
+    if (print) entry.printFlag = *print ? library::kPrintYes : library::kPrintNo;
+    return entry;
+}
+
+// The form's answers that one source's entry gives, the proportional answer left open taken as
+// the kind of the library (`header`). A library of neither signature has no kind: its answer
+// is then Yes, which the answer test refuses as it refuses every answer for such a library.
+library::Answers answersOf(const ManifestEntry& entry, const library::LibraryHeader& header) {
+    library::Answers a;
+    std::copy(entry.name.begin(), entry.name.end(), a.fontName.begin());
+    a.fontNameLength = static_cast<uint16_t>(entry.name.size());
+    if (entry.sizeIndex) a.sizeChoice = static_cast<uint8_t>(*entry.sizeIndex + 1);
+    a.styleNormal = entry.styleIndex == 0 ? 1 : 0;
+    a.styleBold = (entry.styleIndex & 1) != 0 ? 1 : 0;
+    a.styleItalic = (entry.styleIndex & 2) != 0 ? 1 : 0;
+    a.styleUnderline = (entry.styleIndex & 4) != 0 ? 1 : 0;
+    const bool proportional =
+        entry.proportional.value_or(!header.hasSignature(library::kMonospacedSignature));
+    a.proportionalChoice = proportional ? library::kProportionalYes : library::kProportionalNo;
+    a.printChoice = entry.printFlag;
     return a;
+}
+
+// Tests one add against the library as the adds before it have left it, with the refusals of
+// Add A Font in their order (a library of 7 fonts takes nothing more, then the answer test),
+// and places its block: kNoMessage once it is placed, else the row that refuses it. Only the
+// header and the directory are looked at; no block's data is touched.
+library::Message placeAdd(library::BatchStore& store, const library::LibraryState& state,
+                          const ManifestEntry& entry, uint32_t length, uint32_t source,
+                          std::optional<uint32_t>& replaced) {
+    if (state.header.fontCount() >= library::kMaxFonts) return library::kFontFileHoldsSevenFonts;
+    const library::Answers answers = answersOf(entry, state.header);
+    if (const library::Message failure = library::answerFailure(answers, state.header);
+        failure != library::kNoMessage)
+        return failure;
+    // The question of the interactive program is answered by the name: a further size or style
+    // of the font of that name, or a new font.
+    const uint16_t font = fontNamed(state, bytesOf(entry.name));
+    const library::Status placed = store.add(
+        library::blockOf(answers), font != 0 ? font : library::kNoFont, length, source, replaced);
+    return placed == library::Status::Done ? library::kNoMessage : library::messageFor(placed);
+}
+
+// The source at `path`, reached in the Source slot and open for reading, and its length;
+// nothing when it cannot be had.
+struct OpenSource {
+    dos::Handle handle = 0;
+    uint32_t length = 0;
+};
+std::optional<OpenSource> openSource(Session& session, std::string_view path) {
+    std::string why;
+    const std::optional<std::string> reached = session.reach(Slot::Source, path, why);
+    if (!reached) return std::nullopt;
+    dos::Dos& d = session.dos();
+    const dos::Result<dos::Handle> opened = d.open(*reached, dos::Access::Read);
+    if (!opened.ok()) return std::nullopt;
+    const dos::Result<uint32_t> end = d.seek(opened.value, 0, dos::SeekFrom::End);
+    if (!end.ok()) {
+        d.close(opened.value);
+        return std::nullopt;
+    }
+    return OpenSource{opened.value, end.value};
+}
+
+// Copies the whole of the open source, `length` bytes, to `out`.
+library::Status copySource(dos::Dos& d, const OpenSource& source, dos::Handle out) {
+    if (!d.seek(source.handle, 0, dos::SeekFrom::Start).ok()) return library::Status::Failed;
+    return library::copyBlock(d, source.length, source.handle, out);
 }
 
 // Reaches LIBRARY in the session as the current library; false with the reason told.
@@ -85,8 +150,8 @@ bool reachLibrary(const Run& run, Session& session, std::string_view path) {
 
 int addCommand(Run& run, const Arguments& arguments) {
     const std::string_view path = arguments.operands[0], sourcePath = arguments.operands[1];
-    std::optional<library::Answers> answers = answersOf(run, arguments);
-    if (!answers) return kUsage;
+    const std::optional<ManifestEntry> entry = entryOf(run, arguments, sourcePath);
+    if (!entry) return kUsage;
 
     std::unique_ptr<Session> session = run.session();
     if (!session || !reachLibrary(run, *session, path)) return kFailure;
@@ -94,39 +159,24 @@ int addCommand(Run& run, const Arguments& arguments) {
     library::Library& lib = session->library();
     // The source is only read: one that cannot be had ends the add before the library is
     // touched.
-    std::string why;
-    const std::optional<std::string> source = session->reach(Slot::Source, sourcePath, why);
-    const dos::Result<dos::Handle> opened = source
-                                                ? d.open(*source, dos::Access::Read)
-                                                : dos::Result<dos::Handle>{0, dos::kFileNotFound};
-    if (!opened.ok()) return refuse(run, sourcePath, library::kFontFileNotFound);
+    const std::optional<OpenSource> source = openSource(*session, sourcePath);
+    if (!source) return refuse(run, sourcePath, library::kFontFileNotFound);
 
-    // The question of the interactive program is answered by the name: a further size or style
-    // of the font of that name, or a new font.
-    const library::Status loaded = library::loadForRewrite(
-        lib, {.askAddMode = [&lib, &answers] {
-            const uint16_t font =
-                fontNamed(lib.state, std::span(answers->fontName).first(answers->fontNameLength));
-            lib.state.addMode = font != 0 ? library::kNewSize : library::kNewFont;
-            lib.state.targetFont = font != 0 ? font : library::kNoFont;
-        }});
-    int status = kSuccess;
-    if (loaded != library::Status::Done) {
-        status = refuse(run, path, library::messageFor(loaded));
-    } else if (lib.state.header.fontCount() >= library::kMaxFonts) {
-        // While a library holds as many fonts as it may, nothing is added to it.
-        status = refuse(run, path, library::kFontFileHoldsSevenFonts);
-    } else if (const library::Message failure = library::answerFailure(*answers, lib.state.header);
-               failure != library::kNoMessage) {
-        status = refuse(run, path, failure);
-    } else if (const library::Status stored =
-                   library::storeFont(lib, library::blockOf(*answers), opened.value);
-               stored != library::Status::Done) {
-        status = refuse(run, path, library::messageFor(stored));
+    // Every refusal comes before any block is copied.
+    library::BatchStore store(lib);
+    std::optional<uint32_t> replaced;
+    library::Message refusal = library::kNoMessage;
+    if (const library::Status loaded = store.begin(); loaded != library::Status::Done)
+        refusal = library::messageFor(loaded);
+    else
+        refusal = placeAdd(store, lib.state, *entry, source->length, 0, replaced);
+    if (refusal == library::kNoMessage) {
+        const library::Status written = store.write(
+            [&](uint32_t, uint32_t, dos::Handle out) { return copySource(d, *source, out); });
+        if (written != library::Status::Done) refusal = library::messageFor(written);
     }
-    library::releaseRewriteState(lib);
-    d.close(opened.value);
-    return status;
+    d.close(source->handle);
+    return refusal == library::kNoMessage ? kSuccess : refuse(run, path, refusal);
 }
 
 int removeCommand(Run& run, const Arguments& arguments) {

@@ -78,7 +78,8 @@ constexpr std::array<OptionSpec, 5> kAddOptions = {{
     {"--size", &kSizeValue, "the point size", Need::Expected},
     {"--style", &kStyleValue, "the style (normal by default)"},
     {"--proportional", &kYesNo,
-     "yes for a proportional library (\"MLC\"), no for a monospaced one (\"A&C\")", Need::Expected},
+     "yes for a proportional library (\"MLC\"), no for a monospaced one (\"A&C\"); the "
+     "library's own kind by default"},
     {"--print", &kYesNo, "the answer to Print Font? (none by default)"},
 }};
 constexpr std::array<ExitRow, 2> kAddExits = {{
@@ -150,8 +151,8 @@ constexpr std::array<CommandSpec, 9> kCommands = {{
      "a font file into a library",
      "Adds the font file SOURCE to LIBRARY as Add A Font does: as a further size or style of the "
      "font NAME when the library holds it (one it holds in that size and style is replaced), "
-     "else as a new font. The same answers are refused with the same message. A SOURCE of - is "
-     "read from standard input.",
+     "else as a new font. The same answers are refused with the same message, before any block "
+     "is copied. A SOURCE of - is read from standard input.",
      {kAddOperands, kAddOptions, kCommonOptions},
      kAddExits,
      addCommand},

@@ -65,18 +65,70 @@ bool makeRoom(Library& library) {
 
 }  // namespace
 
+std::optional<Placement> placementOf(const LibraryState& s, const NewBlock& block, uint16_t font,
+                                     uint32_t length, uint16_t rows) {
+    Placement p;
+    p.newFont = font == kNoFont;
+    const uint16_t oldFonts = s.header.fontCount();
+    const auto fonts = static_cast<uint16_t>(p.newFont ? oldFonts + 1 : oldFonts);
+    p.font = p.newFont ? fonts : font;
+    if (block.sizeIndex >= kSizeCount || block.styleIndex >= kStyleCount) return std::nullopt;
+    if (p.font < 1 || p.font > fonts || fonts > 0xFF) return std::nullopt;
+    if (!s.directory || s.directory.bytes().size() < size_t{kEntrySize} * fonts)
+        return std::nullopt;
+    if (!s.recordTable || rows >= s.recordTable.rows()) return std::nullopt;
+
+    // The new block follows every block there is, after the directory as it will be.
+    uint64_t end = kHeaderSize + uint64_t{kEntrySize} * fonts;
+    for (uint16_t r = 1; r <= rows; ++r)
+        if (const BlockHeader row = s.recordTable.row(r); row.dataOffset != 0)
+            end += kBlockHeaderSize + uint64_t{row.length};
+    // A block the font already holds for this size and style makes way for the new one.
+    p.held =
+        p.newFont ? 0 : s.directory.entry(p.font).blockOffset(block.sizeIndex, block.styleIndex);
+    if (p.held != 0) {
+        const std::optional<uint32_t> heldLength =
+            lengthAt(s.recordTable, p.held + kBlockHeaderSize);
+        if (!heldLength) return std::nullopt;
+        p.heldLength = *heldLength;
+        end -= kBlockHeaderSize + uint64_t{p.heldLength};
+    }
+    // Every position in the file is 32 bits wide.
+    if (end + kBlockHeaderSize + length > 0xFFFFFFFFu) return std::nullopt;
+    p.position = static_cast<uint32_t>(end);
+    return p;
+}
+
+bool placeBlock(Library& library, const Placement& p, const NewBlock& block, uint32_t length,
+                uint16_t row) {
+    LibraryState& s = library.state;
+    if (p.held != 0 && !removeBlock(library, p.font, p.held + kBlockHeaderSize, p.heldLength, true))
+        return false;
+    if (p.newFont) {
+        const uint8_t oldFonts = s.header.fontCount();
+        s.header.setFontCount(static_cast<uint8_t>(p.font));
+        // The new entry goes in front of every block.
+        moveBlocks(s, oldFonts, [](uint32_t x) { return x + kEntrySize; });
+    }
+
+    FontEntry entry = s.directory.entry(p.font);
+    // Only the name and its NUL: what follows it in the field stays as it was.
+    const auto nul = std::find(block.name.begin(), block.name.end(), uint8_t{0});
+    std::copy(block.name.begin(), nul == block.name.end() ? nul : nul + 1, entry.name().begin());
+    entry.setBlockOffset(block.sizeIndex, block.styleIndex, p.position);
+
+    BlockHeader added;
+    added.dataOffset = p.position + kBlockHeaderSize;
+    added.printFlag = block.printFlag;
+    added.length = length;
+    s.recordTable.setRow(row, added);
+    ++s.blockCount;
+    return true;
+}
+
 Status storeFont(Library& library, const NewBlock& block, dos::Handle source) {
     LibraryState& s = library.state;
     dos::Dos& d = library.dos();
-    if (block.sizeIndex >= kSizeCount || block.styleIndex >= kStyleCount)
-        return fail(library, Status::Failed);
-
-    const bool newFont = s.addMode == kNewFont;
-    const uint16_t oldFonts = s.header.fontCount();
-    const auto fonts = static_cast<uint16_t>(newFont ? oldFonts + 1 : oldFonts);
-    const uint16_t font = newFont ? fonts : s.targetFont;
-    if (font < 1 || font > fonts || fonts > 0xFF) return fail(library, Status::Failed);
-
     dos::Result<uint32_t> size = d.seek(source, 0, dos::SeekFrom::End);
     if (!size.ok()) return fail(library, Status::Failed);
     const uint32_t length = size.value;
@@ -85,48 +137,16 @@ Status storeFont(Library& library, const NewBlock& block, dos::Handle source) {
 
     // The rows as loaded are all real blocks; the spare row after them takes the new one.
     const uint16_t rows = s.blockCount;
-    if (rows >= s.recordTable.rows()) return fail(library, Status::Failed);
-    uint64_t end = kHeaderSize + uint64_t{kEntrySize} * fonts;
-    for (uint16_t r = 1; r <= rows; ++r)
-        end += kBlockHeaderSize + uint64_t{s.recordTable.row(r).length};
-    // A block the font already holds for this size and style makes way for the new one.
-    const uint32_t held =
-        newFont ? 0 : s.directory.entry(font).blockOffset(block.sizeIndex, block.styleIndex);
-    std::optional<uint32_t> heldLength;
-    if (held != 0) {
-        heldLength = lengthAt(s.recordTable, held + kBlockHeaderSize);
-        if (!heldLength) return fail(library, Status::Failed);
-        end -= kBlockHeaderSize + uint64_t{*heldLength};
-    }
-    // Every position in the file is 32 bits wide.
-    if (end + kBlockHeaderSize + length > 0xFFFFFFFFu) return fail(library, Status::Failed);
-    const auto position = static_cast<uint32_t>(end);
+    const std::optional<Placement> placement =
+        placementOf(s, block, s.addMode == kNewFont ? kNoFont : s.targetFont, length, rows);
+    if (!placement) return fail(library, Status::Failed);
 
     if (Status appended = appendSource(library, source, length); appended != Status::Done)
         return fail(library, appended);
 
     const LibraryHeader loaded = s.header;
-    if (held != 0 && !removeBlock(library, font, held + kBlockHeaderSize, *heldLength, true))
+    if (!placeBlock(library, *placement, block, length, static_cast<uint16_t>(rows + 1)))
         return fail(library, Status::Failed);
-    if (newFont) {
-        s.header.setFontCount(static_cast<uint8_t>(fonts));
-        // The new entry goes in front of every block.
-        moveBlocks(s, oldFonts, [](uint32_t x) { return x + kEntrySize; });
-    }
-
-    FontEntry entry = s.directory.entry(font);
-    // Only the name and its NUL: what follows it in the field stays as it was.
-    const auto nul = std::find(block.name.begin(), block.name.end(), uint8_t{0});
-    std::copy(block.name.begin(), nul == block.name.end() ? nul : nul + 1, entry.name().begin());
-    entry.setBlockOffset(block.sizeIndex, block.styleIndex, position);
-
-    BlockHeader added;
-    added.dataOffset = position + kBlockHeaderSize;
-    added.printFlag = block.printFlag;
-    added.length = length;
-    s.recordTable.setRow(static_cast<uint16_t>(rows + 1), added);
-    ++s.blockCount;
-
     const Status written = writeLibrary(library);
     if (written != Status::Done) s.header = loaded;
     return written;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "dos/Dos.h"
 #include "library/Format.h"
@@ -18,6 +19,29 @@ struct NewBlock {
     uint8_t styleIndex = 0;                      // 0..7
     uint8_t printFlag = kPrintUnanswered;
 };
+
+// Where a new block goes in the loaded state and what it takes the place of, worked out before
+// anything changes.
+struct Placement {
+    bool newFont = false;
+    uint16_t font = 0;        // from 1; for a new font, the entry it is to take
+    uint32_t position = 0;    // of the new block's header in the library as written
+    uint32_t held = 0;        // the position of the block the font holds for that size and style
+    uint32_t heldLength = 0;  // and its length
+};
+
+// Where `block`, of `length` data bytes, goes in `font` (from 1), or in a new font for kNoFont,
+// when the first `rows` rows of the RecordTable are in use (rows taken out among them) and the
+// new one follows them. Nothing when the font is none, the DirectoryCopy or the RecordTable has
+// no room for it, or a position would pass 32 bits.
+std::optional<Placement> placementOf(const LibraryState& state, const NewBlock& block,
+                                     uint16_t font, uint32_t length, uint16_t rows);
+
+// Puts the block where `placement` says, as row `row` of the RecordTable: the block it replaces
+// taken out, a new font's entry added (every block moves up by 470), the name and the offset
+// stored. False, with nothing changed, when the block it replaces cannot be taken out.
+bool placeBlock(Library& library, const Placement& placement, const NewBlock& block,
+                uint32_t length, uint16_t row);
 
 // Stores the source file's bytes, whole, as the block of `block` in the loaded library (addMode
 // and targetFont say which font) and writes the library anew. A block already held for that size

@@ -11,6 +11,7 @@
 
 #include "CliRun.h"
 #include "cli/Cli.h"
+#include "dos/FaultPlan.h"
 #include "dos/Hook.h"
 #include "library/LibraryBuilder.h"
 #include "library/Messages.h"
@@ -31,8 +32,9 @@ LibraryBuilder fonts(size_t count, std::string_view signature = "MLC") {
     return b;
 }
 
-// The options that give the command line the answers of the key script.
-std::vector<std::string> addOptions(const AddAnswers& a) {
+// The options that give the command line the answers of the key script; with `kindLeftOut`
+// the proportional answer is left for the library's kind to give.
+std::vector<std::string> addOptions(const AddAnswers& a, bool kindLeftOut = false) {
     static const char* kSizes[] = {"8",  "9",  "10", "12", "14", "16", "18",
                                    "24", "30", "36", "48", "60", "72", "96"};
     static const char* kStyles[] = {
@@ -41,7 +43,7 @@ std::vector<std::string> addOptions(const AddAnswers& a) {
     std::vector<std::string> options = {"add", "lib.fnt", "src.fnt", "--name", a.name};
     if (a.sizeIndex >= 0) options.insert(options.end(), {"--size", kSizes[a.sizeIndex]});
     options.insert(options.end(), {"--style", kStyles[a.styleIndex]});
-    if (a.proportional != 0)
+    if (a.proportional != 0 && !kindLeftOut)
         options.insert(options.end(), {"--proportional", a.proportional == 1 ? "yes" : "no"});
     if (a.print != 0) options.insert(options.end(), {"--print", a.print == 7 ? "yes" : "no"});
     return options;
@@ -98,6 +100,7 @@ TEST(AddLikeTheProgram, EveryCaseLeavesTheSameLibrary) {
         uint32_t sourceLength;
         AddAnswers answers;
         library::Message refusal = library::kNoMessage;
+        bool kindLeftOut = false;  // no --proportional: the library's kind is the answer
     };
     LibraryBuilder roman;
     roman.font("Roman").block(1, 3, 0, 120, 7).font("Swiss").block(2, 2, 1, 60);
@@ -136,8 +139,18 @@ TEST(AddLikeTheProgram, EveryCaseLeavesTheSameLibrary) {
         {"no name", roman.bytes(), 50, of(answers("", 5, 0, 1), 0), library::kFontNameNotSpecified},
         {"no size", roman.bytes(), 50, of(answers("Times", -1, 0, 1), 0),
          library::kPointSizeNotSpecified},
-        {"no proportional answer", roman.bytes(), 50, of(answers("Times", 5, 0, 0), 0),
-         library::kProportionalFlagNotSpecified},
+        {"no --proportional, a proportional library", roman.bytes(), 50,
+         of(answers("Times", 5, 0, 1), 0), library::kNoMessage, true},
+        {"no --proportional, a monospaced library", fonts(2, "A&C").bytes(), 50,
+         of(answers("F2", 6, 2, 2, 8), 2), library::kNoMessage, true},
+        {"no --proportional, an empty file",
+         {},
+         50,
+         answers("Times", 5, 0, 1),
+         library::kIncorrectFontFormat,
+         true},
+        {"no --proportional, a library of another signature", fonts(1, "XYZ").bytes(), 50,
+         of(answers("Times", 5, 0, 1), 0), library::kIncorrectFontFormat, true},
         {"a damaged library", damaged, 50, answers("Times", 5, 0, 1), library::kFontFileDamaged},
     };
     for (const Case& c : cases) {
@@ -145,7 +158,7 @@ TEST(AddLikeTheProgram, EveryCaseLeavesTheSameLibrary) {
         AddAnswers a = c.answers;
         if (c.refusal == library::kFontFileDamaged) a.formOpens = false;
         expectBothWays(c.library, support::patternData(c.sourceLength, 5), clitest::addKeys(a),
-                       addOptions(c.answers), c.refusal);
+                       addOptions(c.answers, c.kindLeftOut), c.refusal);
     }
 }
 
@@ -158,6 +171,58 @@ TEST(AddLikeTheProgram, ASourceThatCannotBeReadIsNotFound) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "glyphary: missing.fnt: *** Error: Font File Not Found ***\n");
     EXPECT_EQ(cli.folder.read("lib.fnt"), library);
+}
+
+// An add that is refused for what the header and the directory say copies no block anywhere
+// first: nothing at all is written, however large the library.
+TEST(AddLikeTheProgram, ARefusalComesBeforeAnyBlockIsCopied) {
+    LibraryBuilder seven;
+    for (uint16_t f = 1; f <= 7; ++f)
+        seven.font("F" + std::to_string(f)).block(f, 3, 0, 300000);
+    LibraryBuilder two;
+    two.font("Roman").block(1, 3, 0, 300000).font("Swiss").block(2, 3, 0, 300000);
+    std::vector<uint8_t> damaged = two.bytes();
+    damaged.pop_back();
+    struct Case {
+        std::string name;
+        std::vector<uint8_t> library;
+        std::vector<std::string> options;
+        library::Message refusal;
+    };
+    const std::vector<Case> cases = {
+        {"seven fonts, a new font",
+         seven.bytes(),
+         {"--name", "F8"},
+         library::kFontFileHoldsSevenFonts},
+        {"seven fonts, a new size",
+         seven.bytes(),
+         {"--name", "F1", "--size", "8"},
+         library::kFontFileHoldsSevenFonts},
+        {"the wrong kind", two.bytes(), {"--proportional", "no"}, library::kIncorrectFontFormat},
+        {"a damaged library", damaged, {}, library::kFontFileDamaged},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        support::TempFolder folder;
+        folder.write("lib.fnt", c.library);
+        folder.write("src.fnt", support::patternData(100, 1));
+        std::vector<std::string> arguments = {"add",
+                                              (folder / "lib.fnt").string(),
+                                              (folder / "src.fnt").string(),
+                                              "--name",
+                                              "Gothic",
+                                              "--size",
+                                              "12"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const std::vector<std::string_view> views(arguments.begin(), arguments.end());
+        support::FaultPlan plan;
+        std::ostringstream out, err;
+        EXPECT_EQ(cli::runCommand(views, out, err, &plan), 1);
+        EXPECT_EQ(err.str(), "glyphary: " + (folder / "lib.fnt").string() + ": " +
+                                 std::string(library::kMessageTable[c.refusal]) + "\n");
+        EXPECT_EQ(plan.bytesWritten(), 0u);
+        EXPECT_EQ(folder.read("lib.fnt"), c.library);
+    }
 }
 
 TEST(RemoveLikeTheProgram, EveryCaseLeavesTheSameLibrary) {
