@@ -1,5 +1,7 @@
 // The launcher: the part of the host's environment that maps drives to folders, picks the
 // backend (the terminal, or a key script) and starts the utility, which reads no command line.
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -19,6 +21,7 @@
 #include "cli/Cli.h"
 #include "cli/ExitStatus.h"
 #include "cli/Help.h"
+#include "cli/Output.h"
 #include "cli/Printable.h"
 #include "cli/Table.h"
 #include "dialogs/Program.h"
@@ -266,7 +269,7 @@ int runInTerminal(LaunchOptions& options) {
     return status;
 }
 
-int launch(const std::vector<std::string_view>& arguments) {
+int launch(const std::vector<std::string_view>& arguments, cli::Output& out, cli::Output& err) {
     // Every option is read, so that a bad one beside --help or --version is still told; a word
     // that is no option is a command mistyped.
     const cli::Syntax& syntax = cli::launcher().syntax;
@@ -277,16 +280,16 @@ int launch(const std::vector<std::string_view>& arguments) {
     LaunchOptions options;
     if (!bad) bad = takeOptions(read, options);
     if (bad) {
-        std::cerr << "glyphary: " << *bad << "\n\n" << cli::overviewText();
-        return cli::kUsage;
+        err.stream() << "glyphary: " << *bad << "\n\n" << cli::overviewText();
+        return cli::finishOutput(cli::kUsage, out, err);
     }
     if (options.help) {
-        std::cout << cli::overviewText();
-        return cli::kSuccess;
+        out.stream() << cli::overviewText();
+        return cli::finishOutput(cli::kSuccess, out, err);
     }
     if (options.version) {
-        std::cout << "glyphary " << GLYPHARY_VERSION << '\n';
-        return cli::kSuccess;
+        out.stream() << "glyphary " << GLYPHARY_VERSION << '\n';
+        return cli::finishOutput(cli::kSuccess, out, err);
     }
     if (std::optional<std::string> fault = settleDrives(options)) return fail(cli::kUsage, *fault);
     if (!options.keysFile) return runInTerminal(options);
@@ -314,8 +317,11 @@ int launch(const std::vector<std::string_view>& arguments) {
 
 int main(int argc, char** argv) {
     std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    // What the launcher and the commands print is checked at the end of the run: output that
+    // could not be written is a failure, never a success.
+    cli::Output out(STDOUT_FILENO, true), err(STDERR_FILENO, false);
     // A command word first hands the run to the command line; anything else starts the screen.
     if (!arguments.empty() && cli::isCommand(arguments[0]))
-        return cli::runCommand(arguments, std::cout, std::cerr);
-    return launch(arguments);
+        return cli::finishOutput(cli::runCommand(arguments, out.stream(), err.stream()), out, err);
+    return launch(arguments, out, err);
 }

@@ -95,6 +95,9 @@ struct Contents {
 // and what a sound one holds. Why it could not be read, if it could not.
 std::optional<std::string> readContents(Session& session, const OpenLibrary& opened,
                                         Contents& contents);
+// Whether a file of `size` bytes that starts with `header` can be a library at all: it holds a
+// whole header and the first three bytes are "MLC" or "A&C".
+bool holdsLibrary(uint32_t size, const library::LibraryHeader& header);
 // "damaged: REASON at byte OFFSET".
 std::string damageText(const library::DamageReport& damage);
 

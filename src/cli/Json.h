@@ -13,7 +13,8 @@
 
 namespace cli {
 
-using Json = nlohmann::json;
+// Members keep the order they were given in, which the manual page shows.
+using Json = nlohmann::ordered_json;
 
 // The bytes as a JSON string, each the character of its number.
 Json byteString(std::span<const uint8_t> bytes);

@@ -3,6 +3,7 @@
 #include "cli/Json.h"
 #include "cli/Words.h"
 #include "library/Directory.h"
+#include "library/FileIo.h"
 
 namespace cli {
 
@@ -99,6 +100,44 @@ Json jsonOf(std::string_view path, const Described& d) {
     return library;
 }
 
+// What check finds of one file.
+struct Verdict {
+    bool sound = false;
+    std::string reason;              // why not: the broken rule, "not a library", the error
+    std::optional<uint32_t> offset;  // where the damage was seen
+    std::string error;               // why it could not be read, told on standard error
+};
+
+Verdict checkOne(Session& session, std::string_view path) {
+    Verdict v;
+    const std::optional<OpenLibrary> opened = openForReading(session, path, v.error);
+    if (!opened) {
+        v.reason = v.error;
+        return v;
+    }
+    dos::Dos& d = session.dos();
+    library::LibraryHeader header;
+    library::DamageReport damage;
+    if (opened->size >= library::kHeaderSize &&
+        (!library::seekTo(d, opened->handle, 0) ||
+         !library::readFully(d, opened->handle, header.bytes))) {
+        v.error = "cannot be read";
+    } else if (!holdsLibrary(opened->size, header)) {
+        v.reason = "not a library";
+    } else if (const library::Status checked = library::checkLibrary(d, opened->handle, &damage);
+               checked == library::Status::Failed) {
+        v.error = "cannot be read";
+    } else if (checked == library::Status::Damaged) {
+        v.reason = damageWords(damage.rule);
+        v.offset = damage.at;
+    } else {
+        v.sound = true;
+    }
+    d.close(opened->handle);
+    if (!v.error.empty()) v.reason = v.error;
+    return v;
+}
+
 }  // namespace
 
 int listCommand(Run& run, const Arguments& arguments) {
@@ -123,32 +162,32 @@ int listCommand(Run& run, const Arguments& arguments) {
 }
 
 int checkCommand(Run& run, const Arguments& arguments) {
+    const bool json = arguments.has("--json");
     std::unique_ptr<Session> session = run.session();
     if (!session) return kFailure;
     int status = kSuccess;
+    Json document = Json::array();
     for (const std::string_view path : arguments.operands) {
         if (run.signals.stopRequested()) break;
-        std::string why;
-        const std::optional<OpenLibrary> opened = openForReading(*session, path, why);
-        if (!opened) {
-            run.error(path, why);
-            status = kFailure;
-            continue;
-        }
-        library::DamageReport damage;
-        const library::Status checked =
-            library::checkLibrary(session->dos(), opened->handle, &damage);
-        session->dos().close(opened->handle);
-        if (checked == library::Status::Failed) {
-            run.error(path, "cannot be read");
-            status = kFailure;
-        } else if (checked == library::Status::Damaged) {
-            run.out << printable(path) << ": " << damageText(damage) << "\n";
-            status = kFailure;
-        } else {
+        const Verdict verdict = checkOne(*session, path);
+        if (!verdict.sound) status = kFailure;
+        if (!verdict.error.empty()) run.error(path, verdict.error);
+        if (json) {
+            document.push_back(
+                {{"path", byteString(path)},
+                 {"sound", verdict.sound},
+                 {"reason", verdict.sound ? Json(nullptr) : Json(verdict.reason)},
+                 {"offset", verdict.offset ? Json(*verdict.offset) : Json(nullptr)}});
+        } else if (verdict.sound) {
             run.say() << printable(path) << ": sound\n";
+        } else if (verdict.offset) {
+            run.out << printable(path) << ": damaged: " << verdict.reason << " at byte "
+                    << *verdict.offset << "\n";
+        } else if (verdict.error.empty()) {
+            run.out << printable(path) << ": " << verdict.reason << "\n";
         }
     }
+    if (json) run.out << jsonText(document) << "\n";
     return status;
 }
 

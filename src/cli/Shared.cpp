@@ -118,6 +118,11 @@ std::optional<std::string> readContents(Session& session, const OpenLibrary& ope
     return std::nullopt;
 }
 
+bool holdsLibrary(uint32_t size, const library::LibraryHeader& header) {
+    return size >= library::kHeaderSize && (header.hasSignature(library::kProportionalSignature) ||
+                                            header.hasSignature(library::kMonospacedSignature));
+}
+
 std::string damageText(const library::DamageReport& damage) {
     return "damaged: " + std::string(damageWords(damage.rule)) + " at byte " +
            std::to_string(damage.at);

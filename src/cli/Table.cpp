@@ -53,9 +53,12 @@ constexpr std::array<ExitRow, 2> kListExits = {{
     {kFailure, "a library could not be read or is damaged"},
 }};
 
+constexpr std::array<OptionSpec, 1> kCheckOptions = {
+    {{"--json", nullptr,
+      "one JSON document, an array of {path, sound, reason, offset} (its schema: glyphary(1))"}}};
 constexpr std::array<ExitRow, 2> kCheckExits = {{
     {kSuccess, "every library is sound"},
-    {kFailure, "a library is damaged or could not be read"},
+    {kFailure, "a file is damaged, is not a library or could not be read"},
 }};
 
 constexpr std::array<OptionSpec, 4> kExtractOptions = {{
@@ -133,9 +136,10 @@ constexpr std::array<CommandSpec, 9> kCommands = {{
      listCommand},
     {"check",
      "whether each library is sound",
-     "Prints \"LIBRARY: sound\" or \"LIBRARY: damaged: REASON at byte OFFSET\" for each; reads "
-     "only the headers. A LIBRARY of - is read from standard input.",
-     {kLibraries, {}, kCommonOptions},
+     "Prints \"LIBRARY: sound\", \"LIBRARY: damaged: REASON at byte OFFSET\" or \"LIBRARY: not a "
+     "library\" (a file under 10 bytes, or whose first three bytes are neither \"MLC\" nor "
+     "\"A&C\") for each; reads only the headers. A LIBRARY of - is read from standard input.",
+     {kLibraries, kCheckOptions, kCommonOptions},
      kCheckExits,
      checkCommand},
     {"extract",

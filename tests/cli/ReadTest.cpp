@@ -203,13 +203,61 @@ TEST(Check, SaysWhichRuleBrokeAndWhere) {
     EXPECT_EQ(r.out, expected);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(cli.run({"check", "good.fnt", "good.fnt"}).status, 0);
-    // A file shorter than a header holds no fonts and breaks no rule.
-    cli.folder.write("short.fnt", "MLC");
-    EXPECT_EQ(cli.run({"check", "short.fnt"}).out, "short.fnt: sound\n");
     const terminal::ProcessResult missing = cli.run({"check", "good.fnt", "none.fnt"});
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.out, "good.fnt: sound\n");
     EXPECT_EQ(missing.err, "glyphary: none.fnt: No such file or directory\n");
+    EXPECT_FALSE(cli.leftovers());
+}
+
+// A file shorter than a header, or without a signature, is no library; check --json gives one
+// verdict for each file, as the text does.
+TEST(Check, TellsWhatIsNoLibraryAndAnswersInJson) {
+    Cli cli;
+    LibraryBuilder damagedBuilder = support::threeFontSample();
+    std::vector<uint8_t> damaged = damagedBuilder.bytes();
+    le::putDword(damaged, damagedBuilder.blockPosition(1), 1);
+    cli.folder.write("good.fnt", LibraryBuilder("A&C").bytes());
+    cli.folder.write("bad.fnt", damaged);
+    cli.folder.write("short.fnt", "MLC");
+    cli.folder.write("empty.fnt", "");
+    cli.folder.write("text.fnt", "Dear diary, today I wrote a font.");
+    cli.folder.write("other.fnt", LibraryBuilder("XYZ").bytes());
+    const std::vector<std::string> files = {"good.fnt", "bad.fnt",   "short.fnt", "empty.fnt",
+                                            "text.fnt", "other.fnt", "gone.fnt"};
+    std::vector<std::string> arguments = {"check"};
+    arguments.insert(arguments.end(), files.begin(), files.end());
+    const terminal::ProcessResult text = cli.run(arguments);
+    EXPECT_EQ(text.status, 1);
+    const std::string notBlock =
+        "no block header where a block must begin (its dataOffset is not its position + 11)";
+    const std::string at = std::to_string(damagedBuilder.blockPosition(1));
+    EXPECT_EQ(text.out, "good.fnt: sound\nbad.fnt: damaged: " + notBlock + " at byte " + at +
+                            "\nshort.fnt: not a library\nempty.fnt: not a library\n"
+                            "text.fnt: not a library\nother.fnt: not a library\n");
+    EXPECT_EQ(text.err, "glyphary: gone.fnt: No such file or directory\n");
+
+    arguments.insert(arguments.begin() + 1, "--json");
+    const terminal::ProcessResult json = cli.run(arguments);
+    EXPECT_EQ(json.status, 1);
+    EXPECT_EQ(json.err, text.err);
+    const Json doc = Json::parse(json.out);
+    const Json expected = Json::parse(R"([
+        {"path": "good.fnt", "sound": true, "reason": null, "offset": null},
+        {"path": "bad.fnt", "sound": false, "reason": ")" +
+                                      notBlock + R"(", "offset": )" + at +
+                                      R"(},
+        {"path": "short.fnt", "sound": false, "reason": "not a library", "offset": null},
+        {"path": "empty.fnt", "sound": false, "reason": "not a library", "offset": null},
+        {"path": "text.fnt", "sound": false, "reason": "not a library", "offset": null},
+        {"path": "other.fnt", "sound": false, "reason": "not a library", "offset": null},
+        {"path": "gone.fnt", "sound": false, "reason": "No such file or directory",
+         "offset": null}])");
+    EXPECT_EQ(doc, expected);
+    // A sound library alone: status 0, and --quiet says nothing of it.
+    EXPECT_EQ(cli.run({"check", "--json", "good.fnt"}).status, 0);
+    const terminal::ProcessResult quiet = cli.run({"check", "--quiet", "good.fnt", "short.fnt"});
+    EXPECT_EQ(quiet.out, "short.fnt: not a library\n");
     EXPECT_FALSE(cli.leftovers());
 }
 

@@ -28,7 +28,7 @@ Salvaged salvage(Cli& cli, const std::vector<uint8_t>& damaged) {
     cli.folder.write("bad.fnt", damaged);
     Salvaged s{cli.run({"salvage", "bad.fnt", "new.fnt"}), cli.folder.read("bad.fnt")};
     EXPECT_EQ(s.after, damaged) << "DAMAGED was changed";
-    if (cli.folder.exists("new.fnt")) {
+    if (cli.folder.exists("new.fnt") && s.result.status <= 1) {  // NEW made by the run
         EXPECT_EQ(cli.run({"check", "new.fnt"}).out, "new.fnt: sound\n");
     }
     EXPECT_FALSE(cli.leftovers());

@@ -1,0 +1,114 @@
+// What the commands print, as it reaches its reader: a write that fails is a failure told as
+// such, a reader that goes away ends the run without a word, standard input serves as a library
+// or a source, and a path from outside never reaches a terminal with its control bytes.
+#include <gtest/gtest.h>
+
+#include "CliRun.h"
+#include "library/LibraryBuilder.h"
+
+namespace {
+
+using clitest::Cli;
+using support::LibraryBuilder;
+
+// Runs glyphary in `cli`'s folder through sh, `redirect` after it ("> /dev/full").
+terminal::ProcessResult runShell(const Cli& cli, const std::vector<std::string>& arguments,
+                                 const std::string& redirect, const std::string& before = "") {
+    std::vector<std::string> command = {
+        "sh", "-c", before + "TMPDIR=\"$0\" exec " GLYPHARY_BINARY " \"$@\" " + redirect,
+        cli.tmp.path().string()};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return terminal::runProcess(command, cli.folder.path());
+}
+
+TEST(Output, AWriteThatFailsIsAFailureToldOnStandardError) {
+    Cli cli;
+    cli.folder.write("lib.fnt", support::threeFontSample().bytes());
+    // What extract and salvage made goes before each run.
+    const std::string fresh = "rm -rf out new.fnt; mkdir out; ";
+    const std::vector<std::vector<std::string>> printing = {
+        {"list", "lib.fnt"},
+        {"list", "--json", "lib.fnt"},
+        {"check", "lib.fnt"},
+        {"extract", "lib.fnt", "--into", "out"},
+        {"salvage", "lib.fnt", "new.fnt"},
+        {"help"},
+        {"help", "add"},
+        {"remove", "--help"},
+        {"--help"},
+        {"--version"},
+    };
+    for (const std::vector<std::string>& arguments : printing) {
+        SCOPED_TRACE(arguments[0] + " " + (arguments.size() > 1 ? arguments[1] : ""));
+        const terminal::ProcessResult full = runShell(cli, arguments, "> /dev/full", fresh);
+        EXPECT_EQ(full.status, 1);
+        EXPECT_EQ(full.err, "glyphary: write error: No space left on device\n");
+        const terminal::ProcessResult closed = runShell(cli, arguments, ">&-", fresh);
+        EXPECT_EQ(closed.status, 1);
+        EXPECT_EQ(closed.err, "glyphary: write error: Bad file descriptor\n");
+    }
+    // A command that prints nothing does not mind a closed standard output.
+    EXPECT_EQ(runShell(cli, {"create", "new2.fnt", "--monospaced"}, ">&-").status, 0);
+    EXPECT_FALSE(cli.leftovers());
+}
+
+TEST(Output, AReaderThatGoesAwayEndsTheRunQuietly) {
+    Cli cli;
+    LibraryBuilder b;
+    for (int f = 1; f <= 7; ++f)
+        b.font("Font " + std::to_string(f));
+    for (uint16_t f = 1; f <= 7; ++f)
+        for (uint8_t p = 0; p < 14; ++p)
+            b.block(f, p, 0, 1);
+    cli.folder.write("lib.fnt", b.bytes());
+    // Far more than a pipe holds, so that writing goes on after the reader has gone.
+    std::vector<std::string> arguments = {"list"};
+    for (int i = 0; i < 100; ++i)
+        arguments.push_back("lib.fnt");
+    for (const std::string sigpipe : {"", "trap '' PIPE; "}) {
+        SCOPED_TRACE(sigpipe);
+        // glyphary's own status, then what it said: killed by SIGPIPE, or 1 where SIGPIPE is
+        // ignored, and nothing on standard error.
+        std::vector<std::string> command = {"bash", "-c",
+                                            sigpipe + "TMPDIR=\"$0\" " GLYPHARY_BINARY
+                                                      " \"$@\" 2>err | head -c 10 >/dev/null; "
+                                                      "echo ${PIPESTATUS[0]}; cat err",
+                                            cli.tmp.path().string()};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        const terminal::ProcessResult piped = terminal::runProcess(command, cli.folder.path());
+        EXPECT_EQ(piped.out, sigpipe.empty() ? "141\n" : "1\n");
+    }
+    EXPECT_FALSE(cli.leftovers());
+}
+
+TEST(Output, StandardInputIsALibraryOrASource) {
+    Cli cli;
+    const LibraryBuilder b = support::threeFontSample();
+    cli.folder.write("lib.fnt", b.bytes());
+    cli.folder.write("src.fnt", "FONTDATA");
+    const std::string listed = cli.run({"list", "lib.fnt"}).out;
+    ASSERT_EQ(listed.rfind("lib.fnt: ", 0), 0u);
+    // From a pipe and from a file alike.
+    for (const std::string feed : {"cat lib.fnt | ", "exec < lib.fnt; "}) {
+        SCOPED_TRACE(feed);
+        const terminal::ProcessResult list = runShell(cli, {"list", "-"}, "", feed);
+        EXPECT_EQ(list.status, 0) << list.err;
+        EXPECT_EQ(list.out, "-" + listed.substr(7));
+        EXPECT_EQ(runShell(cli, {"check", "-", "lib.fnt", "-"}, "", feed).out,
+                  "-: sound\nlib.fnt: sound\n-: sound\n");
+    }
+    ASSERT_EQ(cli.run({"create", "new.fnt", "--proportional"}).status, 0);
+    const terminal::ProcessResult added = runShell(
+        cli, {"add", "new.fnt", "-", "--name", "Piped", "--size", "12", "--proportional", "yes"},
+        "", "cat src.fnt | ");
+    EXPECT_EQ(added.status, 0) << added.err;
+    EXPECT_NE(cli.run({"list", "new.fnt"}).out.find("normal: 8 bytes"), std::string::npos);
+    // A file named - is ./-; as a library to be written, - is refused.
+    cli.folder.write("-", b.bytes());
+    EXPECT_EQ(cli.run({"check", "./-"}).out, "./-: sound\n");
+    EXPECT_EQ(cli.run({"remove-all", "-"}).status, 2);
+    EXPECT_EQ(cli.folder.read("-"), b.bytes());
+    EXPECT_FALSE(cli.leftovers());
+}
+
+}  // namespace
