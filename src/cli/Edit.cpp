@@ -138,6 +138,9 @@ library::Status copySource(dos::Dos& d, const OpenSource& source, dos::Handle ou
     return library::copyBlock(d, source.length, source.handle, out);
 }
 
+// What a file under 10 bytes, or whose first three bytes are neither signature, is told as.
+constexpr std::string_view kNotALibrary = "not a library";
+
 // Reaches LIBRARY in the session as the current library; false with the reason told.
 bool reachLibrary(const Run& run, Session& session, std::string_view path) {
     std::string why;
@@ -241,7 +244,16 @@ int removeAllCommand(Run& run, const Arguments& arguments) {
     const std::string_view path = arguments.operands[0];
     std::unique_ptr<Session> session = run.session();
     if (!session || !reachLibrary(run, *session, path)) return kFailure;
-    const library::Status emptied = library::cutToHeader(session->library());
+    // Unlike Remove All Fonts, which asks first, the command cuts only what is a library: a
+    // file of another kind given by mistake is left whole.
+    bool aLibrary = true;
+    const library::Status emptied =
+        library::cutToHeader(session->library(), [&aLibrary](const library::LibraryHeader& h) {
+            aLibrary = h.hasSignature(library::kProportionalSignature) ||
+                       h.hasSignature(library::kMonospacedSignature);
+            return aLibrary;
+        });
+    if (!aLibrary) return run.fail(path, kNotALibrary);
     return emptied == library::Status::Done ? kSuccess
                                             : refuse(run, path, library::messageFor(emptied));
 }

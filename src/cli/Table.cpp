@@ -102,7 +102,7 @@ constexpr std::array<ExitRow, 2> kRemoveExits = {{
 
 constexpr std::array<ExitRow, 2> kRemoveAllExits = {{
     {kSuccess, "the library was cut back to its header"},
-    {kFailure, "it was refused or failed; nothing was written"},
+    {kFailure, "it was refused (not a library) or failed; nothing was written"},
 }};
 
 constexpr std::array<OptionSpec, 2> kCreateOptions = {{
@@ -168,7 +168,9 @@ constexpr std::array<CommandSpec, 9> kCommands = {{
      removeCommand},
     {"remove-all",
      "every font of a library",
-     "Cuts the library back to its header, as Remove All Fonts does.",
+     "Cuts the library back to its header, as Remove All Fonts does. A file that is not a "
+     "library (under 10 bytes, or whose first three bytes are neither \"MLC\" nor \"A&C\") is "
+     "refused and left whole.",
      {kLibraryToWrite, {}, kCommonOptions},
      kRemoveAllExits,
      removeAllCommand},

@@ -76,7 +76,7 @@ Status removeChosen(Library& library, const ChosenBlock& chosen, const RewriteHo
     return status;
 }
 
-Status cutToHeader(Library& library) {
+Status cutToHeader(Library& library, const HeaderTest& accept) {
     LibraryState& s = library.state;
     dos::Dos& d = library.dos();
     dos::Result<dos::Handle> opened =
@@ -89,6 +89,7 @@ Status cutToHeader(Library& library) {
     dos::Result<size_t> read = readUpTo(d, opened.value, s.header.bytes);
     if (read.value < kHeaderSize) s.header = LibraryHeader{};
     if (d.close(opened.value) != dos::kOk || !read.ok() || !stamp.ok()) return Status::Failed;
+    if (accept && !accept(s.header)) return Status::Failed;
     s.header.setFontCount(0);
     return replaceLibrary(library, [&library](dos::Handle out) {
         return writeFully(library.dos(), out, library.state.header.bytes) ? Status::Done

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "library/Library.h"
@@ -35,8 +36,13 @@ bool removeBlock(Library& library, uint16_t font, uint32_t dataOffset, uint32_t 
 // longer the file `chosen` was listed from).
 Status removeChosen(Library& library, const ChosenBlock& chosen, const RewriteHooks& hooks = {});
 
+// Whether a file whose first bytes are `header` (ten zero bytes for a file under 10 bytes) may be
+// cut back to its header.
+using HeaderTest = std::function<bool(const LibraryHeader& header)>;
 // Remove All Fonts' rewrite: the library becomes its header alone, with fontCount 0 and the other
-// nine bytes as they were. Reads only the header, so a damaged library can be emptied too.
-Status cutToHeader(Library& library);
+// nine bytes as they were. Reads only the header, so a damaged library can be emptied too. A
+// file whose header `accept` (when given) refuses, as read for the cut, is left as it is, and the
+// status is Failed.
+Status cutToHeader(Library& library, const HeaderTest& accept = {});
 
 }  // namespace library

@@ -288,6 +288,27 @@ TEST(RemoveAllLikeTheProgram, SevenFontsAndADamagedLibrary) {
     }
 }
 
+// The command has no question to ask, so it cuts only a library: any other file is left whole.
+TEST(RemoveAll, AFileThatIsNoLibraryIsLeftWhole) {
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"notes.txt", "Shopping: bread, milk, font files\n"},
+        {"empty.fnt", ""},
+        {"short.fnt", std::string("MLC\0\0\0\0\0\0", 9)},
+        {"other.fnt", std::string("XYZ\0\0\0\0\0\0\0", 10) + std::string(480, 'x')},
+    };
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        Cli cli;
+        cli.folder.write(name, bytes);
+        const terminal::ProcessResult r = cli.run({"remove-all", name});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "glyphary: " + name + ": not a library\n");
+        EXPECT_EQ(cli.folder.read(name), std::vector<uint8_t>(bytes.begin(), bytes.end()));
+        EXPECT_EQ(cli.folder.list(), std::vector<std::string>{name});
+        EXPECT_FALSE(cli.leftovers());
+    }
+}
+
 TEST(Remove, WhatTheLibraryDoesNotHoldIsRefused) {
     const std::vector<uint8_t> library = support::threeFontSample().bytes();
     std::vector<uint8_t> damaged = library;
