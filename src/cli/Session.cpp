@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/NewFile.h"
+#include "cli/Printable.h"
 
 namespace cli {
 
@@ -39,8 +40,8 @@ std::unique_ptr<Session> Session::open(std::string& error, dos::Hook* hook) {
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     if (::mkdtemp(name.data()) == nullptr) {
-        error = "cannot make a private folder in " + pattern.substr(0, pattern.rfind('/')) + ": " +
-                errnoWords(errno);
+        error = "cannot make a private folder in " +
+                printable(pattern.substr(0, pattern.rfind('/'))) + ": " + errnoWords(errno);
         return nullptr;
     }
     return std::unique_ptr<Session>(new Session(fs::path(name.data()), hook));

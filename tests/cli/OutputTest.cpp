@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "CliRun.h"
+#include "cli/Json.h"
 #include "library/LibraryBuilder.h"
 
 namespace {
@@ -112,3 +113,60 @@ TEST(Output, StandardInputIsALibraryOrASource) {
 }
 
 }  // namespace
+
+// No control byte of a path reaches the terminal: ESC and BEL are written as names write them.
+TEST(Output, APathIsPrintedWithItsControlBytesEscaped) {
+    Cli cli;
+    const std::string lib = "bad\x1b[31m.fnt", shownLib = "bad\\x1b[31m.fnt";
+    cli.folder.write(lib, support::threeFontSample().bytes());
+    cli.folder.makeFolder("out\x1b");
+    auto noControlByte = [](const terminal::ProcessResult& r) {
+        for (const std::string& text : {r.out, r.err})
+            for (char c : text)
+                if ((static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == '\x7f')
+                    return false;
+        return true;
+    };
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string out;  // a line the output starts with
+        std::string err;  // standard error, whole
+    };
+    const std::vector<Case> cases = {
+        {{"list", lib}, shownLib + ": proportional (\"MLC\"), 3 fonts\n", ""},
+        {{"check", lib, "gone\a.fnt"},
+         shownLib + ": sound\n",
+         "glyphary: gone\\x07.fnt: No such file or directory\n"},
+        {{"list", "--json", lib}, "[", ""},
+        {{"extract", lib, "--into", "out\x1b", "--font", "Roman", "--size", "8", "--style", "bold"},
+         "out\\x1b/Roman-8-bold.fnt\n",
+         ""},
+        {{"extract", lib, "--into", "out\x1b", "--font", "Roman", "--size", "8", "--style", "bold"},
+         "",
+         "glyphary: out\\x1b/Roman-8-bold.fnt: File exists\n"},
+        {{"salvage", lib, "new\a.fnt"}, "kept ", ""},
+        {{"add", lib, "src\x1b.fnt", "--name", "N", "--size", "8", "--proportional", "yes"},
+         "",
+         "glyphary: src\\x1b.fnt: *** Error: Font File Not Found ***\n"},
+        {{"--keys", "k\x1b"}, "", "glyphary: cannot read k\\x1b\n"},
+        {{"lis\x1b"}, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments[0] + " " + (c.arguments.size() > 1 ? c.arguments[1] : ""));
+        const terminal::ProcessResult r = cli.run(c.arguments);
+        EXPECT_TRUE(noControlByte(r)) << r.out << r.err;
+        EXPECT_EQ(r.out.rfind(c.out, 0), 0u) << r.out;
+        if (!c.err.empty()) {
+            EXPECT_EQ(r.err, c.err);
+        }
+    }
+    EXPECT_NE(cli.run({"salvage", lib, "new2\a.fnt"}).out.find("\nnew2\\x07.fnt: "),
+              std::string::npos);
+    EXPECT_EQ(cli::Json::parse(cli.run({"list", "--json", lib}).out).at(0).at("path"), lib);
+    // TMPDIR too, where the private folder cannot be made.
+    const terminal::ProcessResult noTmp = terminal::runProcess(
+        {"env", "TMPDIR=/nonexistent\x1b", GLYPHARY_BINARY, "check", lib}, cli.folder.path());
+    EXPECT_EQ(noTmp.err.rfind("glyphary: cannot make a private folder in /nonexistent\\x1b: ", 0),
+              0u)
+        << noTmp.err;
+}
