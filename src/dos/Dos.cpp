@@ -23,8 +23,8 @@ constexpr uint16_t kProgramSegment = 0x0800;
 }  // namespace
 
 struct Dos::Impl {
-    Impl(std::vector<DriveMapping> mappings, char current, MemoryConfig memory)
-        : drives(std::move(mappings), current),
+    Impl(const std::vector<DriveMapping>& mappings, char current, MemoryConfig memory)
+        : drives(mappings, current),
           arena(kProgramSegment, memory.programParagraphs, memory.freeParagraphs),
           programParagraphs(memory.programParagraphs) {}
 
@@ -51,8 +51,8 @@ struct Dos::Impl {
     }
 };
 
-Dos::Dos(std::vector<DriveMapping> drives, char currentDrive, MemoryConfig memory)
-    : impl_(std::make_unique<Impl>(std::move(drives), currentDrive, memory)) {}
+Dos::Dos(const std::vector<DriveMapping>& drives, char currentDrive, MemoryConfig memory)
+    : impl_(std::make_unique<Impl>(drives, currentDrive, memory)) {}
 
 Dos::~Dos() = default;
 

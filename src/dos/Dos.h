@@ -113,7 +113,7 @@ struct MemoryConfig {
 class Dos {
   public:
     // The current drive starts as `currentDrive` (a mapped letter).
-    Dos(std::vector<DriveMapping> drives, char currentDrive, MemoryConfig memory = {});
+    Dos(const std::vector<DriveMapping>& drives, char currentDrive, MemoryConfig memory = {});
     ~Dos();
     Dos(const Dos&) = delete;
     Dos& operator=(const Dos&) = delete;

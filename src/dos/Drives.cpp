@@ -19,8 +19,8 @@ std::string folderText(const std::vector<std::string>& folder) {
     return text;
 }
 
-DriveTable::DriveTable(std::vector<DriveMapping> drives, char current) {
-    for (DriveMapping& d : drives) {
+DriveTable::DriveTable(const std::vector<DriveMapping>& drives, char current) {
+    for (const DriveMapping& d : drives) {
         char letter = upperCase(d.letter);
         if (letter < 'A' || letter > 'Z') continue;
         std::error_code ignored;

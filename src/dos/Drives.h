@@ -24,7 +24,7 @@ class DriveTable {
   public:
     // Letters outside A..Z are left out; the current drive starts as `current` (C: when it is
     // no letter).
-    DriveTable(std::vector<DriveMapping> drives, char current);
+    DriveTable(const std::vector<DriveMapping>& drives, char current);
 
     // A: and B: always exist (diskette drives); another letter when it is mapped.
     bool exists(uint8_t drive) const { return drive < 2 || (drive < 26 && roots_[drive]); }

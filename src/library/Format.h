@@ -41,8 +41,12 @@ struct LibraryHeader {
     std::array<uint8_t, kHeaderSize> bytes{};
     uint8_t fontCount() const { return bytes[kFontCountField]; }
     void setFontCount(uint8_t count) { bytes[kFontCountField] = count; }
+    // The three signature bytes compared as bytes, so a character past 0x7F matches too.
     bool hasSignature(std::string_view signature) const {
-        return bytes[0] == signature[0] && bytes[1] == signature[1] && bytes[2] == signature[2];
+        if (signature.size() != 3) return false;
+        for (size_t i = 0; i < 3; ++i)
+            if (bytes[i] != static_cast<uint8_t>(signature[i])) return false;
+        return true;
     }
 };
 

@@ -23,6 +23,8 @@ namespace {
 constexpr std::string_view kWhatToSet = "; set TERM to the terminal's type, such as xterm-256color";
 
 bool present(const char* value) {
+    // terminfo marks a capability that is no string with the address -1.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
     return value != nullptr && value != reinterpret_cast<const char*>(static_cast<intptr_t>(-1));
 }
 

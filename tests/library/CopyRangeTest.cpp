@@ -21,7 +21,8 @@ TEST(CopyRange, MovesLaterDirectoryEntriesOneNearer) {
     // byte, then 235 words) moves down over it.
     std::vector<uint8_t> block = counting(1 + 3 * 470 + 1);
     std::vector<uint8_t> expected = block;
-    for (size_t i = 0; i < 471; ++i) expected[471 + i] = block[941 + i];
+    for (size_t i = 0; i < 471; ++i)
+        expected[471 + i] = block[941 + i];
     bytes::copyRange(block, 941, 1411, 471);
     EXPECT_EQ(block, expected);
 }
