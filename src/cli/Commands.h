@@ -61,7 +61,7 @@ int helpCommand(Run& run, const Arguments& arguments);
 // The words for a DOS error of a file service.
 std::string_view dosErrorWords(dos::Error error);
 
-// The library at `path`, reached in the Library slot and open for reading through the session.
+// The library at `path`, opened by that host path and read through the session's dos layer.
 struct OpenLibrary {
     dos::Handle handle = 0;
     uint32_t size = 0;

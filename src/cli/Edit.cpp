@@ -194,7 +194,7 @@ int removeCommand(Run& run, const Arguments& arguments) {
     if (!style) return run.usageError(kStyleFault);
 
     std::unique_ptr<Session> session = run.session();
-    if (!session) return kFailure;
+    if (!session || !reachLibrary(run, *session, path)) return kFailure;
     dos::Dos& d = session->dos();
     library::Library& lib = session->library();
     std::string why;

@@ -71,15 +71,14 @@ int extractCommand(Run& run, const Arguments& arguments) {
     }
     const std::optional<std::string_view> into = arguments.value("--into");
 
-    std::unique_ptr<Session> session = run.session();
-    if (!session) return kFailure;
-    dos::Dos& d = session->dos();
+    Session session(run.hook);
+    dos::Dos& d = session.dos();
     std::string why;
-    const std::optional<OpenLibrary> opened = openForReading(*session, path, why);
+    const std::optional<OpenLibrary> opened = openForReading(session, path, why);
     if (!opened) return run.fail(path, why);
     Contents contents;
     int status = kSuccess;
-    if (std::optional<std::string> unread = readContents(*session, *opened, contents)) {
+    if (std::optional<std::string> unread = readContents(session, *opened, contents)) {
         status = run.fail(path, *unread);
     } else if (contents.damage.rule != library::Damage::None) {
         status = run.fail(path, damageText(contents.damage));

@@ -142,13 +142,12 @@ Verdict checkOne(Session& session, std::string_view path) {
 
 int listCommand(Run& run, const Arguments& arguments) {
     const bool json = arguments.has("--json");
-    std::unique_ptr<Session> session = run.session();
-    if (!session) return kFailure;
+    Session session(run.hook);
     int status = kSuccess;
     Json document = Json::array();
     for (size_t i = 0; i < arguments.operands.size() && !run.signals.stopRequested(); ++i) {
         const std::string_view path = arguments.operands[i];
-        const Described d = describe(*session, path);
+        const Described d = describe(session, path);
         if (!d.error.empty()) run.error(path, d.error);
         if (!d.error.empty() || damaged(d)) status = kFailure;
         if (json) {
@@ -163,13 +162,12 @@ int listCommand(Run& run, const Arguments& arguments) {
 
 int checkCommand(Run& run, const Arguments& arguments) {
     const bool json = arguments.has("--json");
-    std::unique_ptr<Session> session = run.session();
-    if (!session) return kFailure;
+    Session session(run.hook);
     int status = kSuccess;
     Json document = Json::array();
     for (const std::string_view path : arguments.operands) {
         if (run.signals.stopRequested()) break;
-        const Verdict verdict = checkOne(*session, path);
+        const Verdict verdict = checkOne(session, path);
         if (!verdict.sound) status = kFailure;
         if (!verdict.error.empty()) run.error(path, verdict.error);
         if (json) {

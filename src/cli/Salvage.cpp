@@ -252,15 +252,14 @@ int salvageCommand(Run& run, const Arguments& arguments) {
     const std::string_view damagedPath = arguments.operands[0];
     const std::string newPath(arguments.operands[1]);
     constexpr int kNothingSaved = 2;
-    std::unique_ptr<Session> session = run.session();
-    if (!session) return kNothingSaved;
+    Session session(run.hook);
     std::string why;
-    const std::optional<OpenLibrary> opened = openForReading(*session, damagedPath, why);
+    const std::optional<OpenLibrary> opened = openForReading(session, damagedPath, why);
     if (!opened) {
         run.error(damagedPath, why);
         return kNothingSaved;
     }
-    dos::Dos& d = session->dos();
+    dos::Dos& d = session.dos();
     const Damaged file{d, opened->handle, opened->size};
     struct Closer {
         dos::Dos& d;

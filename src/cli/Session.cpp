@@ -1,5 +1,6 @@
 #include "cli/Session.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,6 +24,12 @@ std::string_view slotName(Slot slot) {
     return slot == Slot::Library ? "LIBRARY.FNT" : "SOURCE.FNT";
 }
 
+// $TMPDIR, or /tmp.
+fs::path temporaryFolder() {
+    const char* tmp = std::getenv("TMPDIR");
+    return (tmp != nullptr && *tmp != '\0') ? tmp : "/tmp";
+}
+
 sigset_t stopSignals() {
     sigset_t set;
     sigemptyset(&set);
@@ -34,9 +41,7 @@ sigset_t stopSignals() {
 }  // namespace
 
 std::unique_ptr<Session> Session::open(std::string& error, dos::Hook* hook) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = (tmp != nullptr && *tmp != '\0') ? tmp : "/tmp";
-    pattern += "/glyphary-XXXXXX";
+    std::string pattern = (temporaryFolder() / "glyphary-XXXXXX").string();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     if (::mkdtemp(name.data()) == nullptr) {
@@ -47,8 +52,13 @@ std::unique_ptr<Session> Session::open(std::string& error, dos::Hook* hook) {
     return std::unique_ptr<Session>(new Session(fs::path(name.data()), hook));
 }
 
+Session::Session(dos::Hook* hook) : Session(fs::path(), hook) {}
+
 Session::Session(fs::path folder, dos::Hook* hook)
-    : folder_(std::move(folder)), dos_({{kDrive, folder_}}, kDrive) {
+    : folder_(std::move(folder)),
+      dos_(folder_.empty() ? std::vector<dos::DriveMapping>{}
+                           : std::vector<dos::DriveMapping>{{kDrive, folder_}},
+           kDrive) {
     dos_.setHook(hook);
     dos_.resize(dos_.programSegment(), dos_.programParagraphs());  // as at start-up
     library::LibraryState& s = library_.state;
@@ -61,11 +71,17 @@ Session::Session(fs::path folder, dos::Hook* hook)
 }
 
 Session::~Session() {
+    if (stdinCopy_ >= 0) ::close(stdinCopy_);
+    if (folder_.empty()) return;
     std::error_code ignored;
     fs::remove_all(folder_, ignored);
 }
 
 std::optional<std::string> Session::reach(Slot slot, const fs::path& given, std::string& error) {
+    if (folder_.empty()) {
+        error = "cannot be reached";
+        return std::nullopt;
+    }
     const std::optional<fs::path> path = given == "-" ? standardInput(error) : given;
     if (!path) return std::nullopt;
     struct stat st {};
@@ -113,6 +129,52 @@ std::optional<fs::path> Session::standardInput(std::string& error) {
     }
     stdinCopied_ = true;
     return copy;
+}
+
+int Session::standardInputCopy(std::string& error) {
+    if (stdinCopy_ < 0) {
+        // A file of no name, gone with the process however it ends; where the file system has
+        // none, a name made and removed at once.
+        const fs::path folder = temporaryFolder();
+        int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            std::string name = (folder / "glyphary-stdin-XXXXXX").string();
+            fd = ::mkostemp(name.data(), O_CLOEXEC);
+            if (fd >= 0) ::unlink(name.c_str());
+        }
+        if (fd < 0) {
+            error = "standard input cannot be kept in " + printable(folder.string()) + ": " +
+                    errnoWords(errno);
+            return -1;
+        }
+        std::vector<uint8_t> chunk(64 * 1024);
+        for (;;) {
+            const ssize_t got = ::read(STDIN_FILENO, chunk.data(), chunk.size());
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) {
+                if (got == 0) break;
+                error = "standard input cannot be read: " + errnoWords(errno);
+                ::close(fd);
+                return -1;
+            }
+            for (ssize_t at = 0; at < got;) {
+                const ssize_t put = ::write(fd, chunk.data() + at, static_cast<size_t>(got - at));
+                if (put < 0 && errno == EINTR) continue;
+                if (put <= 0) {
+                    error =
+                        "standard input cannot be kept: " + errnoWords(put < 0 ? errno : ENOSPC);
+                    ::close(fd);
+                    return -1;
+                }
+                at += put;
+            }
+        }
+        stdinCopy_ = fd;
+    }
+    // Each reading closes a descriptor of its own; the dos layer reads by position.
+    const int fd = ::fcntl(stdinCopy_, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) error = "standard input cannot be read: " + errnoWords(errno);
+    return fd;
 }
 
 HeldSignals::HeldSignals() {

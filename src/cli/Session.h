@@ -1,10 +1,14 @@
-// What a command runs on: one Dos whose only drive, C:, is a private folder made for the run
-// under $TMPDIR and removed with it. C: is the host's drive, so a rewrite's scratch file
-// (C:TMP.ZUV) never meets an interactive instance's, nor its hold on its host drive. Each file the
-// command reads or rewrites is reached through a link in that folder to the host path as given,
-// under a DOS name of the command's own: any host name can be reached, and every DOS call looks
-// through a folder of two or three entries. A library reached so is the library as the
-// interactive program has it: its reads, its checks and its one safe replace.
+// What a command runs on: one Dos, and the current library on it. A command that only reads
+// needs no drive: it opens each library by its host path, as given (standard input by a copy of
+// no name), and reads it through the dos layer's handles and memory, just as the interactive
+// program reads a library. A command that
+// rewrites runs on a Dos whose only drive, C:, is a private folder made for the run under $TMPDIR
+// and removed with it. C: is the host's drive, so a rewrite's scratch file (C:TMP.ZUV) never
+// meets an interactive instance's, nor its hold on its host drive. Each file the command rewrites
+// or adds from is reached through a link in that folder to the host path as given, under a DOS
+// name of the command's own: any host name can be reached, and every DOS call looks through a
+// folder of two or three entries. A library reached so is the library as the interactive program
+// has it: its reads, its checks and its one safe replace.
 #pragma once
 
 #include <filesystem>
@@ -24,10 +28,14 @@ enum class Slot { Library, Source };
 
 class Session {
   public:
-    // Nothing, with the reason in `error`, when the private folder cannot be made. `hook`, a
-    // test's, watches the dos layer from the start.
+    // A session for reading, with no drive. `hook`, a test's, watches the dos layer from the
+    // start.
+    explicit Session(dos::Hook* hook = nullptr);
+    // A session for a rewrite, on its private drive; nothing, with the reason in `error`, when
+    // the private folder cannot be made.
     static std::unique_ptr<Session> open(std::string& error, dos::Hook* hook = nullptr);
-    // Removes the private folder and all in it (the links, never what they lead to).
+    // Removes the private folder, if there is one, and all in it (the links, never what they
+    // lead to).
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -36,11 +44,17 @@ class Session {
     // The current library is always the Library slot, C:\LIBRARY.FNT.
     library::Library& library() { return library_; }
 
-    // Makes `slot` lead to the file at `path`, which must be there and be a file (followed
-    // through its links); "-" is standard input, read to its end at the first reach and kept
-    // in the private folder. The slot's DOS path, or nothing with the reason in `error`.
+    // In a session for a rewrite, makes `slot` lead to the file at `path`, which must be there
+    // and be a file (followed through its links); "-" is standard input, read to its end at the
+    // first reach and kept in the private folder. The slot's DOS path, or nothing with the
+    // reason in `error`.
     std::optional<std::string> reach(Slot slot, const std::filesystem::path& path,
                                      std::string& error);
+
+    // A descriptor of its own (for the caller to close) of standard input, read to its end at
+    // the first call into a file of no name under $TMPDIR, so that a pipe is read by position
+    // as a library is; -1, with the reason in `error`, when it cannot be had.
+    int standardInputCopy(std::string& error);
 
   private:
     Session(std::filesystem::path folder, dos::Hook* hook);
@@ -48,8 +62,9 @@ class Session {
     std::optional<std::filesystem::path> standardInput(std::string& error);
 
     bool stdinCopied_ = false;
+    int stdinCopy_ = -1;  // standard input as read, for reading
 
-    std::filesystem::path folder_;
+    std::filesystem::path folder_;  // the private folder; empty in a session for reading
     dos::Dos dos_;
     library::Library library_{dos_};
 };

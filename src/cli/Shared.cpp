@@ -1,9 +1,16 @@
 // What the commands share: telling of faults, reaching a library for reading, and walking what
 // its directory holds.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 
 #include "cli/Commands.h"
 #include "cli/Help.h"
+#include "cli/NewFile.h"
 #include "cli/Words.h"
 #include "library/Directory.h"
 #include "library/FileIo.h"
@@ -54,21 +61,33 @@ std::string_view dosErrorWords(dos::Error error) {
 
 std::optional<OpenLibrary> openForReading(Session& session, std::string_view path,
                                           std::string& why) {
-    const std::optional<std::string> reached = session.reach(Slot::Library, path, why);
-    if (!reached) return std::nullopt;
-    dos::Dos& d = session.dos();
-    const dos::Result<dos::Handle> opened = d.open(*reached, dos::Access::Read);
+    // Opened by its own path, as given: no drive, no link. A FIFO or a device is not waited on.
+    const std::string host(path);
+    const int fd = host == "-" ? session.standardInputCopy(why)
+                               : ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0 && host == "-") return std::nullopt;
+    if (fd < 0) {
+        why = errnoWords(errno);
+        return std::nullopt;
+    }
+    auto refuse = [&](std::string reason) -> std::optional<OpenLibrary> {
+        ::close(fd);
+        why = std::move(reason);
+        return std::nullopt;
+    };
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return refuse(errnoWords(errno));
+    if (S_ISDIR(st.st_mode)) return refuse(errnoWords(EISDIR));
+    if (!S_ISREG(st.st_mode)) return refuse("Not a regular file");
+    if (st.st_size > off_t{UINT32_MAX}) return refuse("cannot be read");  // no library is larger
+    if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        return refuse(errnoWords(errno));
+    const dos::Result<dos::Handle> opened = session.dos().adoptForReading(fd, host);
     if (!opened.ok()) {
         why = dosErrorWords(opened.error);
         return std::nullopt;
     }
-    const dos::Result<uint32_t> end = d.seek(opened.value, 0, dos::SeekFrom::End);
-    if (!end.ok() || !d.seek(opened.value, 0, dos::SeekFrom::Start).ok()) {
-        d.close(opened.value);
-        why = "cannot be read";
-        return std::nullopt;
-    }
-    return OpenLibrary{opened.value, end.value};
+    return OpenLibrary{opened.value, static_cast<uint32_t>(st.st_size)};
 }
 
 std::vector<StoredBlock> storedBlocks(library::Library& lib, dos::Handle handle) {

@@ -259,6 +259,12 @@ Result<FileStamp> Dos::stamp(Handle handle) {
     return impl_->files.stamp(handle);
 }
 
+Result<Handle> Dos::adoptForReading(int fd, const std::filesystem::path& host) {
+    UniqueFd file(fd);
+    if (Error e = impl_->hook.enter(Call::Open)) return {0, e};
+    return impl_->files.adopt(file.release(), Access::Read, host);
+}
+
 Error Dos::holdDrive(char letter) {
     Impl& d = *impl_;
     if (!d.drives.isMapped(letter)) return kInvalidDrive;

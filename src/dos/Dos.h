@@ -243,6 +243,11 @@ class Dos {
     size_t openHandleCount() const;
     // The stamp of the file open as `handle`.
     Result<FileStamp> stamp(Handle handle);
+    // A handle for reading the host file open as `fd`, a regular file the caller opened by its
+    // host path `host`, outside every drive. The handle owns the descriptor from then on; it is
+    // closed at once when the call fails (kTooManyOpenFiles when no handle is free). Counted as
+    // Open.
+    Result<Handle> adoptForReading(int fd, const std::filesystem::path& host);
     // Holds the folder of drive `letter` for as long as this object lives, so that no other
     // instance runs on that folder at once, whatever letter or link it reaches the folder by:
     // kAccessDenied when another instance holds it. The hold is an advisory lock on the folder

@@ -184,7 +184,7 @@ Result<Handle> FileTable::adopt(int fd, Access access, fs::path host) {
     auto slot = freeSlot();
     if (!slot) return {0, kTooManyOpenFiles};
     const Handle handle = install(*slot, file, access, std::move(host));
-    files_[*slot].startWritebackEarly();
+    if (access != Access::Read) files_[*slot].startWritebackEarly();
     return {handle, kOk};
 }
 

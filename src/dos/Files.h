@@ -38,7 +38,7 @@ class FileTable {
     Result<Handle> createOwn(std::string_view path);
     // A handle for a file already open as `fd`, which it takes over (closed when no handle is
     // free): the new file of a rewrite, whose writing the host starts early, since it is
-    // flushed to the disk once complete.
+    // flushed to the disk once complete, or a file opened by its host path to be read.
     Result<Handle> adopt(int fd, Access access, std::filesystem::path host);
     // The file at `host` was deleted: no file there is this program's own until it is made.
     void forget(const std::filesystem::path& host);

@@ -163,9 +163,9 @@ TEST(Output, APathIsPrintedWithItsControlBytesEscaped) {
     EXPECT_NE(cli.run({"salvage", lib, "new2\a.fnt"}).out.find("\nnew2\\x07.fnt: "),
               std::string::npos);
     EXPECT_EQ(cli::Json::parse(cli.run({"list", "--json", lib}).out).at(0).at("path"), lib);
-    // TMPDIR too, where the private folder cannot be made.
+    // TMPDIR too, where a rewrite's private folder cannot be made.
     const terminal::ProcessResult noTmp = terminal::runProcess(
-        {"env", "TMPDIR=/nonexistent\x1b", GLYPHARY_BINARY, "check", lib}, cli.folder.path());
+        {"env", "TMPDIR=/nonexistent\x1b", GLYPHARY_BINARY, "remove-all", lib}, cli.folder.path());
     EXPECT_EQ(noTmp.err.rfind("glyphary: cannot make a private folder in /nonexistent\\x1b: ", 0),
               0u)
         << noTmp.err;

@@ -3,6 +3,8 @@
 // reads.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <sstream>
 #include <tuple>
@@ -285,6 +287,87 @@ void writeLargeLibrary(const std::filesystem::path& path) {
               static_cast<std::streamsize>(head.size()));
     out.write(reinterpret_cast<const char*>(blocks.data()),
               static_cast<std::streamsize>(blocks.size()));
+}
+
+// The system calls of a traced run of the binary, each line as strace writes it.
+std::vector<std::string> tracedCalls(const Cli& cli, const std::vector<std::string>& arguments,
+                                     std::string_view calls) {
+    std::vector<std::string> command = {"strace",
+                                        "-f",
+                                        "-qq",
+                                        "-E",
+                                        "ASAN_OPTIONS=detect_leaks=0",
+                                        "-E",
+                                        "TMPDIR=" + cli.tmp.path().string(),
+                                        "-e",
+                                        "trace=" + std::string(calls),
+                                        "-o",
+                                        (cli.tmp / "trace").string(),
+                                        GLYPHARY_BINARY};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    const terminal::ProcessResult r = terminal::runProcess(command, cli.folder.path());
+    EXPECT_NE(r.status, -1) << r.err;
+    std::ifstream trace(cli.tmp / "trace");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(trace, line);)
+        lines.push_back(line);
+    std::filesystem::remove(cli.tmp / "trace");
+    return lines;
+}
+
+// The read commands open each library by its path: no folder is made, no link, and no folder
+// is listed for a library, however many are read.
+TEST(ReadCommands, OpenEachLibraryByItsPathWithNoFolderOrLinkOfTheirOwn) {
+    if (terminal::runProcess({"strace", "-V"}).status != 0) GTEST_SKIP() << "strace is not here";
+    Cli cli;
+    std::vector<std::string> libraries;
+    for (int i = 1; i <= 5; ++i) {
+        libraries.push_back("lib" + std::to_string(i) + ".fnt");
+        cli.folder.write(libraries.back(), support::threeFontSample().bytes());
+    }
+    cli.folder.makeFolder("out");
+    const std::string_view made = "mkdir,mkdirat,symlink,symlinkat,link,linkat,unlink,unlinkat";
+    const std::string_view listed = "getdents64";
+    for (const std::string command : {"check", "list"}) {
+        SCOPED_TRACE(command);
+        std::vector<std::string> one = {command, libraries[0]}, five = {command};
+        five.insert(five.end(), libraries.begin(), libraries.end());
+        EXPECT_EQ(tracedCalls(cli, five, made), std::vector<std::string>{});
+        EXPECT_EQ(tracedCalls(cli, five, listed).size(), tracedCalls(cli, one, listed).size());
+    }
+    // extract names its files by links, and makes nothing else.
+    for (const std::string& line : tracedCalls(cli, {"extract", "lib1.fnt", "--into", "out"}, made))
+        EXPECT_EQ(line.find("linkat("), line.find_first_not_of("0123456789 ")) << line;
+    EXPECT_EQ(cli.folder.list("out").size(), support::threeFontSample().blocks().size());
+    EXPECT_FALSE(cli.leftovers());
+}
+
+// A pipe is read to its end into a file of no name, and read as a library is.
+TEST(ReadCommands, StandardInputFromAPipeIsALibraryAndLeavesNothing) {
+    Cli cli;
+    cli.folder.write("lib.fnt", support::threeFontSample().bytes());
+    auto piped = [&](const std::string& command) {
+        return terminal::runProcess(
+            {"sh", "-c", "cat lib.fnt | env TMPDIR=\"$1\" \"$2\" " + command, "sh",
+             cli.tmp.path().string(), GLYPHARY_BINARY},
+            cli.folder.path());
+    };
+    EXPECT_EQ(piped("check -").out, "-: sound\n");
+    EXPECT_EQ(piped("list -").out, cli.run({"list", "lib.fnt"}).out.replace(0, 7, "-"));
+    EXPECT_FALSE(cli.leftovers());
+}
+
+// What is not a file is refused without waiting on it.
+TEST(ReadCommands, AFifoOrADeviceIsNoLibraryAndIsNotWaitedOn) {
+    Cli cli;
+    ASSERT_EQ(::mkfifo((cli.folder / "fifo.fnt").c_str(), 0600), 0);
+    const terminal::ProcessResult r = cli.run({"check", "fifo.fnt", "/dev/zero"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "glyphary: fifo.fnt: Not a regular file\n"
+              "glyphary: /dev/zero: Not a regular file\n");
+    EXPECT_EQ(cli.run({"list", "fifo.fnt"}).status, 1);
+    EXPECT_EQ(cli.run({"extract", "fifo.fnt"}).status, 1);
 }
 
 TEST(Check, ReadsOnlyTheHeadersOfALargeLibrary) {
