@@ -1,14 +1,28 @@
 // add, remove, remove-all and create: the interactive program's rewrites with the answers given
 // on the command line, through the same load, the same checks and the same safe replace.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstdint>
+#include <istream>
+#include <map>
+#include <memory>
+#include <streambuf>
+#include <vector>
 
 #include "cli/Commands.h"
 #include "cli/Manifest.h"
 #include "cli/NewFile.h"
+#include "cli/Printable.h"
 #include "cli/Words.h"
 #include "library/Answers.h"
 #include "library/Batch.h"
 #include "library/Directory.h"
+#include "library/FileIo.h"
 #include "library/Remove.h"
 #include "library/Rewrite.h"
 #include "library/Store.h"
@@ -141,6 +155,46 @@ library::Status copySource(dos::Dos& d, const OpenSource& source, dos::Handle ou
 // What a file under 10 bytes, or whose first three bytes are neither signature, is told as.
 constexpr std::string_view kNotALibrary = "not a library";
 
+// A source that a manifest names, open on the host for reading, and its size. The sources of a
+// batch are many, so each is opened as it is, never linked into the session and looked up
+// through the dos layer; only a regular file is taken, and opening one never waits.
+class HostSource {
+  public:
+    explicit HostSource(const std::string& path)
+        : fd_(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)) {
+        struct stat st {};
+        if (fd_ >= 0 && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode))
+            size_ = static_cast<uint64_t>(st.st_size);
+    }
+    ~HostSource() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    HostSource(const HostSource&) = delete;
+    HostSource& operator=(const HostSource&) = delete;
+
+    // Its size; nothing when it could not be opened or is no regular file.
+    std::optional<uint64_t> size() const { return size_; }
+    // Copies its first `length` bytes to `out` through `buffer`; Failed when it cannot be read
+    // or ends before them.
+    library::Status copy(dos::Dos& d, uint32_t length, dos::Handle out,
+                         std::vector<uint8_t>& buffer) const {
+        for (uint64_t at = 0; at < length;) {
+            const size_t want = static_cast<size_t>(std::min<uint64_t>(length - at, buffer.size()));
+            const ssize_t got = ::pread(fd_, buffer.data(), want, static_cast<off_t>(at));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) return library::Status::Failed;
+            if (!library::writeFully(d, out, std::span(buffer).first(static_cast<size_t>(got))))
+                return library::Status::Failed;
+            at += static_cast<uint64_t>(got);
+        }
+        return library::Status::Done;
+    }
+
+  private:
+    int fd_;
+    std::optional<uint64_t> size_;
+};
+
 // Reaches LIBRARY in the session as the current library; false with the reason told.
 bool reachLibrary(const Run& run, Session& session, std::string_view path) {
     std::string why;
@@ -149,9 +203,144 @@ bool reachLibrary(const Run& run, Session& session, std::string_view path) {
     return false;
 }
 
+// A manifest's bytes as a stream, from a descriptor, with the error of a read that failed kept.
+class ManifestBuffer : public std::streambuf {
+  public:
+    explicit ManifestBuffer(int fd) : fd_(fd) {}
+    ~ManifestBuffer() override {
+        if (fd_ > STDIN_FILENO) ::close(fd_);
+    }
+    ManifestBuffer(const ManifestBuffer&) = delete;
+    ManifestBuffer& operator=(const ManifestBuffer&) = delete;
+    // The errno of the read that failed; 0 while none has.
+    int error() const { return error_; }
+
+  protected:
+    int_type underflow() override {
+        if (error_ != 0) return traits_type::eof();
+        ssize_t got = 0;
+        do {
+            got = ::read(fd_, bytes_.data(), bytes_.size());
+        } while (got < 0 && errno == EINTR);
+        if (got <= 0) {
+            if (got < 0) error_ = errno;
+            return traits_type::eof();
+        }
+        setg(bytes_.data(), bytes_.data(), bytes_.data() + got);
+        return traits_type::to_int_type(bytes_[0]);
+    }
+
+  private:
+    int fd_;
+    int error_ = 0;
+    std::array<char, 65536> bytes_{};
+};
+
+// The manifest named `path` ("-": standard input) open for reading; nothing, with the reason in
+// `why`, for one that cannot be, or that is a folder.
+std::unique_ptr<ManifestBuffer> openManifest(std::string_view path, std::string& why) {
+    const int fd = path == "-" ? STDIN_FILENO
+                               : ::open(std::string(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        why = errnoWords(fd < 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : errno);
+        if (fd > STDIN_FILENO) ::close(fd);
+        return nullptr;
+    }
+    return std::make_unique<ManifestBuffer>(fd);
+}
+
+// add --batch: every line of the manifest tested and placed in turn, in the library as the lines
+// before it leave it, and the library written once, only when every line passed. What the
+// library is told to refuse before any line names the library; what a line is refused for names
+// the manifest's line, and then the source or the library as a single add would.
+int addBatch(Run& run, std::string_view path, std::string_view manifestPath) {
+    const std::string manifestName =
+        manifestPath == "-" ? "(standard input)" : std::string(manifestPath);
+    std::string why;
+    std::unique_ptr<ManifestBuffer> buffer = openManifest(manifestPath, why);
+    if (!buffer) return run.fail(manifestName, why);
+    std::istream manifest(buffer.get());
+    ManifestReader reader(manifest);
+
+    std::unique_ptr<Session> session = run.session();
+    if (!session || !reachLibrary(run, *session, path)) return kFailure;
+    dos::Dos& d = session->dos();
+    library::Library& lib = session->library();
+    library::BatchStore store(lib);
+    if (const library::Status loaded = store.begin(); loaded != library::Status::Done)
+        return refuse(run, path, library::messageFor(loaded));
+
+    // The sources of the blocks the library will hold, by line; a line whose block a later one
+    // replaced is forgotten.
+    std::map<uint32_t, std::string> sources;
+    auto lineFault = [&](size_t line, std::string_view what) {
+        return run.fail(manifestName + ":" + std::to_string(line), what);
+    };
+    auto lineRefusal = [&](size_t line, std::string_view file, library::Message message) {
+        return lineFault(line,
+                         printable(file) + ": " + std::string(library::kMessageTable[message]));
+    };
+    for (;;) {
+        if (run.signals.stopRequested()) return kFailure;
+        ManifestEntry entry;
+        std::string fault;
+        const ManifestReader::Next next = reader.next(entry, fault);
+        if (buffer->error() != 0)
+            return run.fail(manifestName, "cannot be read: " + errnoWords(buffer->error()));
+        if (next == ManifestReader::Next::End) break;
+        const size_t line = reader.line();
+        if (next == ManifestReader::Next::Fault) return lineFault(line, fault);
+
+        // A source named "-" is the file of that name: the manifest may be standard input.
+        const std::optional<uint64_t> size = HostSource(entry.file).size();
+        if (!size) return lineRefusal(line, entry.file, library::kFontFileNotFound);
+        // Every position in a library is 32 bits wide.
+        if (*size > UINT32_MAX) return lineRefusal(line, path, library::kFontFileNotWritten);
+        std::optional<uint32_t> replaced;
+        const auto number = static_cast<uint32_t>(line);
+        if (const library::Message refusal =
+                placeAdd(store, lib.state, entry, static_cast<uint32_t>(*size), number, replaced);
+            refusal != library::kNoMessage)
+            return lineRefusal(line, path, refusal);
+        if (replaced) sources.erase(*replaced);
+        sources.emplace(number, std::move(entry.file));
+    }
+    // A manifest of no lines adds nothing, and the library is not written.
+    if (store.added() == 0) return kSuccess;
+
+    // Each source is read again for its bytes; one that is no longer what was tested ends the
+    // batch with nothing written.
+    std::optional<int> told;
+    std::vector<uint8_t> bytes(size_t{1} << 16);
+    const library::Status written =
+        store.write([&](uint32_t line, uint32_t length, dos::Handle out) {
+            if (run.signals.stopRequested()) {
+                told = kFailure;
+                return library::Status::Failed;
+            }
+            const std::string& file = sources.at(line);
+            const HostSource source(file);
+            if (!source.size()) {
+                told = lineRefusal(line, file, library::kFontFileNotFound);
+                return library::Status::Failed;
+            }
+            if (*source.size() != length) {
+                told = lineFault(line, printable(file) + ": changed since the batch began");
+                return library::Status::Failed;
+            }
+            return source.copy(d, length, out, bytes);
+        });
+    if (told) return *told;
+    return written == library::Status::Done ? kSuccess
+                                            : refuse(run, path, library::messageFor(written));
+}
+
 }  // namespace
 
 int addCommand(Run& run, const Arguments& arguments) {
+    if (const std::optional<std::string_view> manifest = arguments.value("--batch"))
+        return addBatch(run, arguments.operands[0], *manifest);
     const std::string_view path = arguments.operands[0], sourcePath = arguments.operands[1];
     const std::optional<ManifestEntry> entry = entryOf(run, arguments, sourcePath);
     if (!entry) return kUsage;

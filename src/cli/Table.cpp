@@ -74,20 +74,47 @@ constexpr std::array<ExitRow, 2> kExtractExits = {{
      "not written"},
 }};
 
+constexpr ValueSpec kManifest = {
+    "MANIFEST",
+    "MANIFEST holds a source and its answers a line, FILE, NAME, SIZE, STYLE, PRINT and "
+    "PROPORTIONAL separated by tabs (its form: glyphary(1)); - reads it from standard input.",
+    Complete::Files};
+
 constexpr std::array<OperandSpec, 2> kAddOperands = {
-    {{"LIBRARY"}, {"SOURCE", Count::One, Complete::Files, true}}};
-constexpr std::array<OptionSpec, 5> kAddOptions = {{
-    {"--name", &kName, "the font's name, at most 20 characters", Need::Expected},
-    {"--size", &kSizeValue, "the point size", Need::Expected},
-    {"--style", &kStyleValue, "the style (normal by default)"},
-    {"--proportional", &kYesNo,
+    {{"LIBRARY"}, {"SOURCE", Count::One, Complete::Files, true, 1}}};
+constexpr std::array<OptionSpec, 6> kAddOptions = {{
+    {"--name", &kName, "the font's name, at most 20 characters", Need::Expected, 0, {}, false, 1},
+    {"--size", &kSizeValue, "the point size", Need::Expected, 0, {}, false, 1},
+    {"--style", &kStyleValue, "the style (normal by default)", Need::Optional, 0, {}, false, 1},
+    {"--proportional",
+     &kYesNo,
      "yes for a proportional library (\"MLC\"), no for a monospaced one (\"A&C\"); the "
-     "library's own kind by default"},
-    {"--print", &kYesNo, "the answer to Print Font? (none by default)"},
+     "library's own kind by default",
+     Need::Optional,
+     0,
+     {},
+     false,
+     1},
+    {"--print",
+     &kYesNo,
+     "the answer to Print Font? (none by default)",
+     Need::Optional,
+     0,
+     {},
+     false,
+     1},
+    {"--batch",
+     &kManifest,
+     "add every source the manifest names, in one rewrite",
+     Need::Required,
+     0,
+     {},
+     false,
+     2},
 }};
 constexpr std::array<ExitRow, 2> kAddExits = {{
-    {kSuccess, "the font was added"},
-    {kFailure, "the add was refused or failed; nothing was written"},
+    {kSuccess, "the font was added, or with --batch every line's (none for an empty manifest)"},
+    {kFailure, "the add, or a line of the manifest, was refused or failed; nothing was written"},
 }};
 
 constexpr std::array<OptionSpec, 3> kRemoveOptions = {{
@@ -156,8 +183,11 @@ constexpr std::array<CommandSpec, 9> kCommands = {{
      "Adds the font file SOURCE to LIBRARY as Add A Font does: as a further size or style of the "
      "font NAME when the library holds it (one it holds in that size and style is replaced), "
      "else as a new font. The same answers are refused with the same message, before any block "
-     "is copied. A SOURCE of - is read from standard input.",
-     {kAddOperands, kAddOptions, kCommonOptions},
+     "is copied. A SOURCE of - is read from standard input. With --batch, each source that "
+     "MANIFEST names is added with the answers of its line, and the library is written once, "
+     "just as the same adds one after another would leave it; every line is tested first, and "
+     "a line that is refused is named and nothing is written.",
+     {kAddOperands, kAddOptions, kCommonOptions, 2},
      kAddExits,
      addCommand},
     {"remove",
