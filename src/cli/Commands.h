@@ -21,6 +21,8 @@
 
 namespace cli {
 
+class Progress;
+
 // What every command is given, and how it tells of what went wrong.
 struct Run {
     std::ostream& out;
@@ -30,6 +32,7 @@ struct Run {
     bool quiet = false;                     // --quiet: no progress, no message that is not an error
     dos::Hook* hook = nullptr;              // a test's, for the session's dos layer
     mutable std::ostream nowhere{nullptr};  // a stream without a buffer writes nothing
+    mutable Progress* progress = nullptr;   // the one shown, erased before an error
 
     // "glyphary: WHAT" and the command's usage on standard error; the status of a usage error.
     int usageError(std::string_view what) const;

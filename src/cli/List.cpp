@@ -1,6 +1,7 @@
 // list and check: what libraries hold, and whether they are sound.
 #include "cli/Commands.h"
 #include "cli/Json.h"
+#include "cli/Progress.h"
 #include "cli/Words.h"
 #include "library/Directory.h"
 #include "library/FileIo.h"
@@ -145,8 +146,10 @@ int listCommand(Run& run, const Arguments& arguments) {
     Session session(run.hook);
     int status = kSuccess;
     Json document = Json::array();
+    Progress progress(run, "list", arguments.operands.size(), !json);
     for (size_t i = 0; i < arguments.operands.size() && !run.signals.stopRequested(); ++i) {
         const std::string_view path = arguments.operands[i];
+        progress.at(i, path);
         const Described d = describe(session, path);
         if (!d.error.empty()) run.error(path, d.error);
         if (!d.error.empty() || damaged(d)) status = kFailure;
@@ -165,8 +168,10 @@ int checkCommand(Run& run, const Arguments& arguments) {
     Session session(run.hook);
     int status = kSuccess;
     Json document = Json::array();
-    for (const std::string_view path : arguments.operands) {
-        if (run.signals.stopRequested()) break;
+    Progress progress(run, "check", arguments.operands.size(), !json);
+    for (size_t i = 0; i < arguments.operands.size() && !run.signals.stopRequested(); ++i) {
+        const std::string_view path = arguments.operands[i];
+        progress.at(i, path);
         const Verdict verdict = checkOne(session, path);
         if (!verdict.sound) status = kFailure;
         if (!verdict.error.empty()) run.error(path, verdict.error);

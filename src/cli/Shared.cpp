@@ -11,6 +11,7 @@
 #include "cli/Commands.h"
 #include "cli/Help.h"
 #include "cli/NewFile.h"
+#include "cli/Progress.h"
 #include "cli/Words.h"
 #include "library/Directory.h"
 #include "library/FileIo.h"
@@ -18,11 +19,13 @@
 namespace cli {
 
 int Run::usageError(std::string_view what) const {
+    if (progress != nullptr) progress->erase();
     err << "glyphary: " << what << "\n" << usageText(command);
     return kUsage;
 }
 
 void Run::error(std::string_view file, std::string_view what) const {
+    if (progress != nullptr) progress->erase();
     err << "glyphary: " << printable(file) << ": " << what << "\n";
 }
 

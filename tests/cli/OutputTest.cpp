@@ -170,3 +170,39 @@ TEST(Output, APathIsPrintedWithItsControlBytesEscaped) {
               0u)
         << noTmp.err;
 }
+
+// Progress on a terminal: shown once the work has run past half a second (here the library on
+// standard input comes 0.7 s late), erased at the end, and never without a terminal, with
+// --quiet, in a short run, or where the output itself goes to the terminal as it is made.
+TEST(Output, ProgressOnlyOnATerminalOnceTheWorkRunsLong) {
+    if (terminal::runProcess({"script", "-V"}).status != 0) GTEST_SKIP() << "script is not here";
+    Cli cli;
+    cli.folder.write("a.fnt", support::threeFontSample().bytes());
+    // What the terminal showed while the run's standard error was the terminal.
+    auto onTerminal = [&](const std::string& run) {
+        const std::string command = "export TMPDIR='" + cli.tmp.path().string() + "'; " + run;
+        return terminal::runProcess({"script", "-qec", command, "/dev/null"}, cli.folder.path());
+    };
+    const std::string slow = "(sleep 0.7; cat a.fnt) | ";
+    const std::string check = GLYPHARY_BINARY " check a.fnt - a.fnt a.fnt";
+    const terminal::ProcessResult shown = onTerminal(slow + check + " > out");
+    EXPECT_EQ(shown.status, 0);
+    const std::string line = "check 3/4: a.fnt";
+    EXPECT_EQ(shown.out, "\r" + line + "\r\r" + std::string(line.size(), ' ') + "\r");
+    const std::vector<uint8_t> out = cli.folder.read("out");
+    EXPECT_EQ(std::string(out.begin(), out.end()),
+              "a.fnt: sound\n-: sound\na.fnt: sound\na.fnt: sound\n");
+    for (const std::string& quiet :
+         {slow + check + " --quiet > out", slow + check + " > out 2> err", check + " > out"}) {
+        SCOPED_TRACE(quiet);
+        EXPECT_EQ(onTerminal(quiet).out, "");
+    }
+    EXPECT_EQ(cli.folder.read("err").size(), 0u);
+    // list --json prints at its end, so it shows progress; list's text goes out as it is made.
+    EXPECT_NE(onTerminal(slow + GLYPHARY_BINARY " list --json a.fnt - a.fnt a.fnt > out")
+                  .out.find("\rlist 3/4: a.fnt\r"),
+              std::string::npos);
+    const std::string listed = onTerminal(slow + GLYPHARY_BINARY " list a.fnt - a.fnt a.fnt").out;
+    EXPECT_EQ(listed.find("list 3/4"), std::string::npos) << listed;
+    EXPECT_FALSE(cli.leftovers());
+}
