@@ -17,7 +17,15 @@ struct InputEvent {
     uint8_t scan = 0;  // scan code of a key
     uint8_t row = 0;   // cell of a left click or of the pointer at a wheel turn
     uint8_t column = 0;
+    // When it came, in milliseconds of a clock that never goes back: only the time between
+    // events counts (a double-click, the pause that ends a typed search).
+    uint64_t time = 0;
 };
+
+// A click within this long of the click before it may be the second click of a double-click.
+inline constexpr uint64_t kDoubleClickMs = 500;
+// A pause this long in typing starts the file list's search afresh.
+inline constexpr uint64_t kTypingPauseMs = 1000;
 
 // Thrown by a backend's nextEvent when no more input will come. The shell runs its shut-down
 // and lets it pass on to the launcher, which ends with the status it stands for.

@@ -1,6 +1,8 @@
 // The scrolling file list (ACh-B2h, C3h): the names and attribute words of the chooser's work
 // buffer, shown in columns row by row and scrolled by rows.
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 #include "common/LittleEndian.h"
 #include "host/VirtualHost.h"
@@ -56,6 +58,35 @@ class Entries {
     int count_ = 0;
 };
 
+uint8_t upper(uint8_t ch) {
+    return ch >= 'a' && ch <= 'z' ? static_cast<uint8_t>(ch - 'a' + 'A') : ch;
+}
+
+bool letterOrDigit(uint8_t ch) {
+    return (ch >= '0' && ch <= '9') || (upper(ch) >= 'A' && upper(ch) <= 'Z');
+}
+
+// What has been typed at the list: letters and digits that follow each other without a pause
+// of kTypingPauseMs, as long as a name. Any other key or a click starts it afresh.
+class TypedSearch {
+  public:
+    // Takes the event; true when it is a letter or digit, now the end of text().
+    bool take(const InputEvent& event) {
+        const bool typed =
+            event.kind == InputEvent::Kind::Key && event.scan == 0 && letterOrDigit(event.ch);
+        if (!typed || event.time < last_ || event.time - last_ >= kTypingPauseMs) text_.clear();
+        last_ = event.time;
+        if (!typed) return false;
+        if (text_.size() < kListNameLength) text_ += static_cast<char>(event.ch);
+        return true;
+    }
+    std::string_view text() const { return text_; }
+
+  private:
+    std::string text_;
+    uint64_t last_ = 0;
+};
+
 }  // namespace
 
 int VirtualHost::Impl::visibleRows() const {
@@ -72,6 +103,30 @@ void VirtualHost::Impl::keepHighlightVisible() {
     if (row >= list.topRow + visibleRows()) list.topRow = row - visibleRows() + 1;
 }
 
+bool VirtualHost::Impl::marksFit() const {
+    const int width = std::min(list.itemWidth, slotWidth());
+    const int folderMarkAt = std::min(static_cast<int>(kListNameLength), slotWidth() - 1);
+    const int lastUsed =
+        list.left + (list.columns - 1) * slotWidth() + std::max(width - 1, folderMarkAt);
+    return lastUsed < list.right;
+}
+
+bool VirtualHost::Impl::markAbove() const {
+    return marksFit() && list.topRow > 0;
+}
+
+bool VirtualHost::Impl::markBelow() const {
+    const int rows = (listCount() + list.columns - 1) / list.columns;
+    return marksFit() && list.topRow + visibleRows() < rows;
+}
+
+std::optional<int> VirtualHost::Impl::listMarkAt(int row, int column) const {
+    if (column != list.right) return std::nullopt;
+    if (row == list.top && markAbove()) return -1;
+    if (row == list.bottom && markBelow()) return 1;
+    return std::nullopt;
+}
+
 void VirtualHost::Impl::drawList(bool running) {
     const Entries entries(memory(list.segment), list);
     const uint8_t fill = background();
@@ -80,15 +135,8 @@ void VirtualHost::Impl::drawList(bool running) {
     const int width = std::min(list.itemWidth, slotWidth());
     // Entries above or below what is shown are marked in the list's last column, where no
     // name or folder mark ever reaches; a list that fits shows no mark.
-    const int folderMarkAt = std::min(static_cast<int>(kListNameLength), slotWidth() - 1);
-    const int lastUsed =
-        list.left + (list.columns - 1) * slotWidth() + std::max(width - 1, folderMarkAt);
-    if (lastUsed < list.right) {
-        const int rows = (entries.count() + list.columns - 1) / list.columns;
-        if (list.topRow > 0) screen.put(list.top, list.right, kMarkAbove, fill);
-        if (list.topRow + visibleRows() < rows)
-            screen.put(list.bottom, list.right, kMarkBelow, fill);
-    }
+    if (markAbove()) screen.put(list.top, list.right, kMarkAbove, fill);
+    if (markBelow()) screen.put(list.bottom, list.right, kMarkBelow, fill);
     for (int r = 0; r < visibleRows(); ++r) {
         for (int k = 0; k < list.columns; ++k) {
             const int index = (list.topRow + r) * list.columns + k;
@@ -126,6 +174,19 @@ void VirtualHost::Impl::scrollList(int rows) {
     list.highlight = std::min(row * list.columns + list.highlight % list.columns, count - 1);
 }
 
+std::optional<int> VirtualHost::Impl::firstEntryBeginning(std::string_view typed) const {
+    const Entries entries(memory(list.segment), list);
+    for (int index = 0; index < entries.count(); ++index) {
+        const std::span<const uint8_t> name = entries[index].name;
+        if (name.size() < typed.size()) continue;
+        if (std::equal(typed.begin(), typed.end(), name.begin(), [](char t, uint8_t n) {
+                return upper(static_cast<uint8_t>(t)) == upper(n);
+            }))
+            return index;
+    }
+    return std::nullopt;
+}
+
 int VirtualHost::Impl::listCount() const {
     return Entries(memory(list.segment), list).count();
 }
@@ -147,7 +208,10 @@ ListRunResult VirtualHost::Impl::runList(uint8_t mode) {
     list.pendingClick.reset();
     list.highlight = std::clamp(list.highlight, 0, std::max(count - 1, 0));
     keepHighlightVisible();
+    if (list.pendingPage != 0) scrollList(list.pendingPage * visibleRows());
+    list.pendingPage = 0;
     const int page = list.columns * visibleRows();
+    TypedSearch search;
     auto end = [&](uint8_t code) {
         drawList(false);
         return ListRunResult{static_cast<uint16_t>(count == 0 ? 0 : list.highlight + 1), code};
@@ -156,12 +220,18 @@ ListRunResult VirtualHost::Impl::runList(uint8_t mode) {
         drawList(true);
         const InputEvent event = waitForChoiceInput(true);
         if (event.kind == InputEvent::Kind::WheelUp || event.kind == InputEvent::Kind::WheelDown) {
-            if (pointerShown) scrollList(event.kind == InputEvent::Kind::WheelUp ? -1 : 1);
+            if (pointerShown && overList(event.row, event.column))
+                scrollList(event.kind == InputEvent::Kind::WheelUp ? -1 : 1);
             continue;
         }
+        const bool typing = search.take(event);
         if (event.kind == InputEvent::Kind::Click) {
             if (std::optional<uint8_t> code = zoneClick(event)) return end(*code);
-            if (!pointerShown) continue;
+            if (!pointerShown || listNewToClick()) continue;
+            if (std::optional<int> way = listMarkAt(event.row, event.column)) {
+                scrollList(*way * visibleRows());
+                continue;
+            }
             const std::optional<int> index = listEntryAt(event.row, event.column);
             if (!index) continue;
             if (*index == list.highlight) return end(kScanEnter);
@@ -172,6 +242,13 @@ ListRunResult VirtualHost::Impl::runList(uint8_t mode) {
             if (event.ch == ch && event.scan == scan) return end(scan);
         }
         if (event.scan == kScanEnter) return end(kScanEnter);
+        if (typing) {
+            if (std::optional<int> found = firstEntryBeginning(search.text())) {
+                list.highlight = *found;
+                keepHighlightVisible();
+            }
+            continue;
+        }
         if (event.ch != 0 || count == 0) continue;
         int& at = list.highlight;
         const int last = count - 1;
@@ -228,7 +305,9 @@ void VirtualHost::listSetNames(uint8_t, uint16_t, uint16_t, uint16_t nameArea, u
 
 void VirtualHost::listSetCount(uint16_t, uint16_t count, uint16_t, uint16_t) {
     impl_->list.count = count;
+    impl_->list.handedOver = impl_->eventsRead;
     impl_->list.pendingClick.reset();
+    impl_->list.pendingPage = 0;
 }
 
 void VirtualHost::listSetArea(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom,

@@ -112,7 +112,7 @@ void VirtualHost::Impl::border(const CellRect& rect, uint8_t attr, bool doubleLi
 void VirtualHost::Impl::openWindow(const CellRect& rect, uint8_t fill, uint8_t frameAttr,
                                    bool doubleLine) {
     saveOrRestore(rect, false);
-    windows.push_back({rect, fill});
+    windows.push_back({rect, fill, eventsRead});
     screen.fill(rect.top, rect.left, rect.bottom, rect.right, Cell{kBlank, fill});
     border(rect, frameAttr, doubleLine);
 }
@@ -276,7 +276,7 @@ void VirtualHost::closeBox(uint8_t top, uint8_t left, uint16_t width, uint16_t h
 void VirtualHost::saveRect(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right) {
     CellRect rect = fromCorners(top, left, bottom, right);
     impl_->saveOrRestore(rect, false);
-    impl_->windows.push_back({rect, impl_->palette.window});
+    impl_->windows.push_back({rect, impl_->palette.window, impl_->eventsRead});
     impl_->screen.fill(top, left, bottom, right, Cell{kBlank, impl_->palette.window});
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -38,6 +39,7 @@ struct Palette {
 struct OpenWindow {
     CellRect rect;
     uint8_t background = 0;
+    uint64_t opened = 0;  // the count of events read when it opened
 };
 
 // The scrolling file list's settings (ACh-AFh, C3h) and where it is (B0h-B2h).
@@ -51,8 +53,11 @@ struct FileList {
     int highlight = 0;   // entry, from 0
     int topRow = 0;      // first row of entries shown
     bool shown = false;  // drawn and not blanked or closed since
-    // An entry clicked while the button bar ran: the next run of the list starts on it.
+    // An entry clicked while the button bar ran: the next run of the list starts on it. A click
+    // on a mark there pages the list (-1 up, 1 down) as the next run starts.
     std::optional<int> pendingClick;
+    int pendingPage = 0;
+    uint64_t handedOver = 0;  // the count of events read when its entries were last handed over
     std::vector<std::array<uint8_t, 2>> exitKeys;  // character code, scan code
 };
 
@@ -73,6 +78,12 @@ struct VirtualHost::Impl {
     bool pointerShown = false;
     PointerReport report;
     FileList list;
+    // For telling the second click of a double-click from a click of its own (see secondClick).
+    uint64_t eventsRead = 0;  // from the backend, so far
+    bool clicked = false;     // whether any click has come yet
+    uint64_t lastClickTime = 0;
+    uint64_t clicksBegan = 0;  // eventsRead at the first click of the latest quick series
+    bool quickClick = false;   // the latest click came quickly after the one before it
 
     // ---- drawing (VirtualHost.cpp) ----
     uint8_t background() const;  // of the innermost open window, else the desktop
@@ -87,22 +98,42 @@ struct VirtualHost::Impl {
     // A choice (22h) ends on the keys of 68h and the arrows of 52h; the button bar (1Eh) on
     // Esc, Tab and Shift-Tab. Both end on Enter and clicks.
     enum class RunKind : uint8_t { Choice, ButtonBar };
+    // Whether `click` comes within kDoubleClickMs of the click before it, in a series of such
+    // clicks whose first came before the window in front opened: that first click put up what
+    // this one lands in, which the person has not seen yet, so this one is passed over.
+    bool secondClick(const InputEvent& click);
     ChoiceResult choose(const ChoiceParams& params, RunKind run);
     bool endsByEndKey(const InputEvent& key) const;
     // A click while the pointer is shown on a registered zone: records it for 6Ah.
     std::optional<uint8_t> zoneClick(const InputEvent& click);
     // Shows the screen and waits for a key or a click; wheel turns too when `wheel` is set (the
-    // file list scrolls by them), else they are passed over.
+    // file list scrolls by them), else they are passed over, and so is a second click.
     InputEvent waitForInput(bool wheel = false);
     // As waitForInput, for a run that edits no text: "?" comes as F1, which many terminal
-    // emulators keep for themselves, so that it ends the run wherever F1 does.
+    // emulators keep for themselves, so that it ends the run wherever F1 does, and Space as
+    // Enter, as in other text-mode dialogs.
     InputEvent waitForChoiceInput(bool wheel = false);
 
     // File list (FileList.cpp)
     ListRunResult runList(uint8_t mode);
     int listCount() const;
     std::optional<int> listEntryAt(int row, int column) const;
+    // Whether the latest click is a quick one after a click that had the list's entries handed
+    // over anew (a folder opened, a drive changed): what it lands on there is not yet seen, so
+    // it is passed over, as a second click is in a new window.
+    bool listNewToClick() const { return quickClick && list.handedOver >= clicksBegan; }
+    // The way (-1 up, 1 down) of the mark shown at the cell, if the list shows one there.
+    std::optional<int> listMarkAt(int row, int column) const;
+    bool overList(int row, int column) const {
+        return row >= list.top && row <= list.bottom && column >= list.left && column <= list.right;
+    }
     void drawList(bool running);
+    // Whether the list's last column is free for the marks, and whether each is shown.
+    bool marksFit() const;
+    bool markAbove() const;
+    bool markBelow() const;
+    // The first entry whose name begins with `typed`, in any case.
+    std::optional<int> firstEntryBeginning(std::string_view typed) const;
     // Scrolls the list by `rows` rows (up when negative) as far as it goes, the highlight kept
     // in view.
     void scrollList(int rows);

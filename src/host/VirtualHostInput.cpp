@@ -69,10 +69,22 @@ std::optional<Arrow> arrowOf(uint8_t scan) {
 
 }  // namespace
 
+bool VirtualHost::Impl::secondClick(const InputEvent& click) {
+    const bool quick =
+        clicked && click.time >= lastClickTime && click.time - lastClickTime < kDoubleClickMs;
+    clicked = true;
+    lastClickTime = click.time;
+    if (!quick) clicksBegan = eventsRead;
+    quickClick = quick;
+    return quick && !windows.empty() && windows.back().opened >= clicksBegan;
+}
+
 InputEvent VirtualHost::Impl::waitForInput(bool wheel) {
     backend.present(screen);
     for (;;) {
         InputEvent event = backend.nextEvent();
+        ++eventsRead;
+        if (event.kind == InputEvent::Kind::Click && secondClick(event)) continue;
         const bool turn =
             event.kind == InputEvent::Kind::WheelUp || event.kind == InputEvent::Kind::WheelDown;
         if (wheel || !turn) return event;
@@ -81,9 +93,14 @@ InputEvent VirtualHost::Impl::waitForInput(bool wheel) {
 
 InputEvent VirtualHost::Impl::waitForChoiceInput(bool wheel) {
     InputEvent event = waitForInput(wheel);
-    if (event.kind == InputEvent::Kind::Key && event.ch == '?' && event.scan == 0) {
-        event.ch = 0;
-        event.scan = kScanF1;
+    if (event.kind == InputEvent::Kind::Key && event.scan == 0) {
+        if (event.ch == '?') {
+            event.ch = 0;
+            event.scan = kScanF1;
+        } else if (event.ch == ' ') {
+            event.ch = 0x0D;
+            event.scan = kScanEnter;
+        }
     }
     return event;
 }
@@ -129,10 +146,13 @@ ChoiceResult VirtualHost::Impl::choose(const ChoiceParams& params, RunKind run) 
                 return result(kScanEnter);
             }
             // A click on the file list moves there as Tab does, and the list starts on the
-            // entry that was clicked.
-            if (run == RunKind::ButtonBar && list.shown) {
-                if (std::optional<int> entry = listEntryAt(event.row, event.column)) {
+            // entry that was clicked, or pages as a click on its mark asks.
+            if (run == RunKind::ButtonBar && list.shown && !listNewToClick()) {
+                std::optional<int> entry = listEntryAt(event.row, event.column);
+                std::optional<int> mark = listMarkAt(event.row, event.column);
+                if (entry || mark) {
                     list.pendingClick = entry;
+                    list.pendingPage = mark.value_or(0);
                     return result(kScanTab);
                 }
             }

@@ -16,7 +16,7 @@ struct KeyName {
     uint8_t scan;
 };
 
-constexpr std::array<KeyName, 15> kKeys = {{
+constexpr std::array<KeyName, 16> kKeys = {{
     {"up", 0x00, host::kScanUp},
     {"down", 0x00, host::kScanDown},
     {"left", 0x00, host::kScanLeft},
@@ -32,6 +32,7 @@ constexpr std::array<KeyName, 15> kKeys = {{
     {"end", 0x00, host::kScanEnd},
     {"pageup", 0x00, host::kScanPageUp},
     {"pagedown", 0x00, host::kScanPageDown},
+    {"space", ' ', 0x00},  // as a terminal sends it: a character
 }};
 
 char lower(char c) {
@@ -93,6 +94,13 @@ bool namedKey(std::string_view name, host::InputEvent& event) {
 
 KeyScript parseKeyScript(std::string_view text) {
     std::vector<host::InputEvent> events;
+    uint64_t now = 0;
+    // Appends `event` `gap` milliseconds after the event before it.
+    auto add = [&](host::InputEvent event, uint64_t gap) {
+        now += gap;
+        event.time = now;
+        events.push_back(event);
+    };
     int lineNumber = 0;
     while (!text.empty()) {
         ++lineNumber;
@@ -119,13 +127,15 @@ KeyScript parseKeyScript(std::string_view text) {
             typed.remove_prefix(action.size());
             if (!typed.empty()) typed.remove_prefix(1);
             if (typed.empty()) return KeyScriptError{lineNumber, "type needs a text to type"};
+            uint64_t gap = kActionGapMs;
             for (char c : typed) {
                 const auto code = static_cast<unsigned char>(c);
                 if (code < 0x20 || code > 0x7E) {
                     return KeyScriptError{lineNumber,
                                           "type can only type printable ASCII characters"};
                 }
-                events.push_back(host::InputEvent{host::InputEvent::Kind::Key, code, 0, 0, 0});
+                add(host::InputEvent{host::InputEvent::Kind::Key, code, 0, 0, 0}, gap);
+                gap = kTypedGapMs;
             }
             continue;
         }
@@ -134,10 +144,12 @@ KeyScript parseKeyScript(std::string_view text) {
         rest = trim(line);
         rest = trim(rest.substr(0, rest.find('#')));
         action = word(rest);
-        if (sameName(action, "click") || sameName(action, "wheel")) {
-            // "click ROW COL", or "wheel up ROW COL" and "wheel down ROW COL".
+        if (sameName(action, "click") || sameName(action, "doubleclick") ||
+            sameName(action, "wheel")) {
+            // "click ROW COL", "doubleclick ROW COL", or "wheel up ROW COL" and
+            // "wheel down ROW COL".
             host::InputEvent::Kind kind = host::InputEvent::Kind::Click;
-            std::string what = "click";
+            std::string what = sameName(action, "doubleclick") ? "doubleclick" : "click";
             if (sameName(action, "wheel")) {
                 std::string_view direction = word(rest);
                 if (!sameName(direction, "up") && !sameName(direction, "down")) {
@@ -150,9 +162,9 @@ KeyScript parseKeyScript(std::string_view text) {
             std::string_view rowText = word(rest), columnText = word(rest);
             int row = 0, column = 0;
             if (rowText.empty() || columnText.empty() || !rest.empty()) {
-                return KeyScriptError{
-                    lineNumber, what == "click" ? "click needs a row and a column"
-                                                : "wheel needs up or down, a row and a column"};
+                return KeyScriptError{lineNumber, what == "wheel"
+                                                      ? "wheel needs up or down, a row and a column"
+                                                      : what + " needs a row and a column"};
             }
             if (!number(rowText, host::kRows, row)) {
                 return KeyScriptError{
@@ -162,8 +174,10 @@ KeyScript parseKeyScript(std::string_view text) {
                 return KeyScriptError{lineNumber, what + " column " + quoted(columnText) +
                                                       " is not a number from 0 to 79"};
             }
-            events.push_back(host::InputEvent{kind, 0, 0, static_cast<uint8_t>(row),
-                                              static_cast<uint8_t>(column)});
+            const host::InputEvent event{kind, 0, 0, static_cast<uint8_t>(row),
+                                         static_cast<uint8_t>(column)};
+            add(event, kActionGapMs);
+            if (what == "doubleclick") add(event, kDoubleClickGapMs);
             continue;
         }
 
@@ -175,7 +189,7 @@ KeyScript parseKeyScript(std::string_view text) {
             return KeyScriptError{lineNumber,
                                   "unexpected " + quoted(rest) + " after " + quoted(action)};
         }
-        events.push_back(key);
+        add(key, kActionGapMs);
     }
     return events;
 }

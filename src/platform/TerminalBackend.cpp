@@ -29,6 +29,15 @@ namespace {
 
 // How long an Esc waits for the rest of a sequence before it counts as the Esc key.
 constexpr long kEscDelayMs = 25;
+
+// When input came, for the double-click and the typed search: milliseconds of the steady clock.
+uint64_t steadyMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<uint64_t>(now.tv_sec) * 1000u +
+           static_cast<uint64_t>(now.tv_nsec) / 1000000u;
+}
+
 bool localeIsUtf8() {
     const char* codeset = nl_langinfo(CODESET);
     if (codeset == nullptr) return false;
@@ -253,7 +262,7 @@ struct TerminalBackend::Impl {
         flush();
     }
 
-    void take(const TerminalEvent& event) {
+    void take(const TerminalEvent& event, uint64_t time) {
         if (tooSmall) {
             // Only the notice's own keys count there.
             const bool leave = event.kind == TerminalEvent::Kind::Key &&
@@ -262,6 +271,7 @@ struct TerminalBackend::Impl {
             return;
         }
         host::InputEvent input;
+        input.time = time;
         if (event.kind == TerminalEvent::Kind::Key) {
             input.ch = event.ch;
             input.scan = event.scan;
@@ -299,8 +309,9 @@ struct TerminalBackend::Impl {
         } else if (watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
             return false;
         }
+        const uint64_t time = steadyMilliseconds();
         for (const TerminalEvent& event : events)
-            take(event);
+            take(event, time);
         return true;
     }
 

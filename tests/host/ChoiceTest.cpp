@@ -60,6 +60,7 @@ TEST(Choice, KeysMoveTheHighlightAndEnd) {
         {"? is ignored where F1 does not end", grid(6, 1, 6), "type ?\nEnter", 6, 0x1C, false,
          kEscOnly},
         {"other keys are ignored", menu(), "Tab\ntype x\nHome\nDown\nEnter", 2, 0x1C},
+        {"Space acts as Enter", menu(), "Down\ntype  ", 2, 0x1C},
         {"BL highlights first", grid(14, 7, 9), "Enter", 9, 0x1C, false, kEscOnly},
         {"BL past the items means the first", grid(14, 7, 15), "Enter", 1, 0x1C, false, kEscOnly},
         {"Right at a row's end goes to the next row", grid(14, 7, 7), "Right\nEnter", 8, 0x1C,
@@ -169,6 +170,49 @@ TEST(Choice, ClicksEndOnZonesAndItemsOnlyWhileThePointerShows) {
     EXPECT_EQ(withdrawn.host.runChoice(grid(14, 7)).endCode, 0x1C);
 }
 
+// The second click of a double-click that lands in a window the first click put up is passed
+// over: the person has not seen that window yet. A click counts as a second click within 0.5 s
+// of the click before it; so does the third of three, whose series began before the window.
+// Clicks farther apart act, and so do quick clicks in a window that was there before them, and
+// keys are never passed over.
+TEST(Choice, ASecondClickInAWindowTheFirstPutUpIsPassedOver) {
+    auto at = [](uint64_t time, InputEvent event) {
+        event.time = time;
+        return event;
+    };
+    const InputEvent esc{InputEvent::Kind::Key, 0x1B, kScanEsc};
+    const InputEvent onMenu{InputEvent::Kind::Click, 0, 0, 9, 35};  // the menu's second item
+    const InputEvent onGrid{InputEvent::Kind::Click, 0, 0, 9, 27};  // the grid's ninth item
+    testing::FakeMemory memory;
+    platform::HeadlessBackend backend({at(0, onMenu), at(100, onGrid), at(300, onGrid),
+                                       at(350, esc), at(1000, onGrid), at(1100, onGrid),
+                                       at(1200, onMenu), at(1300, esc), at(5000, onMenu),
+                                       at(5400, onGrid), at(5500, esc)});
+    VirtualHost host(backend, memory.resolver(), 'C');
+    host.setEndKeys(kEscOnly);
+    host.showPointer();
+
+    host.openBox(5, 28, 24, 15);
+    EXPECT_EQ(host.runChoice(menu()).item, 2);     // 0 s: the first click
+    host.openBox(8, 18, 46, 8);                    // the window it puts up
+    ChoiceResult r = host.runChoice(grid(14, 7));  // 0.1 s and 0.3 s: passed over; Esc ends
+    EXPECT_EQ(r.endCode, kScanEsc);
+    EXPECT_EQ(r.item, 1);
+    r = host.runChoice(grid(14, 7));  // 1.0 s: long after, a click of its own
+    EXPECT_EQ(r.endCode, kScanEnter);
+    EXPECT_EQ(r.item, 9);
+    r = host.runChoice(grid(14, 7));  // 1.1 s: quick, in a window that was there before
+    EXPECT_EQ(r.item, 9);
+    host.closeBox(8, 18, 46, 8);
+    host.closeBox(5, 28, 24, 15);
+    host.openBox(5, 28, 24, 15);                          // put up by the click of 1.1 s
+    EXPECT_EQ(host.runChoice(menu()).endCode, kScanEsc);  // 1.2 s passed over
+    EXPECT_EQ(host.runChoice(menu()).item, 2);            // 5.0 s: after a pause, its own
+    host.openBox(8, 18, 46, 8);
+    EXPECT_EQ(host.runChoice(grid(14, 7)).endCode, kScanEsc);  // 5.4 s: passed over
+    EXPECT_EQ(backend.remaining(), 0u);
+}
+
 TEST(Choice, EndKeysAndArrowFlagsLastUntilReplaced) {
     HostRig rig("F1\nF1\nUp\nUp\nEnter");
     rig.host.setEndKeys({kScanF1, kScanEsc, kScanEsc, kScanEsc, kScanEsc, kScanEsc});
@@ -197,6 +241,7 @@ TEST(ButtonBar, EndsOnTabEscEnterAndClicksButNotOnChoiceKeys) {
         {"Right\nEnter", 2, 0x1C},    {"Left\nEnter", 3, 0x1C}, {"Tab", 1, 0x0F},
         {"Right\nShiftTab", 2, 0x0F}, {"Esc", 1, 0x01},         {"F1\nUp\nEnter", 1, 0x1C},
         {"type ?\nEnter", 1, 0x1C},   {"click 19 12", 1, 0x04}, {"click 20 60", 1, 0x03},
+        {"Right\ntype  ", 2, 0x1C},
     };
     for (const BarCase& c : cases) {
         HostRig rig(c.script);

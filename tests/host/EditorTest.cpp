@@ -26,6 +26,7 @@ TEST(Editor, EditsInPlace) {
     };
     const Case cases[] = {
         {"", "type ROMAN\nEnter", "ROMAN"},
+        {"RO", "type  MAN\nEnter", "RO MAN"},  // Space types a blank here
         {"ROMAN", "Backspace\nBackspace\ntype E\nEnter", "ROME"},
         {"ROMAN", "Home\nDelete\ntype B\nEnter", "BOMAN"},
         {"ROMAN", "Left\nLeft\ntype -\nEnd\ntype !\nEnter", "ROM-AN!"},

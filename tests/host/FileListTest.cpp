@@ -121,8 +121,8 @@ TEST(FileList, ScrollsByRowsToKeepTheHighlightInSight) {
     EXPECT_EQ(down.region(8, 12, 8, 18), "F5.FNT ");  // one row scrolled off
 }
 
-// The wheel scrolls a row a step, as far as there are entries, and the highlight stays in
-// sight; the last column marks entries above and below what is shown.
+// The wheel over the list scrolls it a row a step, as far as there are entries, and the
+// highlight stays in sight; the last column marks entries above and below what is shown.
 TEST(FileList, TheWheelScrollsAndMarksShowWhatLiesOutOfSight) {
     auto marks = [](const testing::HostRig& rig) {
         return rig.region(8, 67, 8, 67) + rig.region(17, 67, 17, 67);
@@ -132,8 +132,11 @@ TEST(FileList, TheWheelScrollsAndMarksShowWhatLiesOutOfSight) {
     EXPECT_EQ(marks(fits), "  ");
     EXPECT_EQ(fits.region(8, 12, 8, 18), "F1.FNT ");
 
-    std::string script = "wheel down 12 30\nwheel down 2 0\nTab\n";  // anywhere on the screen
-    ListRig more(numbered(50), script);                              // 13 rows, 10 in sight
+    // Over the list only: not over the buttons, the window's frame or outside the window.
+    std::string script =
+        "wheel down 12 30\nwheel down 17 67\nwheel down 19 20\nwheel down 12 10\n"
+        "wheel down 2 0\nTab\n";
+    ListRig more(numbered(50), script);  // 13 rows, 10 in sight
     EXPECT_EQ(more.host.listRun(0).entry, 9) << "the highlight moved down into sight";
     EXPECT_EQ(more.region(8, 12, 8, 18), "F9.FNT ");
     EXPECT_EQ(marks(more), "▲▼");
@@ -154,6 +157,58 @@ TEST(FileList, TheWheelScrollsAndMarksShowWhatLiesOutOfSight) {
     EXPECT_EQ(marks(top), " ▼");
 }
 
+// A click on a mark scrolls the list by a page that way, also from the button bar, which then
+// hands over to the list as a click on an entry does; where no mark shows, a click does nothing.
+TEST(FileList, AClickOnAMarkPagesTheList) {
+    // 25 rows of entries, 10 in sight: a page down shows rows 10 to 19, the next stops at 15.
+    ListRig rig(numbered(100), "click 8 67\nclick 17 67\nTab\nclick 17 67\nTab\nclick 8 67\nTab");
+    EXPECT_EQ(rig.host.listRun(0).entry, 41);  // the highlight kept in sight, in its column
+    EXPECT_EQ(rig.region(8, 12, 8, 18), "F41.FNT");
+    EXPECT_EQ(rig.host.listRun(1).entry, 61);
+    EXPECT_EQ(rig.region(8, 12, 8, 18), "F61.FNT");
+    EXPECT_EQ(rig.region(17, 67, 17, 67), " ");
+    EXPECT_EQ(rig.host.runButtonBar(testing::chooserButtonBar()).endCode, kScanTab);
+    EXPECT_EQ(rig.host.listRun(1).entry, 57);
+    EXPECT_EQ(rig.region(8, 12, 8, 18), "F21.FNT");
+}
+
+// Letters and digits move the highlight to the first entry that begins with what was typed, in
+// any case; a pause (a new line of the script) or another key starts the text afresh, text that
+// no entry begins with leaves the highlight, and nothing is opened by typing.
+TEST(FileList, TypingFindsTheFirstEntryThatBeginsWithIt) {
+    const std::vector<std::string> names = {" \x18\\",  "2ND.FNT", "ARIAL.FNT",  "BODONI.FNT",
+                                            "BOOK.FNT", "BOOKS\\", "COURIER.FNT"};
+    struct Case {
+        const char* script;
+        uint16_t entry;
+        uint8_t exitCode = kScanTab;
+    };
+    const Case cases[] = {
+        {"type bo\nTab", 4},
+        {"type BOOK\nTab", 5},
+        {"type books\nTab", 6},
+        {"type 2\nTab", 2},
+        {"type b\ntype c\nTab", 7},         // afresh after a pause: C, not BC
+        {"type bc\nTab", 4},                // no BC: the highlight stays on B's entry
+        {"type b\nRight\ntype o\nTab", 5},  // another key starts afresh too
+        {"type bo\nDown\nTab", 7},          // the keys of the list keep their meaning
+        {"type boo\nEnter", 5, kScanEnter},
+        {"type zzz\nTab", 1},
+        {"type bo?", 4, kScanF1},  // ? is still help
+        {"type a-b\nTab", 4},      // a sign is no letter: b afresh
+    };
+    for (const Case& c : cases) {
+        ListRig rig(names, c.script);
+        const ListRunResult result = rig.host.listRun(0);
+        EXPECT_EQ(result.entry, c.entry) << c.script;
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.script;
+    }
+    // The entry found is brought into sight.
+    ListRig far(numbered(100), "type f95\nTab");
+    EXPECT_EQ(far.host.listRun(0).entry, 95);
+    EXPECT_EQ(far.region(17, 12, 17, 18), "F93.FNT");
+}
+
 TEST(FileList, ClicksHighlightThenOpenAndZonesEndIt) {
     ListRig rig(numbered(10), "click 9 26\nclick 9 26");
     EXPECT_EQ(rig.host.listRun(0).entry, 6);
@@ -171,6 +226,25 @@ TEST(FileList, ClicksHighlightThenOpenAndZonesEndIt) {
     ListRig hidden(numbered(10), "click 9 26\nEnter");
     hidden.host.hidePointer();
     EXPECT_EQ(hidden.host.listRun(0).entry, 1);
+}
+
+// A double-click opens an entry: its first click highlights, its second opens. Its second click
+// does nothing in entries handed over since its first (a folder the first click opened).
+TEST(FileList, ADoubleClicksSecondClickPassesOverEntriesNewSinceItsFirst) {
+    ListRig opens(numbered(10), "doubleclick 9 26");
+    const ListRunResult opened = opens.host.listRun(0);
+    EXPECT_EQ(opened.exitCode, kScanEnter);
+    EXPECT_EQ(opened.entry, 6);
+
+    // On entry 1, highlighted: the first click opens it, the second opens it again...
+    ListRig same(numbered(10), "doubleclick 8 14");
+    EXPECT_EQ(same.host.listRun(0).exitCode, kScanEnter);
+    EXPECT_EQ(same.host.listRun(0).exitCode, kScanEnter);
+    // ...unless the entries have been handed over anew meanwhile.
+    ListRig reloaded(numbered(10), "doubleclick 8 14\nTab");
+    EXPECT_EQ(reloaded.host.listRun(0).exitCode, kScanEnter);
+    reloaded.host.listSetCount(0x0410, 10, 1, 0xFFFF);
+    EXPECT_EQ(reloaded.host.listRun(0).exitCode, kScanTab);
 }
 
 TEST(FileList, ClickOnTheListWhileTheButtonBarRunsGoesBackToIt) {

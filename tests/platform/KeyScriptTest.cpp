@@ -30,7 +30,8 @@ TEST(KeyScript, ReadsKeysTextAndClicks) {
         "Tab# a comment needs no blank before it\n"
         "click 24 79#\n"
         "esc\nf1\nBackspace\nDelete\nHome\nEnd\nPageUp\nPageDown\nUp\nLeft\nRight\n"
-        "wheel up 8 20\nWHEEL Down 17 60 # a wheel step over a cell");
+        "wheel up 8 20\nWHEEL Down 17 60 # a wheel step over a cell\n"
+        "space\nDoubleClick 3 4 # two clicks");
     const std::vector<InputEvent> expected = {
         key(0, 0x50),
         key(0x0D, 0x1C),
@@ -55,12 +56,29 @@ TEST(KeyScript, ReadsKeysTextAndClicks) {
         key(0, 0x4D),
         {InputEvent::Kind::WheelUp, 0, 0, 8, 20},
         {InputEvent::Kind::WheelDown, 0, 0, 17, 60},
+        key(' ', 0),
+        click(3, 4),
+        click(3, 4),
     };
     ASSERT_TRUE(std::holds_alternative<std::vector<InputEvent>>(parsed));
     const auto& events = std::get<std::vector<InputEvent>>(parsed);
     ASSERT_EQ(events.size(), expected.size());
     for (size_t i = 0; i < events.size(); ++i)
         EXPECT_TRUE(events[i] == expected[i]) << i;
+}
+
+// Each action comes long after the one before; the characters of a type line follow each other
+// without a pause, and the clicks of a doubleclick 0.1 s apart.
+TEST(KeyScript, ActionsComeLongAfterEachOther) {
+    const KeyScript parsed = parseKeyScript("Enter\ntype abc\nclick 1 1\ndoubleclick 2 2\nEsc");
+    ASSERT_TRUE(std::holds_alternative<std::vector<InputEvent>>(parsed));
+    std::vector<uint64_t> times;
+    for (const InputEvent& event : std::get<std::vector<InputEvent>>(parsed))
+        times.push_back(event.time);
+    EXPECT_EQ(times,
+              (std::vector<uint64_t>{10000, 20000, 20020, 20040, 30040, 40040, 40140, 50140}));
+    static_assert(kActionGapMs > host::kTypingPauseMs && kActionGapMs > host::kDoubleClickMs);
+    static_assert(kDoubleClickGapMs < host::kDoubleClickMs && kTypedGapMs < host::kTypingPauseMs);
 }
 
 // Blanks at the end of a type line are typed too; only the one blank after the word is not.
@@ -101,13 +119,15 @@ TEST(KeyScript, NamesTheLineAndWhatIsWrong) {
         KeyScriptError error;
     };
     const Case cases[] = {
-        {"Enter\nSpace\n", {2, "unknown key or action 'Space'"}},
+        {"Enter\nInsert\n", {2, "unknown key or action 'Insert'"}},
         {"Enter Enter", {1, "unexpected 'Enter' after 'Enter'"}},
         {"# c\nclick 25 0", {2, "click row '25' is not a number from 0 to 24"}},
         {"click 3 80", {1, "click column '80' is not a number from 0 to 79"}},
         {"click -1 0", {1, "click row '-1' is not a number from 0 to 24"}},
         {"click 3x 0", {1, "click row '3x' is not a number from 0 to 24"}},
         {"click 3", {1, "click needs a row and a column"}},
+        {"doubleclick 3 x", {1, "doubleclick column 'x' is not a number from 0 to 79"}},
+        {"doubleclick", {1, "doubleclick needs a row and a column"}},
         {"click 1 2 3", {1, "click needs a row and a column"}},
         {"wheel 3 4", {1, "wheel needs up or down, a row and a column"}},
         {"wheel down 3", {1, "wheel needs up or down, a row and a column"}},

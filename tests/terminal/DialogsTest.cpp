@@ -1,5 +1,5 @@
 // What a person sees of the dialogs in a real terminal: boxes whose frames stay whole around a
-// long text, the busy notice only while Remove A Font works, the file chooser's list under the
+// long text, the busy notice only while a rewrite works, the file chooser's list under the
 // mouse wheel with its marks, and "?" for help.
 #include <gtest/gtest.h>
 
@@ -104,7 +104,8 @@ TEST(BusyNoticeInTerminal, RemoveAFontShowsItOnlyWhileItWorks) {
     }
 }
 
-// The wheel scrolls the chooser's list; its last column marks entries out of sight.
+// The wheel over the chooser's list scrolls it; its last column marks entries out of sight, and
+// a click on a mark pages the list.
 TEST(ChooserInTerminal, TheWheelScrollsTheListAndMarksShowWhatIsOutOfSight) {
     GLYPHARY_REQUIRE_TMUX();
     support::TempFolder drive;
@@ -117,15 +118,27 @@ TEST(ChooserInTerminal, TheWheelScrollsTheListAndMarksShowWhatIsOutOfSight) {
     ASSERT_TRUE(tmux.waitForText("F01.FNT")) << tmux.dump();
     EXPECT_EQ(tmux.region(8, 67, 67), " ") << tmux.dump();
     EXPECT_EQ(tmux.region(17, 67, 67), "▼") << tmux.dump();
-    // Two steps of the wheel down over the list, as X10 reports them (button 65).
-    const std::string wheelDown = std::string("\033[M") + static_cast<char>(32 + 65) +
-                                  static_cast<char>(33 + 30) + static_cast<char>(33 + 12);
-    tmux.sendBytes(wheelDown + wheelDown);
-    ASSERT_TRUE(tmux.waitFor([](const std::vector<std::string>& rows) {
-        return terminal::columns(rows[8], 12, 18) == "F09.FNT";
-    })) << tmux.dump();
+    // Steps of the wheel down as X10 reports them (button 65): two over the list, and before
+    // them two that do nothing, over the buttons and outside the window.
+    auto wheelDown = [](int row, int column) {
+        return std::string("\033[M") + static_cast<char>(32 + 65) + static_cast<char>(33 + column) +
+               static_cast<char>(33 + row);
+    };
+    tmux.sendBytes(wheelDown(19, 20) + wheelDown(2, 5) + wheelDown(12, 30) + wheelDown(12, 30));
+    auto firstShown = [](std::string_view name) {
+        return [name](const std::vector<std::string>& rows) {
+            return terminal::columns(rows[8], 12, 18) == name;
+        };
+    };
+    ASSERT_TRUE(tmux.waitFor(firstShown("F09.FNT"))) << tmux.dump();
     EXPECT_EQ(tmux.region(8, 67, 67), "▲") << tmux.dump();
     EXPECT_EQ(tmux.region(17, 67, 67), "▼") << tmux.dump();
+    // A click on a mark pages the list that way, as far as it goes.
+    tmux.click(17, 67);
+    ASSERT_TRUE(tmux.waitFor(firstShown("F13.FNT"))) << tmux.dump();
+    EXPECT_EQ(tmux.region(17, 67, 67), " ") << tmux.dump();
+    tmux.click(8, 67);
+    ASSERT_TRUE(tmux.waitFor(firstShown("F01.FNT"))) << tmux.dump();
     tmux.keys({"Escape"});
     ASSERT_TRUE(tmux.waitForText(kMenuTitle)) << tmux.dump();
     tmux.keys({"Escape"});

@@ -144,6 +144,8 @@ void Tmux::sendBytes(std::string_view bytes) const {
 }
 
 void Tmux::click(int row, int column) const {
+    std::this_thread::sleep_until(lastClick_ + std::chrono::milliseconds(600));
+    lastClick_ = std::chrono::steady_clock::now();
     if (options_.term.starts_with("xterm")) {
         std::string at = std::to_string(column + 1) + ";" + std::to_string(row + 1);
         sendBytes("\033[<0;" + at + "M\033[<0;" + at + "m");
@@ -158,6 +160,19 @@ void Tmux::click(int row, int column) const {
         return bytes;
     };
     sendBytes(report(0) + report(3));
+}
+
+std::chrono::milliseconds Tmux::doubleClick(int row, int column,
+                                            std::chrono::milliseconds gap) const {
+    const std::string at = std::to_string(column + 1) + ";" + std::to_string(row + 1);
+    const std::string press = "\033[<0;" + at + "M\033[<0;" + at + "m";
+    std::this_thread::sleep_until(lastClick_ + std::chrono::milliseconds(600));
+    const auto first = std::chrono::steady_clock::now();
+    sendBytes(press);
+    std::this_thread::sleep_until(first + gap);
+    lastClick_ = std::chrono::steady_clock::now();
+    sendBytes(press);
+    return std::chrono::duration_cast<std::chrono::milliseconds>(lastClick_ - first);
 }
 
 void Tmux::resize(int columnCount, int rowCount) {

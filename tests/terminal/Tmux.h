@@ -19,7 +19,9 @@
 // - keys() takes tmux's key names: Enter Escape Tab BTab (Shift-Tab) F1 Up Down Left Right Home
 //   End PPage NPage DC (Delete) BSpace. type() sends text as it stands. click() sends the press
 //   and release of the left button as the terminal type in use reports them (X10 for tmux and
-//   screen, SGR for xterm).
+//   screen, SGR for xterm), at least 0.6 s after the click before it, as a person's separate
+//   clicks come: quicker, the program would take it for the second click of a double-click.
+//   doubleClick() sends two clicks as SGR reports, the second `gap` after the first.
 // - Rows and columns are counted from 0; a row's text is padded with blanks to the full width, and
 //   region() counts columns in characters, not bytes, so box drawing compares as it looks.
 // - Every wait polls the pane and gives up after the options' timeout, returning false or
@@ -79,6 +81,9 @@ class Tmux {
     void keys(std::initializer_list<std::string_view> names) const;
     void type(std::string_view text) const;
     void click(int row, int column) const;
+    // How long after the first click the second was sent (more than `gap` on a slow machine).
+    std::chrono::milliseconds doubleClick(
+        int row, int column, std::chrono::milliseconds gap = std::chrono::milliseconds(100)) const;
     // Raw bytes as the terminal would send them.
     void sendBytes(std::string_view bytes) const;
     void resize(int columns, int rows);
@@ -116,6 +121,7 @@ class Tmux {
     TmuxOptions options_;
     std::string socket_;
     bool started_ = false;
+    mutable std::chrono::steady_clock::time_point lastClick_{};
 };
 
 // Expects the terminal as the program found it: no alternate screen, mouse reporting or keypad

@@ -15,8 +15,13 @@ host::InputEvent QueuedBackend::nextEvent() {
 }
 
 void QueuedBackend::add(std::string_view script) {
-    for (const host::InputEvent& event : scriptEvents(script))
+    // Each script goes on after the one before, as a key script goes on from line to line.
+    const uint64_t start = lastTime_;
+    for (host::InputEvent event : scriptEvents(script)) {
+        event.time += start;
+        lastTime_ = event.time;
         queue_.push_back({event, {}});
+    }
 }
 
 std::vector<dos::DriveMapping> ChooserRig::mappings(const TempFolder& base,

@@ -41,6 +41,7 @@ class QueuedBackend final : public host::Backend {
         std::function<void()> action;  // when set, run in place of an event
     };
     std::deque<Queued> queue_;
+    uint64_t lastTime_ = 0;  // of the last event added
 };
 
 struct RigDrive {
