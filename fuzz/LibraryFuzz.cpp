@@ -68,7 +68,7 @@ void browseEveryBlock(library::Library& lib, dos::Handle handle, size_t fileSize
             const uint8_t sizeIndex = library::findSizeSlot(entry, k);
             check(sizeIndex == sizes.sizeIndexes[k - 1u], "findSizeSlot agrees with listSizes");
             for (uint8_t bits = 1; bits < 16; ++bits) {
-                library::BlockLocation found = library::findBlock(lib, handle, f, k, bits);
+                library::BlockLocation found = library::findBlock(lib, handle, f, k, bits).value;
                 check(found.dataOffset >= library::kBlockHeaderSize, "a block is found");
                 check(found.dataOffset <= fileSize && found.length <= fileSize - found.dataOffset,
                       "the block lies in the file");
@@ -114,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(!damaged || size >= library::kHeaderSize, "a short file is not damaged");
     const uint8_t fonts = size >= library::kHeaderSize ? data[3] : 0;
     check(dos.seek(opened.value, 0, dos::SeekFrom::Start).ok(), "the input seeks");
-    library::Status status = library::readDirectory(lib, opened.value);
+    library::Status status = library::readDirectory(lib, opened.value).status;
     if (damaged) {
         check(status == library::Status::Damaged, "damaged, with fonts or without");
     } else {

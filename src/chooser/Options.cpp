@@ -196,20 +196,24 @@ void OptionsDialog::leave() {
 bool acceptAlternate(Chooser& chooser) {
     library::Library& lib = chooser.library;
     if (pickFontFile(chooser) != kChosen) return false;
-    if (!library::beginsAsLibrary(lib.dos(), library::pathText(chooser.state.chosenPath))) {
-        shell::showMessage(chooser.shell(), library::messageText(library::kIllegalAuxiliaryFile));
+    const library::Result<bool> begins =
+        library::beginsAsLibrary(lib.dos(), library::pathText(chooser.state.chosenPath));
+    if (!begins.ok() || !begins.value) {
+        shell::showMessage(chooser.shell(),
+                           begins.ok() ? library::messageText(library::kIllegalAuxiliaryFile)
+                                       : library::statusText(begins.status));
         return false;
     }
     lib.state.alternateName = chooser.state.chosenPath;
     lib.state.libraryChoice = library::kAlternate;
     locateLibrary(chooser.shell(), lib);
-    const library::Status loaded = library::loadForRewrite(lib, busyNotice(chooser.shell()));
+    const library::Result<> loaded = library::loadForRewrite(lib, busyNotice(chooser.shell()));
     // No rewrite follows; the filled scratch file stays until the next load or shut-down.
     library::releaseRewriteState(lib);
-    // It stays the library, since Remove All Fonts can still clear it, but the user hears of it
-    // now rather than at the next command.
-    if (loaded == library::Status::Damaged)
-        shell::showMessage(chooser.shell(), library::statusText(loaded));
+    // It stays the library, since Remove All Fonts can still clear it, but the user hears of a
+    // damaged or unreadable one now rather than at the next command.
+    if (loaded.status == library::Status::Damaged || loaded.status == library::Status::NotRead)
+        shell::showMessage(chooser.shell(), library::statusText(loaded.status));
     return true;
 }
 

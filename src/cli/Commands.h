@@ -64,6 +64,14 @@ int helpCommand(Run& run, const Arguments& arguments);
 // The words for a DOS error of a file service.
 std::string_view dosErrorWords(dos::Error error);
 
+// Tells what a library operation came to, unless it is a plain Done: "glyphary: FILE: " and
+// "cannot be read: WHY" for a failed read, the row and ": WHY" for a library not written (the
+// system's reason, or the program that changed or locked it), the row alone for the rest, and
+// "replaced, but its folder could not be flushed: WHY" for a library replaced whose rename may
+// not outlast a power cut. The exit status: kSuccess for a plain Done, kTryAgain when another
+// program changed or locked the library, otherwise kFailure.
+int tellResult(const Run& run, std::string_view file, const library::Result<>& result);
+
 // The library at `path`, opened by that host path and read through the session's dos layer.
 struct OpenLibrary {
     dos::Handle handle = 0;

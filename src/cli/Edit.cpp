@@ -107,11 +107,12 @@ library::Answers answersOf(const ManifestEntry& entry, const library::LibraryHea
 
 // Tests one add against the library as the adds before it have left it, with the refusals of
 // Add A Font in their order (a library of 7 fonts takes nothing more, then the answer test),
-// and places its block: kNoMessage once it is placed, else the row that refuses it. Only the
-// header and the directory are looked at; no block's data is touched.
+// and places its block: kNoMessage once it is placed, else the row that refuses it (a block
+// that cannot be placed leaves why in `placed`). Only the header and the directory are looked
+// at; no block's data is touched.
 library::Message placeAdd(library::BatchStore& store, const library::LibraryState& state,
                           const ManifestEntry& entry, uint32_t length, uint32_t source,
-                          std::optional<uint32_t>& replaced) {
+                          std::optional<uint32_t>& replaced, library::Result<>& placed) {
     if (state.header.fontCount() >= library::kMaxFonts) return library::kFontFileHoldsSevenFonts;
     const library::Answers answers = answersOf(entry, state.header);
     if (const library::Message failure = library::answerFailure(answers, state.header);
@@ -120,18 +121,18 @@ library::Message placeAdd(library::BatchStore& store, const library::LibraryStat
     // The question of the interactive program is answered by the name: a further size or style
     // of the font of that name, or a new font.
     const uint16_t font = fontNamed(state, bytesOf(entry.name));
-    const library::Status placed = store.add(
-        library::blockOf(answers), font != 0 ? font : library::kNoFont, length, source, replaced);
-    return placed == library::Status::Done ? library::kNoMessage : library::messageFor(placed);
+    placed = store.add(library::blockOf(answers), font != 0 ? font : library::kNoFont, length,
+                       source, replaced);
+    return placed.ok() ? library::kNoMessage : library::messageFor(placed.status);
 }
 
 // The source at `path`, reached in the Source slot and open for reading, and its length;
-// nothing when it cannot be had.
+// nothing when it cannot be had, and then `tooLarge` when it was opened but is past 4 GiB.
 struct OpenSource {
     dos::Handle handle = 0;
     uint32_t length = 0;
 };
-std::optional<OpenSource> openSource(Session& session, std::string_view path) {
+std::optional<OpenSource> openSource(Session& session, std::string_view path, bool& tooLarge) {
     std::string why;
     const std::optional<std::string> reached = session.reach(Slot::Source, path, why);
     if (!reached) return std::nullopt;
@@ -140,16 +141,21 @@ std::optional<OpenSource> openSource(Session& session, std::string_view path) {
     if (!opened.ok()) return std::nullopt;
     const dos::Result<uint32_t> end = d.seek(opened.value, 0, dos::SeekFrom::End);
     if (!end.ok()) {
+        tooLarge = end.error == dos::kSeekError;
         d.close(opened.value);
         return std::nullopt;
     }
     return OpenSource{opened.value, end.value};
 }
 
-// Copies the whole of the open source, `length` bytes, to `out`.
-library::Status copySource(dos::Dos& d, const OpenSource& source, dos::Handle out) {
-    if (!d.seek(source.handle, 0, dos::SeekFrom::Start).ok()) return library::Status::Failed;
-    return library::copyBlock(d, source.length, source.handle, out);
+// Copies the whole of the open source, `length` bytes, to `out`; a read of it that fails sets
+// `unread`, so that the source, not the library, is named.
+library::Result<> copySource(dos::Dos& d, const OpenSource& source, dos::Handle out, bool& unread) {
+    library::Result<> copied = d.seek(source.handle, 0, dos::SeekFrom::Start).ok()
+                                   ? library::copyBlock(d, source.length, source.handle, out)
+                                   : library::failure(library::Status::NotRead, dos::kSeekError);
+    unread = copied.status == library::Status::NotRead;
+    return copied;
 }
 
 // What a file under 10 bytes, or whose first three bytes are neither signature, is told as.
@@ -174,20 +180,23 @@ class HostSource {
 
     // Its size; nothing when it could not be opened or is no regular file.
     std::optional<uint64_t> size() const { return size_; }
-    // Copies its first `length` bytes to `out` through `buffer`; Failed when it cannot be read
-    // or ends before them.
-    library::Status copy(dos::Dos& d, uint32_t length, dos::Handle out,
-                         std::vector<uint8_t>& buffer) const {
+    // Copies its first `length` bytes to `out` through `buffer`; NotRead when it cannot be read
+    // or ends before them, Failed when the copy cannot be written.
+    library::Result<> copy(dos::Dos& d, uint32_t length, dos::Handle out,
+                           std::vector<uint8_t>& buffer) const {
         for (uint64_t at = 0; at < length;) {
             const size_t want = static_cast<size_t>(std::min<uint64_t>(length - at, buffer.size()));
             const ssize_t got = ::pread(fd_, buffer.data(), want, static_cast<off_t>(at));
             if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) return library::Status::Failed;
-            if (!library::writeFully(d, out, std::span(buffer).first(static_cast<size_t>(got))))
-                return library::Status::Failed;
+            if (got <= 0)
+                return library::failure(library::Status::NotRead,
+                                        got < 0 ? dos::kReadFault : dos::kHandleEof);
+            if (dos::Error e =
+                    library::writeWhole(d, out, std::span(buffer).first(static_cast<size_t>(got))))
+                return library::failure(library::Status::Failed, e);
             at += static_cast<uint64_t>(got);
         }
-        return library::Status::Done;
+        return {};
     }
 
   private:
@@ -268,8 +277,8 @@ int addBatch(Run& run, std::string_view path, std::string_view manifestPath) {
     dos::Dos& d = session->dos();
     library::Library& lib = session->library();
     library::BatchStore store(lib);
-    if (const library::Status loaded = store.begin(); loaded != library::Status::Done)
-        return refuse(run, path, library::messageFor(loaded));
+    if (const library::Result<> loaded = store.begin(); !loaded.ok())
+        return tellResult(run, path, loaded);
 
     // The sources of the blocks the library will hold, by line; a line whose block a later one
     // replaced is forgotten.
@@ -298,9 +307,10 @@ int addBatch(Run& run, std::string_view path, std::string_view manifestPath) {
         // Every position in a library is 32 bits wide.
         if (*size > UINT32_MAX) return lineRefusal(line, path, library::kFontFileNotWritten);
         std::optional<uint32_t> replaced;
+        library::Result<> placed;
         const auto number = static_cast<uint32_t>(line);
-        if (const library::Message refusal =
-                placeAdd(store, lib.state, entry, static_cast<uint32_t>(*size), number, replaced);
+        if (const library::Message refusal = placeAdd(
+                store, lib.state, entry, static_cast<uint32_t>(*size), number, replaced, placed);
             refusal != library::kNoMessage)
             return lineRefusal(line, path, refusal);
         if (replaced) sources.erase(*replaced);
@@ -313,27 +323,30 @@ int addBatch(Run& run, std::string_view path, std::string_view manifestPath) {
     // batch with nothing written.
     std::optional<int> told;
     std::vector<uint8_t> bytes(size_t{1} << 16);
-    const library::Status written =
+    const library::Result<> written =
         store.write([&](uint32_t line, uint32_t length, dos::Handle out) {
             if (run.signals.stopRequested()) {
                 told = kFailure;
-                return library::Status::Failed;
+                return library::failure(library::Status::Failed);
             }
             const std::string& file = sources.at(line);
             const HostSource source(file);
             if (!source.size()) {
                 told = lineRefusal(line, file, library::kFontFileNotFound);
-                return library::Status::Failed;
+                return library::failure(library::Status::Failed);
             }
             if (*source.size() != length) {
                 told = lineFault(line, printable(file) + ": changed since the batch began");
-                return library::Status::Failed;
+                return library::failure(library::Status::Failed);
             }
-            return source.copy(d, length, out, bytes);
+            library::Result<> copied = source.copy(d, length, out, bytes);
+            if (copied.status == library::Status::NotRead)
+                told = lineFault(line, printable(file) + ": cannot be read: " +
+                                           std::string(dosErrorWords(copied.error)));
+            return copied;
         });
     if (told) return *told;
-    return written == library::Status::Done ? kSuccess
-                                            : refuse(run, path, library::messageFor(written));
+    return tellResult(run, path, written);
 }
 
 }  // namespace
@@ -351,24 +364,33 @@ int addCommand(Run& run, const Arguments& arguments) {
     library::Library& lib = session->library();
     // The source is only read: one that cannot be had ends the add before the library is
     // touched.
-    const std::optional<OpenSource> source = openSource(*session, sourcePath);
+    bool tooLarge = false;
+    const std::optional<OpenSource> source = openSource(*session, sourcePath, tooLarge);
+    if (tooLarge)
+        return tellResult(run, path,
+                          library::failure(library::Status::Failed, library::Cause::TooLarge));
     if (!source) return refuse(run, sourcePath, library::kFontFileNotFound);
 
     // Every refusal comes before any block is copied.
     library::BatchStore store(lib);
     std::optional<uint32_t> replaced;
-    library::Message refusal = library::kNoMessage;
-    if (const library::Status loaded = store.begin(); loaded != library::Status::Done)
-        refusal = library::messageFor(loaded);
-    else
-        refusal = placeAdd(store, lib.state, *entry, source->length, 0, replaced);
-    if (refusal == library::kNoMessage) {
-        const library::Status written = store.write(
-            [&](uint32_t, uint32_t, dos::Handle out) { return copySource(d, *source, out); });
-        if (written != library::Status::Done) refusal = library::messageFor(written);
+    library::Result<> result = store.begin();
+    int status = kSuccess;
+    if (!result.ok()) {
+        status = tellResult(run, path, result);
+    } else if (const library::Message refusal =
+                   placeAdd(store, lib.state, *entry, source->length, 0, replaced, result);
+               refusal != library::kNoMessage) {
+        status = result.ok() ? refuse(run, path, refusal) : tellResult(run, path, result);
+    } else {
+        bool unread = false;
+        result = store.write([&](uint32_t, uint32_t, dos::Handle out) {
+            return copySource(d, *source, out, unread);
+        });
+        status = tellResult(run, unread ? sourcePath : path, result);
     }
     d.close(source->handle);
-    return refusal == library::kNoMessage ? kSuccess : refuse(run, path, refusal);
+    return status;
 }
 
 int removeCommand(Run& run, const Arguments& arguments) {
@@ -395,15 +417,14 @@ int removeCommand(Run& run, const Arguments& arguments) {
     // on only in that file, for one another run commits meanwhile may hold another block there.
     library::ChosenBlock chosen;
     const dos::Result<dos::FileStamp> listed = d.stamp(opened->handle);
-    const library::Status read =
-        listed.ok() ? library::readDirectory(lib, opened->handle) : library::Status::Failed;
+    const library::Result<> read = listed.ok()
+                                       ? library::readDirectory(lib, opened->handle)
+                                       : library::failure(library::Status::NotRead, listed.error);
     int status = kSuccess;
-    if (!listed.ok()) {
-        status = run.fail(path, "cannot be read");
-    } else if (read == library::Status::NoFonts) {
+    if (read.status == library::Status::NoFonts) {
         status = run.fail(path, library::kNoFontsText);
-    } else if (read != library::Status::Done) {
-        status = refuse(run, path, library::messageFor(read));
+    } else if (!read.ok()) {
+        status = tellResult(run, path, read);
     } else if (const uint16_t f = fontNamed(lib.state, bytesOf(*font)); f == 0) {
         status = run.fail(path, "holds no font named " + quoted(*font));
     } else if (lib.state.directory.entry(f).blockOffset(*size, *style) == 0) {
@@ -415,18 +436,16 @@ int removeCommand(Run& run, const Arguments& arguments) {
         uint8_t k = 1;
         while (sizes.sizeIndexes[k - 1u] != *size)
             ++k;
-        const library::BlockLocation at =
+        const library::Result<library::BlockLocation> at =
             library::findBlock(lib, opened->handle, f, k, static_cast<uint8_t>(*style << 1));
-        chosen = {at.dataOffset, at.length, f, listed.value};
-        if (at.dataOffset == 0) status = run.fail(path, "cannot be read");
+        chosen = {at.value.dataOffset, at.value.length, f, listed.value};
+        if (!at.ok()) status = tellResult(run, path, at.as());
     }
     library::releaseDirectory(lib);
     d.close(opened->handle);
     if (status != kSuccess) return status;
 
-    const library::Status removed = library::removeChosen(lib, chosen);
-    return removed == library::Status::Done ? kSuccess
-                                            : refuse(run, path, library::messageFor(removed));
+    return tellResult(run, path, library::removeChosen(lib, chosen));
 }
 
 int removeAllCommand(Run& run, const Arguments& arguments) {
@@ -436,15 +455,14 @@ int removeAllCommand(Run& run, const Arguments& arguments) {
     // Unlike Remove All Fonts, which asks first, the command cuts only what is a library: a
     // file of another kind given by mistake is left whole.
     bool aLibrary = true;
-    const library::Status emptied =
+    const library::Result<> emptied =
         library::cutToHeader(session->library(), [&aLibrary](const library::LibraryHeader& h) {
             aLibrary = h.hasSignature(library::kProportionalSignature) ||
                        h.hasSignature(library::kMonospacedSignature);
             return aLibrary;
         });
     if (!aLibrary) return run.fail(path, kNotALibrary);
-    return emptied == library::Status::Done ? kSuccess
-                                            : refuse(run, path, library::messageFor(emptied));
+    return tellResult(run, path, emptied);
 }
 
 int createCommand(Run& run, const Arguments& arguments) {

@@ -119,16 +119,20 @@ Verdict checkOne(Session& session, std::string_view path) {
     dos::Dos& d = session.dos();
     library::LibraryHeader header;
     library::DamageReport damage;
-    if (opened->size >= library::kHeaderSize &&
-        (!library::seekTo(d, opened->handle, 0) ||
-         !library::readFully(d, opened->handle, header.bytes))) {
-        v.error = "cannot be read";
+    const auto readHeader = [&]() -> dos::Error {
+        if (opened->size < library::kHeaderSize) return dos::kOk;
+        if (dos::Error e = library::moveTo(d, opened->handle, 0)) return e;
+        return library::readWhole(d, opened->handle, header.bytes);
+    };
+    const dos::Error read = readHeader();
+    if (read != dos::kOk) {
+        v.error = "cannot be read: " + std::string(dosErrorWords(read));
     } else if (!holdsLibrary(opened->size, header)) {
         v.reason = "not a library";
-    } else if (const library::Status checked = library::checkLibrary(d, opened->handle, &damage);
-               checked == library::Status::Failed) {
-        v.error = "cannot be read";
-    } else if (checked == library::Status::Damaged) {
+    } else if (const library::Result<> checked = library::checkLibrary(d, opened->handle, &damage);
+               checked.status == library::Status::NotRead) {
+        v.error = "cannot be read: " + std::string(dosErrorWords(checked.error));
+    } else if (checked.status == library::Status::Damaged) {
         v.reason = damageWords(damage.rule);
         v.offset = damage.at;
     } else {

@@ -54,12 +54,51 @@ std::string_view dosErrorWords(dos::Error error) {
         case dos::kDiskFull:
             return "No space left on device";
         case dos::kReadFault:
-            return "cannot be read";
         case dos::kWriteFault:
-            return "cannot be written";
+            return "Input/output error";
+        case dos::kHandleEof:
+            return "the file ends early";
+        case dos::kSeekError:
+            return "File too large";
+        case dos::kSharingViolation:
+            return "changed by another program since it was read";
+        case dos::kLockViolation:
+            return "locked by another program";
         default:
             return "cannot be used";
     }
+}
+
+int tellResult(const Run& run, std::string_view file, const library::Result<>& result) {
+    using library::Cause;
+    std::string why;
+    switch (result.cause) {
+        case Cause::None:
+            break;
+        case Cause::Service:
+        case Cause::Unflushed:
+            why = dosErrorWords(result.error);
+            break;
+        case Cause::Changed:
+            why = dosErrorWords(dos::kSharingViolation);
+            break;
+        case Cause::Locked:
+            why = dosErrorWords(dos::kLockViolation);
+            break;
+        case Cause::TooLarge:
+            why = "the library would pass 4 GiB";
+            break;
+    }
+    if (result.ok()) {
+        if (result.cause != Cause::Unflushed) return kSuccess;
+        return run.fail(file, "replaced, but its folder could not be flushed: " + why);
+    }
+    if (result.status == library::Status::NotRead)
+        return run.fail(file, "cannot be read" + (why.empty() ? "" : ": " + why));
+    std::string text(library::statusText(result.status));
+    if (result.status == library::Status::Failed && !why.empty()) text += ": " + why;
+    run.error(file, text);
+    return result.cause == Cause::Changed || result.cause == Cause::Locked ? kTryAgain : kFailure;
 }
 
 std::optional<OpenLibrary> openForReading(Session& session, std::string_view path,
@@ -105,7 +144,7 @@ std::vector<StoredBlock> storedBlocks(library::Library& lib, dos::Handle handle)
                 if (entry.blockOffset(p, s) == 0) continue;
                 // Asked for a style the size holds, findBlock answers that very block.
                 const library::BlockLocation at =
-                    library::findBlock(lib, handle, f, k, static_cast<uint8_t>(s << 1));
+                    library::findBlock(lib, handle, f, k, static_cast<uint8_t>(s << 1)).value;
                 if (at.dataOffset == 0) return {};
                 blocks.push_back(
                     {f, p, s, at.dataOffset - library::kBlockHeaderSize, at.length, at.printFlag});
@@ -119,17 +158,20 @@ std::optional<std::string> readContents(Session& session, const OpenLibrary& ope
     dos::Dos& d = session.dos();
     library::Library& lib = session.library();
     c.size = opened.size;
-    const library::Status checked = library::checkLibrary(d, opened.handle, &c.damage);
-    if (checked == library::Status::Failed) return "cannot be read";
-    if (c.size >= library::kHeaderSize && (!library::seekTo(d, opened.handle, 0) ||
-                                           !library::readFully(d, opened.handle, c.header.bytes)))
-        return "cannot be read";
-    if (checked != library::Status::Done || c.header.fontCount() == 0) return std::nullopt;
-    const library::Status read = library::seekTo(d, opened.handle, 0)
-                                     ? library::readDirectory(lib, opened.handle)
-                                     : library::Status::Failed;
-    if (read != library::Status::Done)
-        return read == library::Status::NoMemory ? "Not enough memory" : "cannot be read";
+    auto notRead = [](dos::Error error) {
+        return "cannot be read: " + std::string(dosErrorWords(error));
+    };
+    const library::Result<> checked = library::checkLibrary(d, opened.handle, &c.damage);
+    if (checked.status == library::Status::NotRead) return notRead(checked.error);
+    if (c.size >= library::kHeaderSize) {
+        if (dos::Error e = library::moveTo(d, opened.handle, 0)) return notRead(e);
+        if (dos::Error e = library::readWhole(d, opened.handle, c.header.bytes)) return notRead(e);
+    }
+    if (!checked.ok() || c.header.fontCount() == 0) return std::nullopt;
+    if (dos::Error e = library::moveTo(d, opened.handle, 0)) return notRead(e);
+    const library::Result<> read = library::readDirectory(lib, opened.handle);
+    if (read.status == library::Status::NoMemory) return "Not enough memory";
+    if (!read.ok()) return notRead(read.error);
     for (uint16_t f = 1; f <= c.header.fontCount(); ++f) {
         const std::span<const uint8_t> name = storedName(lib.state.directory.entry(f).name());
         c.names.emplace_back(name.begin(), name.end());

@@ -112,9 +112,12 @@ constexpr std::array<OptionSpec, 6> kAddOptions = {{
      false,
      2},
 }};
-constexpr std::array<ExitRow, 2> kAddExits = {{
+constexpr std::array<ExitRow, 3> kAddExits = {{
     {kSuccess, "the font was added, or with --batch every line's (none for an empty manifest)"},
-    {kFailure, "the add, or a line of the manifest, was refused or failed; nothing was written"},
+    {kFailure,
+     "the add, or a line of the manifest, was refused or failed (nothing was written), or the "
+     "library was replaced but its folder could not be flushed"},
+    {kTryAgain, "another program changed or locked the library; nothing was written"},
 }};
 
 constexpr std::array<OptionSpec, 3> kRemoveOptions = {{
@@ -122,14 +125,20 @@ constexpr std::array<OptionSpec, 3> kRemoveOptions = {{
     {"--size", &kSizeValue, "the point size", Need::Required},
     {"--style", &kStyleValue, "the style (normal by default)"},
 }};
-constexpr std::array<ExitRow, 2> kRemoveExits = {{
+constexpr std::array<ExitRow, 3> kRemoveExits = {{
     {kSuccess, "the block was removed"},
-    {kFailure, "the removal was refused or failed; nothing was written"},
+    {kFailure,
+     "the removal was refused or failed (nothing was written), or the library was "
+     "replaced but its folder could not be flushed"},
+    {kTryAgain, "another program changed or locked the library; nothing was written"},
 }};
 
-constexpr std::array<ExitRow, 2> kRemoveAllExits = {{
+constexpr std::array<ExitRow, 3> kRemoveAllExits = {{
     {kSuccess, "the library was cut back to its header"},
-    {kFailure, "it was refused (not a library) or failed; nothing was written"},
+    {kFailure,
+     "it was refused (not a library) or failed (nothing was written), or the library was "
+     "replaced but its folder could not be flushed"},
+    {kTryAgain, "another program changed or locked the library; nothing was written"},
 }};
 
 constexpr std::array<OptionSpec, 2> kCreateOptions = {{

@@ -296,10 +296,11 @@ Outcome pressButton(Command& c) {
     library::Library& lib = c.library();
     AddFontState& st = c.state;
     if (checkAnswers(sh, st.answers, lib.state.header) != library::kNoMessage) return Outcome::Open;
-    const library::Status stored = library::storeFont(lib, blockOf(st.answers), st.source);
-    sh.state.statusCode = library::messageFor(stored);
-    if (stored == library::Status::Done) return Outcome::Written;
-    shell::showMessage(sh, library::statusText(stored));
+    // A library replaced whose folder could not be flushed is written: it is the new one.
+    const library::Result<> stored = library::storeFont(lib, blockOf(st.answers), st.source);
+    sh.state.statusCode = library::messageFor(stored.status);
+    if (stored.ok()) return Outcome::Written;
+    shell::showMessage(sh, library::statusText(stored.status));
     return Outcome::Closed;
 }
 
@@ -431,10 +432,10 @@ void addFont(chooser::Chooser& chooser, AddFontState& state) {
     lib.state.targetFont = library::kNoFont;
     library::RewriteHooks hooks = chooser::busyNotice(sh);
     hooks.askAddMode = [&] { askAddMode(sh, lib, state.answers.fontName, state.listZones); };
-    const library::Status load = library::loadForRewrite(lib, hooks);
-    if (load != library::Status::Done) {
-        sh.state.statusCode = library::messageFor(load);
-        shell::showMessage(sh, library::statusText(load));
+    const library::Result<> load = library::loadForRewrite(lib, hooks);
+    if (!load.ok()) {
+        sh.state.statusCode = library::messageFor(load.status);
+        shell::showMessage(sh, library::statusText(load.status));
         endEarly(c);
         return;
     }

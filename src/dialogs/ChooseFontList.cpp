@@ -369,9 +369,14 @@ library::BlockLocation runChoiceLoop(ChooseFontList& list, dos::Handle handle) {
         shell::hidePointer(shell);
         Step step = actOnKey(list, choice);
         if (step == Step::Again) continue;
-        if (step == Step::Choose)
-            chosen = library::findBlock(list.library, handle, state.currentFont, state.currentSize,
-                                        markedStyleBits(state));
+        if (step == Step::Choose) {
+            const library::Result<library::BlockLocation> found = library::findBlock(
+                list.library, handle, state.currentFont, state.currentSize, markedStyleBits(state));
+            if (found.ok())
+                chosen = found.value;
+            else
+                shell::showMessage(shell, library::statusText(found.status));
+        }
         break;
     }
     shell::clearPointerZones(shell);
@@ -407,7 +412,7 @@ library::ChosenBlock runChooseFontList(ChooseFontList& list, dos::Handle handle)
     host.refreshPointer();
     shell::hidePointer(shell);
 
-    const library::Status read = library::readDirectory(list.library, handle);
+    const library::Status read = library::readDirectory(list.library, handle).status;
     if (read == library::Status::NoFonts) shell::showNoFontsBox(shell, library::kNoFontsText);
     if (read != library::Status::NoFonts && read != library::Status::Done)
         shell::showMessage(shell, library::statusText(read));

@@ -90,17 +90,17 @@ void removeFont(shell::Shell& shell, library::Library& library,
                                               noticeUp = true;
                                           },
                                       .copyEnds = {}};
-    const library::Status removed = library::removeChosen(library, chosen, hooks);
+    const library::Result<> removed = library::removeChosen(library, chosen, hooks);
     if (noticeUp) shell::hideBusyNotice(shell);
-    if (removed != library::Status::Done) shell::showMessage(shell, library::statusText(removed));
+    if (!removed.ok()) shell::showMessage(shell, library::statusText(removed.status));
 }
 
 void removeAllFonts(shell::Shell& shell, library::Library& library) {
     host::ChoiceResult answer = askConfirmation(shell, kRemoveAllQuestion, host::kScanEsc);
     // Only " Yes" by the Enter key goes on.
     if (answer.endCode != host::kScanEnter || answer.item != kYes) return;
-    const library::Status emptied = library::cutToHeader(library);
-    if (emptied != library::Status::Done) shell::showMessage(shell, library::statusText(emptied));
+    const library::Result<> emptied = library::cutToHeader(library);
+    if (!emptied.ok()) shell::showMessage(shell, library::statusText(emptied.status));
 }
 
 }  // namespace dialogs

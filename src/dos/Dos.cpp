@@ -83,6 +83,7 @@ Result<uint16_t> Dos::read(Handle handle, std::span<uint8_t> buffer) {
 Result<uint16_t> Dos::write(Handle handle, std::span<const uint8_t> data) {
     Impl& d = *impl_;
     if (Error e = d.hook.enter(Call::Write)) return {0, e};
+    d.pending.written(d.files.hostPathOf(handle));
     return d.files.write(handle, data);
 }
 
@@ -107,8 +108,12 @@ Error Dos::rename(std::string_view from, std::string_view to) {
 }
 
 Error Dos::commit(Handle handle) {
-    if (Error e = impl_->hook.enter(Call::Commit)) return e;
-    return impl_->files.commit(handle);
+    Impl& d = *impl_;
+    if (Error e = d.hook.enter(Call::Commit)) return e;
+    const Error committed = d.files.commit(handle);
+    // A new file committed whole needs no second flush at its replace.
+    if (committed == kOk) d.pending.committed(d.files.hostPathOf(handle));
+    return committed;
 }
 
 Result<Handle> Dos::createOwn(std::string_view path) {
@@ -129,12 +134,12 @@ Result<Handle> Dos::createReplacement(std::string_view path, NewFile& newFile) {
     return handle;
 }
 
-Error Dos::replace(NewFile newFile, std::string_view path, const FileStamp& loaded) {
+Result<Replaced> Dos::replace(NewFile newFile, std::string_view path, const FileStamp& loaded) {
     Impl& d = *impl_;
-    if (Error e = d.hook.enter(Call::Replace)) return e;
+    if (Error e = d.hook.enter(Call::Replace)) return {{}, e};
     d.files.flushAll(Call::Replace);
     std::filesystem::path target;
-    if (Error e = d.realTarget(path, target)) return e;
+    if (Error e = d.realTarget(path, target)) return {{}, e};
     return d.pending.commit(newFile, target, loaded);
 }
 

@@ -42,6 +42,9 @@ enum Error : uint16_t {
     kWriteFault = 0x1D,
     kReadFault = 0x1E,
     kGeneralFailure = 0x1F,
+    kSharingViolation = 0x20,  // the replace: the file is no longer the one that was loaded
+    kLockViolation = 0x21,     // the replace: another program held the file's lock throughout
+    kHandleEof = 0x26,         // a whole read that met the file's end first
     kDiskFull = 0x27,
     kFileExists = 0x50,
 };
@@ -103,6 +106,13 @@ struct NewFile {
     uint32_t id = 0;
 };
 
+// A replace that was made: the new file has the old one's name. `folderFlush` is kOk once the
+// folder was flushed after the rename, so that the replace outlasts a power cut; otherwise it
+// is why the folder could not be flushed, and a power cut may still bring the old file back.
+struct Replaced {
+    Error folderFlush = kOk;
+};
+
 struct MemoryConfig {
     // Conventional memory left free for the program's requests once it has shrunk its own block.
     uint32_t freeParagraphs = 36864;  // 576 KiB: 640 KiB less the program's own 64 KiB
@@ -155,28 +165,31 @@ class Dos {
     Error rename(std::string_view from, std::string_view to);
     Error commit(Handle handle);  // 68h: flushes the file to disk
 
-    // 3Ch for the file of this program's own, the scratch file: made as create makes it, and
-    // from then on opened again only while its name still leads to that very file, never
-    // through a link; anything else put in its place meanwhile is kAccessDenied until this
-    // name is deleted or made anew. Counted as Create.
+    // 3Ch for the file of this program's own, the scratch file: made as create makes it, but
+    // readable and writable by its owner only, and from then on opened again only while its
+    // name still leads to that very file, never through a link; anything else put in its place
+    // meanwhile is kAccessDenied until this name is deleted or made anew. Counted as Create.
     Result<Handle> createOwn(std::string_view path);
 
     // ---- the safe replace of a library (not DOS services) ----
     // A new, empty file to take the place of the file that `path` leads to through its links,
     // made beside that file (so a library linked onto another file system is rewritten there),
     // exclusively, under a hidden name only Glyphary makes (".FONTS.FNT." and a random suffix),
-    // and locked for as long as it exists; new files of that library that no live instance
-    // holds, left by a crash, are removed first. It carries the library's extended attributes
-    // (ACLs among them), owner and group as far as the system allows, and its mode.
-    // kFileNotFound without a library; kAccessDenied for a read-only one or one that is no
-    // file. Counted as CreateUnique.
+    // marked as Glyphary's by an extended attribute that repeats that name, and locked for as
+    // long as it exists; new files of that library that carry both the name and the mark and
+    // that no live instance holds, left by a crash, are removed first. It carries the library's
+    // extended attributes (ACLs among them), owner and group as far as the system allows, and
+    // its mode. kFileNotFound without a library; kAccessDenied for a read-only one or one that
+    // is no file. Counted as CreateUnique.
     Result<Handle> createReplacement(std::string_view path, NewFile& newFile);
     // Puts the new file in the place of the file that `path` leads to with one rename and then
-    // flushes the folder, the new file flushed first; the links stay links. It does so only if,
-    // under the lock that every instance takes for this commit of this file (the lock is held
-    // for the commit alone), the file is still exactly the one `loaded` describes: otherwise
-    // nothing changes and the result is kAccessDenied. Counted as Replace.
-    Error replace(NewFile newFile, std::string_view path, const FileStamp& loaded);
+    // flushes the folder; the links stay links. The new file is flushed first, unless it was
+    // committed (68h) since it was last written. It does so only if, under the lock that every
+    // instance takes for this commit of this file (the lock is held for the commit alone), the
+    // file is still exactly the one `loaded` describes: otherwise nothing changes and the result
+    // is kSharingViolation, or kLockViolation when another instance held the lock for as long as
+    // a commit waits (10 s). Counted as Replace.
+    Result<Replaced> replace(NewFile newFile, std::string_view path, const FileStamp& loaded);
     // Deletes a new file that is to replace nothing. Counted as Delete.
     Error discard(NewFile newFile);
 

@@ -165,11 +165,14 @@ Result<Handle> FileTable::create(std::string_view path, uint8_t attributes, bool
         for (BufferedFile& file : files_)
             if (file.isFile(st.st_dev, st.st_ino)) file.dropReadAhead();
     }
-    int made = -1;
-    if (Error e = makeAnew(host, (attributes & kAttrReadOnly) ? 0444 : 0666, made)) return {0, e};
-    UniqueFd fd(made);
     auto known = own_.find(host);
-    if (own || known != own_.end()) {
+    own = own || known != own_.end();
+    int made = -1;
+    // The program's own file holds the library's blocks: it is for its owner's eyes only.
+    const mode_t mode = own ? 0600 : (attributes & kAttrReadOnly) ? 0444 : 0666;
+    if (Error e = makeAnew(host, mode, made)) return {0, e};
+    UniqueFd fd(made);
+    if (own) {
         const int held = ::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0);
         if (held < 0) return {0, fromErrno(errno)};
         if (known == own_.end()) known = own_.emplace(host, -1).first;
@@ -203,6 +206,11 @@ Result<FileStamp> FileTable::stamp(Handle handle) {
     struct stat st {};
     if (::fstat(files_[*slot].descriptor(), &st) != 0) return {{}, fromErrno(errno)};
     return {stampOf(st), kOk};
+}
+
+const fs::path* FileTable::hostPathOf(Handle handle) const {
+    auto slot = slotOf(handle);
+    return slot ? &hostPaths_[*slot] : nullptr;
 }
 
 Error FileTable::close(Handle handle) {

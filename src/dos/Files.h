@@ -43,6 +43,8 @@ class FileTable {
     // The file at `host` was deleted: no file there is this program's own until it is made.
     void forget(const std::filesystem::path& host);
     Result<FileStamp> stamp(Handle handle);
+    // The host path the handle was opened by; nullptr for no handle.
+    const std::filesystem::path* hostPathOf(Handle handle) const;
     // The handle is released even when the host's close fails (kWriteFault).
     Error close(Handle handle);
     Result<uint16_t> read(Handle handle, std::span<uint8_t> buffer);

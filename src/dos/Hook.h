@@ -1,7 +1,7 @@
 // What a test may install on a Dos to watch it and to make it fail, as a fault layer wrapped
 // around the real one: the hook is told of each service call as it starts, may fail it, says how
-// much room the disk has left, and is told of each step that puts something on the disk for
-// good, in the order the layer takes them. The program itself installs none.
+// much room the disk has left, may fail a step that puts something on the disk for good, and is
+// told of each such step, in the order the layer takes them. The program itself installs none.
 #pragma once
 
 #include <cstdint>
@@ -64,6 +64,12 @@ class Hook {
     // How many more bytes the disk takes: bytes beyond it are not put down, as on a full disk
     // (Dos::write tells where that shows). Truncating needs no room.
     virtual uint64_t room() { return UINT64_MAX; }
+    // Before each durable step but a write (whose room the hook gives): an error other than kOk
+    // makes the step fail with it, as the host's failure would, without the step being taken.
+    virtual Error taking(const DurableStep& step) {
+        (void)step;
+        return kOk;
+    }
     // After each durable step, once it has succeeded.
     virtual void step(const DurableStep& step) { (void)step; }
 };
@@ -74,6 +80,10 @@ class HookSlot {
     void set(Hook* hook) { hook_ = hook; }
     Error enter(Call kind) const { return hook_ ? hook_->enter(kind) : kOk; }
     uint64_t room() const { return hook_ ? hook_->room() : UINT64_MAX; }
+    Error taking(DurableStep::Kind kind, Call service, const std::filesystem::path& path,
+                 const std::filesystem::path& to = {}) const {
+        return hook_ ? hook_->taking(DurableStep{kind, service, path, to, 0}) : kOk;
+    }
     void step(DurableStep::Kind kind, Call service, const std::filesystem::path& path,
               const std::filesystem::path& to = {}, uint64_t bytes = 0) const {
         if (hook_) hook_->step(DurableStep{kind, service, path, to, bytes});

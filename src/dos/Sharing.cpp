@@ -27,6 +27,10 @@ namespace {
 
 constexpr size_t kSuffixLength = 12;
 constexpr std::string_view kSuffixDigits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+// The mark of a new file of Glyphary's: an extended attribute whose value is the file's own
+// name. A user's file of the same shape of name carries no such attribute, and a copy of a new
+// file under another name carries a value that is not its name.
+constexpr const char* kMark = "user.glyphary.pending";
 // How long a commit waits for another instance's commit of the same library: 10 s in all.
 constexpr int kLockTries = 2000;
 constexpr long kLockPauseNs = 5'000'000;
@@ -57,6 +61,13 @@ std::string randomSuffix() {
     return suffix;
 }
 
+// Whether the file open as `fd` carries the mark of the new file named `name`.
+bool carriesMark(int fd, std::string_view name) {
+    std::array<char, 256> value{};
+    const ssize_t size = ::fgetxattr(fd, kMark, value.data(), value.size());
+    return size >= 0 && std::string_view(value.data(), static_cast<size_t>(size)) == name;
+}
+
 // Takes the lock of `fd`, waiting a while for another holder to let it go. A file system
 // without these locks gives neither a lock nor a wait.
 bool lockWaiting(int fd) {
@@ -79,7 +90,7 @@ bool stillNamed(int fd, const fs::path& path) {
 }
 
 // Removes the new files of a target in `folder` that no live run holds: each is taken under its
-// lock first, and only a file that is still the one locked goes.
+// lock first, and only a file that carries its mark and is still the one locked goes.
 void removeStale(const fs::path& folder, const std::string& prefix) {
     DIR* dir = ::opendir(folder.c_str());
     if (dir == nullptr) return;
@@ -93,7 +104,7 @@ void removeStale(const fs::path& folder, const std::string& prefix) {
             ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
         if (fd.get() < 0) continue;
         struct stat st {};
-        if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) &&
+        if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && carriesMark(fd.get(), name) &&
             ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 && stillNamed(fd.get(), path))
             ::unlink(path.c_str());
     }
@@ -120,11 +131,14 @@ std::vector<std::string> attributeNames(const fs::path* path, int fd) {
 // Gives the new file what the old one carries besides its bytes, as far as the system lets
 // this process: extended attributes, ACLs among them, while the file is still its own to
 // change; then owner and group (one who may not give the file away keeps at least the group,
-// where they belong to it); then the mode, which a change of owner may have cut short.
+// where they belong to it); then the mode, which a change of owner may have cut short. The new
+// file's mark stays, and an old file's (a crash between its taking of the mark away and its
+// rename) is not copied.
 void copyAttributes(const fs::path& from, const struct stat& old, int to) {
-    const std::vector<std::string> kept = attributeNames(&from, -1);
+    std::vector<std::string> kept = attributeNames(&from, -1);
+    std::erase(kept, kMark);
     for (const std::string& name : attributeNames(nullptr, to))
-        if (std::find(kept.begin(), kept.end(), name) == kept.end())
+        if (name != kMark && std::find(kept.begin(), kept.end(), name) == kept.end())
             ::fremovexattr(to, name.c_str());  // inherited from the folder, not the old file's
     for (const std::string& name : kept) {
         ssize_t size = ::lgetxattr(from.c_str(), name.c_str(), nullptr, 0);
@@ -196,13 +210,17 @@ Error PendingFiles::make(const fs::path& target, NewFile& made, int& fd) {
     removeStale(folder, prefix);
     // Names never run out: a name taken is passed over for another random one.
     for (int attempt = 0; attempt < 64; ++attempt) {
-        const fs::path path = folder / (prefix + randomSuffix());
+        const std::string name = prefix + randomSuffix();
+        const fs::path path = folder / name;
         UniqueFd file(::open(path.c_str(),
                              O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600));
         if (file.get() < 0) {
             if (errno == EEXIST) continue;
             return fromErrno(errno);
         }
+        // Marked at once, so that a crash leaves little but marked files. Where the file system
+        // keeps no such attributes, a file left by a crash is never removed, which is safe.
+        ::fsetxattr(file.get(), kMark, name.data(), name.size(), 0);
         // Another run's sweep may have taken the file between its making and its lock.
         const bool locked = ::flock(file.get(), LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
         if (!locked || !stillNamed(file.get(), path)) continue;
@@ -221,30 +239,53 @@ Error PendingFiles::make(const fs::path& target, NewFile& made, int& fd) {
     return kAccessDenied;
 }
 
-Error PendingFiles::commit(NewFile made, const fs::path& target, const FileStamp& expected) {
+PendingFiles::Pending* PendingFiles::pendingAt(const fs::path* host) {
+    if (host == nullptr) return nullptr;
+    for (auto& [id, pending] : files_)
+        if (pending.path == *host) return &pending;
+    return nullptr;
+}
+
+void PendingFiles::committed(const fs::path* host) {
+    if (Pending* pending = pendingAt(host)) pending->flushed = true;
+}
+
+void PendingFiles::written(const fs::path* host) {
+    if (Pending* pending = pendingAt(host)) pending->flushed = false;
+}
+
+Result<Replaced> PendingFiles::commit(NewFile made, const fs::path& target,
+                                      const FileStamp& expected) {
     auto found = files_.find(made.id);
-    if (found == files_.end()) return kFileNotFound;
+    if (found == files_.end()) return {{}, kFileNotFound};
     Pending& pending = found->second;
-    if (target != pending.target || !stillNamed(pending.lock, pending.path)) return kAccessDenied;
+    if (target != pending.target || !stillNamed(pending.lock, pending.path))
+        return {{}, kAccessDenied};
     UniqueFd library(::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (library.get() < 0) return fromErrno(errno);
+    if (library.get() < 0) return {{}, fromErrno(errno)};
     // Every instance commits this library under this lock, so nothing comes between the check
     // that the library is still the file loaded and the rename.
+    if (!lockWaiting(library.get())) return {{}, kLockViolation};
     struct stat held {};
     struct stat named {};
-    if (!lockWaiting(library.get()) || ::fstat(library.get(), &held) != 0 ||
-        stampOf(held) != expected || ::stat(target.c_str(), &named) != 0 ||
-        !sameFile(held, named) || readOnlyMode(named.st_mode))
-        return kAccessDenied;
-    if (Error e = commitFile(hook_, Call::Replace, pending.lock, pending.path)) return e;
-    if (Error e = renameFile(hook_, Call::Replace, pending.path, target)) return e;
-    commitFolder(hook_, Call::Replace, target.parent_path());
+    if (::fstat(library.get(), &held) != 0 || ::stat(target.c_str(), &named) != 0)
+        return {{}, fromErrno(errno)};
+    if (stampOf(held) != expected || !sameFile(held, named)) return {{}, kSharingViolation};
+    if (readOnlyMode(named.st_mode)) return {{}, kAccessDenied};
+    // The library does not keep the mark; were this taking away lost to a crash, the mark names
+    // a file the library is not, so it would never be taken for a new file.
+    ::fremovexattr(pending.lock, kMark);
+    if (!pending.flushed) {
+        if (Error e = commitFile(hook_, Call::Replace, pending.lock, pending.path)) return {{}, e};
+    }
+    if (Error e = renameFile(hook_, Call::Replace, pending.path, target)) return {{}, e};
+    const Error folderFlush = commitFolder(hook_, Call::Replace, target.parent_path());
     // The new file is the library now; its lock goes before the library's, so that a commit
     // waiting for the library finds it unlocked.
     pending.path.clear();
     drop(pending);
     files_.erase(found);
-    return kOk;
+    return {Replaced{folderFlush}, kOk};
 }
 
 fs::path PendingFiles::pathOf(NewFile made) const {

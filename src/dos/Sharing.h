@@ -32,8 +32,9 @@ Error holdFolder(const std::filesystem::path& folder, int& fd);
 Error makeAnew(const std::filesystem::path& path, mode_t mode, int& fd);
 
 // The new files of rewrites that this Dos has made and not yet put in place or deleted. Each is
-// hidden beside the real file it is to replace, under a name only Glyphary makes, and locked
-// for as long as it exists, so that no other run takes it for one left by a crash.
+// hidden beside the real file it is to replace, under a name only Glyphary makes, marked as
+// Glyphary's by an extended attribute whose value is that very name, and locked for as long as
+// it exists, so that no other run takes it for one left by a crash.
 class PendingFiles {
   public:
     // The flush, the rename and the flush of the folder of each commit are told to `hook`.
@@ -43,13 +44,19 @@ class PendingFiles {
     PendingFiles& operator=(const PendingFiles&) = delete;
 
     // Makes the new file for `target` (a real path: every link followed), removing first the
-    // new files of `target` that no live run holds. It carries what `target` carries besides
-    // its bytes, as far as the system lets this process: extended attributes (ACLs among them),
-    // owner and group, and mode. `fd` writes it.
+    // new files of `target` that a crash left: those of its name and its mark that no live run
+    // holds. It carries what `target` carries besides its bytes, as far as the system lets this
+    // process: extended attributes (ACLs among them), owner and group, and mode. `fd` writes it.
     Error make(const std::filesystem::path& target, NewFile& made, int& fd);
-    // Flushes the new file and renames it over `target`, then flushes the folder, if under the
-    // target's lock `target` is still exactly the file `expected` describes.
-    Error commit(NewFile made, const std::filesystem::path& target, const FileStamp& expected);
+    // The new file at `host` (if it is one; nullptr is none) was committed, flushed to the
+    // disk whole, or written.
+    void committed(const std::filesystem::path* host);
+    void written(const std::filesystem::path* host);
+    // Renames the new file over `target` and then flushes the folder, if under the target's
+    // lock `target` is still exactly the file `expected` describes; the new file is flushed
+    // first unless it was committed since it was last written. The mark goes before the rename.
+    Result<Replaced> commit(NewFile made, const std::filesystem::path& target,
+                            const FileStamp& expected);
     // Deletes the new file if it is still there and still the one made.
     Error discard(NewFile made);
     // Where the new file is (empty when it is not pending).
@@ -60,8 +67,10 @@ class PendingFiles {
         std::filesystem::path path;    // ".FONTS.FNT." and a random suffix
         std::filesystem::path target;  // the real file it is to replace
         int lock = -1;                 // the lock's own descriptor, open while the file exists
+        bool flushed = false;          // committed since it was last written
     };
     static void drop(Pending& pending);
+    Pending* pendingAt(const std::filesystem::path* host);
 
     const HookSlot& hook_;
     std::map<uint32_t, Pending> files_;

@@ -21,30 +21,30 @@ void BatchStore::end() {
     sources_.clear();
 }
 
-Status BatchStore::begin() {
+Result<> BatchStore::begin() {
     LibraryState& s = library_.state;
     dos::Dos& d = library_.dos();
     end();
     s.addMode = kNewFont;
     dos::Result<dos::Handle> opened =
         openOrCreate(library_, pathText(s.libraryPath), dos::Access::ReadWrite, Report::Recording);
-    if (!opened.ok()) return openFailure(library_);
+    if (!opened.ok()) return openFailure(library_, opened.error);
     handle_ = opened.value;
-    auto failed = [this](Status status) {
+    auto failed = [this](const Result<>& result) {
         end();
-        return status;
+        return result;
     };
+    auto notRead = [&](dos::Error error) { return failed(failure(Status::NotRead, error)); };
     const dos::Result<dos::FileStamp> stamp = d.stamp(handle_);
-    if (!stamp.ok()) return failed(Status::Failed);
+    if (!stamp.ok()) return notRead(stamp.error);
     s.loaded = stamp.value;
     // A damaged library is never rewritten.
-    if (Status sound = checkCurrentLibrary(library_, handle_); sound != Status::Done)
-        return failed(sound);
+    if (Result<> sound = checkCurrentLibrary(library_, handle_); !sound.ok()) return failed(sound);
 
     s.header = LibraryHeader{};
-    if (!seekTo(d, handle_, 0)) return failed(Status::Failed);
+    if (dos::Error e = moveTo(d, handle_, 0)) return notRead(e);
     const dos::Result<size_t> header = readUpTo(d, handle_, s.header.bytes);
-    if (!header.ok()) return failed(Status::Failed);
+    if (!header.ok()) return notRead(header.error);
     if (header.value < kHeaderSize) s.header = LibraryHeader{};  // no signature, no fonts
     const uint8_t fonts = s.header.fontCount();
 
@@ -52,10 +52,10 @@ Status BatchStore::begin() {
     const uint32_t entries = std::max<uint32_t>(fonts + 1u, kMaxFonts);
     dos::Result<dos::MemoryBlock> directory =
         dos::MemoryBlock::forBytes(d, kEntrySize * entries, dos::Fill::Zero);
-    if (!directory.ok()) return failed(Status::NoMemory);
+    if (!directory.ok()) return failed(failure(Status::NoMemory));
     s.directory = DirectoryCopy(std::move(directory.value));
-    if (!readFully(d, handle_, s.directory.bytes().first(size_t{kEntrySize} * fonts)))
-        return failed(Status::Failed);
+    if (dos::Error e = readWhole(d, handle_, s.directory.bytes().first(size_t{kEntrySize} * fonts)))
+        return notRead(e);
     uint32_t blocks = 0;
     for (uint16_t f = 1; f <= fonts; ++f)
         blocks += s.directory.entry(f).heldBlocks();
@@ -65,39 +65,42 @@ Status BatchStore::begin() {
     dos::Result<dos::MemoryBlock> table = dos::MemoryBlock::forBytes(
         d, kBlockHeaderSize * (blocks + uint32_t{kMaxFonts} * kOffsetsPerEntry + 1u),
         dos::Fill::Zero);
-    if (!table.ok()) return failed(Status::NoMemory);
+    if (!table.ok()) return failed(failure(Status::NoMemory));
     s.recordTable = RecordTable(std::move(table.value));
     uint16_t rows = 0;
     for (;;) {
         std::array<uint8_t, kBlockHeaderSize> bytes{};
         const dos::Result<size_t> got = readUpTo(d, handle_, bytes);
-        if (got.ok() && got.value == 0) break;  // the end of the file
-        if (!got.ok() || got.value != kBlockHeaderSize || rows == blocks)
-            return failed(Status::Failed);
+        if (!got.ok()) return notRead(got.error);
+        if (got.value == 0) break;  // the end of the file
+        // The library changed since its check.
+        if (got.value != kBlockHeaderSize || rows == blocks)
+            return failed(failure(Status::Damaged));
         ++rows;
         std::copy(bytes.begin(), bytes.end(), s.recordTable.rowBytes(rows).begin());
-        if (!seekForward(d, handle_, s.recordTable.row(rows).length)) return failed(Status::Failed);
+        if (dos::Error e = moveForward(d, handle_, s.recordTable.row(rows).length))
+            return notRead(e);
     }
-    if (rows != blocks) return failed(Status::Failed);
+    if (rows != blocks) return failed(failure(Status::Damaged));
     s.blockCount = rows;
     loadedFonts_ = fonts;
     loadedRows_ = rows;
-    return Status::Done;
+    return {};
 }
 
-Status BatchStore::add(const NewBlock& block, uint16_t font, uint32_t length, uint32_t source,
-                       std::optional<uint32_t>& replaced) {
+Result<> BatchStore::add(const NewBlock& block, uint16_t font, uint32_t length, uint32_t source,
+                         std::optional<uint32_t>& replaced) {
     LibraryState& s = library_.state;
     replaced.reset();
-    if (handle_ == 0) return Status::Failed;
+    if (handle_ == 0) return failure(Status::Failed);
     const auto rows = static_cast<uint16_t>(loadedRows_ + sources_.size());
-    const std::optional<Placement> placement = placementOf(s, block, font, length, rows);
-    if (!placement) return Status::Failed;
+    const Result<Placement> placement = placementOf(s, block, font, length, rows);
+    if (!placement.ok()) return placement.as();
     uint16_t heldRow = 0;
-    for (uint16_t r = 1; r <= rows && placement->held != 0 && heldRow == 0; ++r)
-        if (s.recordTable.row(r).dataOffset == placement->held + kBlockHeaderSize) heldRow = r;
+    for (uint16_t r = 1; r <= rows && placement.value.held != 0 && heldRow == 0; ++r)
+        if (s.recordTable.row(r).dataOffset == placement.value.held + kBlockHeaderSize) heldRow = r;
     const auto row = static_cast<uint16_t>(rows + 1);
-    if (!placeBlock(library_, *placement, block, length, row)) return Status::Failed;
+    if (!placeBlock(library_, placement.value, block, length, row)) return failure(Status::Failed);
 
     if (heldRow > loadedRows_) {
         // A block of this batch was replaced: it has no data anywhere yet, so its row goes and
@@ -112,43 +115,44 @@ Status BatchStore::add(const NewBlock& block, uint16_t font, uint32_t length, ui
         sources_.erase(at);
     }
     sources_.push_back(source);
-    return Status::Done;
+    return {};
 }
 
-Status BatchStore::fill(dos::Handle out, const CopySource& copy) {
+Result<> BatchStore::fill(dos::Handle out, const CopySource& copy) {
     LibraryState& s = library_.state;
     dos::Dos& d = library_.dos();
-    if (!writeFully(d, out, s.header.bytes) ||
-        !writeFully(d, out, s.directory.bytes().first(size_t{kEntrySize} * s.header.fontCount())))
-        return Status::Failed;
+    auto notWritten = [](dos::Error error) { return failure(Status::Failed, error); };
+    auto notRead = [](dos::Error error) { return failure(Status::NotRead, error); };
+    if (dos::Error e = writeWhole(d, out, s.header.bytes)) return notWritten(e);
+    if (dos::Error e = writeWhole(
+            d, out, s.directory.bytes().first(size_t{kEntrySize} * s.header.fontCount())))
+        return notWritten(e);
     // The library's own blocks, read where they lie, one after the other.
-    if (!seekTo(d, handle_, kHeaderSize + uint32_t{kEntrySize} * loadedFonts_))
-        return Status::Failed;
+    if (dos::Error e = moveTo(d, handle_, kHeaderSize + uint32_t{kEntrySize} * loadedFonts_))
+        return notRead(e);
     for (uint16_t r = 1; r <= loadedRows_; ++r) {
         const BlockHeader row = s.recordTable.row(r);
-        if (!seekForward(d, handle_, kBlockHeaderSize)) return Status::Failed;
+        if (dos::Error e = moveForward(d, handle_, kBlockHeaderSize)) return notRead(e);
         if (row.dataOffset == 0) {
             // Replaced: passed over.
-            if (!seekForward(d, handle_, row.length)) return Status::Failed;
+            if (dos::Error e = moveForward(d, handle_, row.length)) return notRead(e);
             continue;
         }
-        if (!writeFully(d, out, s.recordTable.rowBytes(r))) return Status::Failed;
-        if (Status copied = copyBlock(d, row.length, handle_, out); copied != Status::Done)
-            return copied;
+        if (dos::Error e = writeWhole(d, out, s.recordTable.rowBytes(r))) return notWritten(e);
+        if (Result<> copied = copyBlock(d, row.length, handle_, out); !copied.ok()) return copied;
     }
     for (size_t i = 0; i < sources_.size(); ++i) {
         const auto r = static_cast<uint16_t>(loadedRows_ + 1 + i);
-        if (!writeFully(d, out, s.recordTable.rowBytes(r))) return Status::Failed;
-        if (Status copied = copy(sources_[i], s.recordTable.row(r).length, out);
-            copied != Status::Done)
+        if (dos::Error e = writeWhole(d, out, s.recordTable.rowBytes(r))) return notWritten(e);
+        if (Result<> copied = copy(sources_[i], s.recordTable.row(r).length, out); !copied.ok())
             return copied;
     }
-    return Status::Done;
+    return {};
 }
 
-Status BatchStore::write(const CopySource& copy) {
-    const Status written =
-        handle_ == 0 ? Status::Failed
+Result<> BatchStore::write(const CopySource& copy) {
+    const Result<> written =
+        handle_ == 0 ? failure(Status::Failed)
                      : replaceLibrary(library_, [&](dos::Handle out) { return fill(out, copy); });
     end();
     return written;

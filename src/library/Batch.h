@@ -30,27 +30,28 @@ class BatchStore {
     // hold, and every block's header into the RecordTable, with room for every block to come.
     // The statuses of loadForRewrite; on Done the state holds the library as it is, and its
     // header and directory answer the adds' tests.
-    Status begin();
+    Result<> begin();
 
     // Places a block of `length` data bytes, to be copied from the caller's source `source`, in
     // font `font` (from 1) or in a new font for kNoFont. A block that the font holds for that
     // size and style is replaced; when it was one of this batch, its source is given back in
     // `replaced`, as no longer needed. Failed, with nothing changed, when the block cannot be
-    // placed (a position would pass 32 bits).
-    Status add(const NewBlock& block, uint16_t font, uint32_t length, uint32_t source,
-               std::optional<uint32_t>& replaced);
+    // placed (with the cause TooLarge when a position would pass 32 bits).
+    Result<> add(const NewBlock& block, uint16_t font, uint32_t length, uint32_t source,
+                 std::optional<uint32_t>& replaced);
     // The blocks of this batch the library holds now.
     size_t added() const { return sources_.size(); }
 
     // Copies `length` bytes of the caller's source `source`, from its start, to `out`.
-    using CopySource = std::function<Status(uint32_t source, uint32_t length, dos::Handle out)>;
+    using CopySource = std::function<Result<>(uint32_t source, uint32_t length, dos::Handle out)>;
     // Writes the library anew through the one safe replace: the header, the directory, the
     // library's own blocks that stay, then the batch's, each block's data from where it is. On
-    // any status but Done the library is as it was. Releases everything either way.
-    Status write(const CopySource& copy);
+    // any status but Done the library is as it was (as for replaceLibrary). Releases everything
+    // either way.
+    Result<> write(const CopySource& copy);
 
   private:
-    Status fill(dos::Handle out, const CopySource& copy);
+    Result<> fill(dos::Handle out, const CopySource& copy);
     void end();
 
     Library& library_;

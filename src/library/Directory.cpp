@@ -21,23 +21,28 @@ struct NamedOffset {
     auto operator<=>(const NamedOffset&) const = default;
 };
 
-Status damaged(DamageReport* report, Damage rule, uint32_t at) {
+Result<> damaged(DamageReport* report, Damage rule, uint32_t at) {
     if (report != nullptr) *report = {rule, at};
-    return Status::Damaged;
+    return failure(Status::Damaged);
+}
+
+Result<> notRead(dos::Error error) {
+    return failure(Status::NotRead, error);
 }
 
 }  // namespace
 
-Status checkLibrary(dos::Dos& d, dos::Handle handle, DamageReport* report) {
+Result<> checkLibrary(dos::Dos& d, dos::Handle handle, DamageReport* report) {
     if (report != nullptr) *report = {};
     dos::Result<uint32_t> end = d.seek(handle, 0, dos::SeekFrom::End);
-    if (!end.ok()) return Status::Failed;
+    if (!end.ok()) return notRead(end.error);
     const uint32_t size = end.value;
     // Too short to hold a signature: no fonts, nothing to break.
-    if (size < kHeaderSize) return Status::Done;
+    if (size < kHeaderSize) return {};
 
     LibraryHeader header;
-    if (!seekTo(d, handle, 0) || !readFully(d, handle, header.bytes)) return Status::Failed;
+    if (dos::Error e = moveTo(d, handle, 0)) return notRead(e);
+    if (dos::Error e = readWhole(d, handle, header.bytes)) return notRead(e);
     const uint8_t fonts = header.fontCount();
     if (fonts > kMaxReadableFonts)
         return damaged(report, Damage::TooManyFonts, LibraryHeader::kFontCountField);
@@ -46,7 +51,7 @@ Status checkLibrary(dos::Dos& d, dos::Handle handle, DamageReport* report) {
 
     std::array<uint8_t, kMaxReadableFonts * kEntrySize> directory{};
     std::span<uint8_t> entries(directory.data(), size_t{kEntrySize} * fonts);
-    if (!readFully(d, handle, entries)) return Status::Failed;
+    if (dos::Error e = readWhole(d, handle, entries)) return notRead(e);
 
     std::array<NamedOffset, kMaxOffsets> offsets{};
     size_t count = 0;
@@ -78,7 +83,8 @@ Status checkLibrary(dos::Dos& d, dos::Handle handle, DamageReport* report) {
             return damaged(report, Damage::NamesNoBlock, offsets[next].field);
         if (kBlockHeaderSize > size - position)
             return damaged(report, Damage::HeaderCutShort, position);
-        if (!seekTo(d, handle, position) || !readFully(d, handle, bytes)) return Status::Failed;
+        if (dos::Error e = moveTo(d, handle, position)) return notRead(e);
+        if (dos::Error e = readWhole(d, handle, bytes)) return notRead(e);
         BlockHeader block = BlockHeader::decode(bytes);
         const uint32_t data = position + kBlockHeaderSize;
         if (block.dataOffset != data) return damaged(report, Damage::NotABlock, position);
@@ -91,57 +97,62 @@ Status checkLibrary(dos::Dos& d, dos::Handle handle, DamageReport* report) {
     }
     // What is left names places beyond the last block.
     if (next < count) return damaged(report, Damage::NamesNoBlock, offsets[next].field);
-    return Status::Done;
+    return {};
 }
 
-Status checkCurrentLibrary(Library& library, dos::Handle handle) {
+Result<> checkCurrentLibrary(Library& library, dos::Handle handle) {
     std::optional<dos::FileStamp>& sound = library.state.soundStamp;
     // Taken before the walk, so that a change made while it runs shows at the next comparison.
     const dos::Result<dos::FileStamp> now = library.dos().stamp(handle);
-    if (now.ok() && sound == now.value) return Status::Done;
-    const Status status = checkLibrary(library.dos(), handle);
-    if (status == Status::Done && now.ok())
+    if (now.ok() && sound == now.value) return {};
+    const Result<> checked = checkLibrary(library.dos(), handle);
+    if (checked.ok() && now.ok())
         sound = now.value;
     else
         sound.reset();
-    return status;
+    return checked;
 }
 
 bool isDamaged(dos::Dos& dos, dos::Handle handle) {
-    return checkLibrary(dos, handle) != Status::Done;
+    return !checkLibrary(dos, handle).ok();
 }
 
-bool beginsAsLibrary(dos::Dos& dos, std::string_view path) {
+Result<bool> beginsAsLibrary(dos::Dos& dos, std::string_view path) {
     const dos::Result<dos::Handle> opened = dos.open(path, dos::Access::Read);
-    if (!opened.ok()) return false;
+    if (!opened.ok()) return {false};
     LibraryHeader header;
-    const bool whole = readFully(dos, opened.value, header.bytes);
+    const dos::Error read = readWhole(dos, opened.value, header.bytes);
     dos.close(opened.value);
-    return whole && (header.hasSignature(kProportionalSignature) ||
-                     header.hasSignature(kMonospacedSignature));
+    if (read != dos::kOk && read != dos::kHandleEof) return notRead(read).as<bool>();
+    return {read == dos::kOk && (header.hasSignature(kProportionalSignature) ||
+                                 header.hasSignature(kMonospacedSignature))};
 }
 
-Status readDirectory(Library& library, dos::Handle handle) {
+Result<> readDirectory(Library& library, dos::Handle handle) {
     LibraryState& s = library.state;
     dos::Dos& d = library.dos();
     releaseDirectory(library);
 
     // A short header (an empty or truncated file) is no header: no signature, no fonts.
     s.header = LibraryHeader{};
-    if (!readFully(d, handle, s.header.bytes)) s.header = LibraryHeader{};
-    // A file that cannot be read to the end of its headers cannot be shown either. The check
-    // comes first, so that a header of no fonts with more bytes after it is damaged here too,
-    // as every other command finds it.
-    if (checkCurrentLibrary(library, handle) != Status::Done) return Status::Damaged;
-    if (s.header.fontCount() == 0) return Status::NoFonts;
+    if (dos::Error e = readWhole(d, handle, s.header.bytes)) {
+        s.header = LibraryHeader{};
+        if (e != dos::kHandleEof) return notRead(e);
+    }
+    // The check comes first, so that a header of no fonts with more bytes after it is damaged
+    // here too, as every other command finds it.
+    if (Result<> checked = checkCurrentLibrary(library, handle); !checked.ok()) return checked;
+    if (s.header.fontCount() == 0) return failure(Status::NoFonts);
 
     const uint32_t bytes = kEntrySize * s.header.fontCount();
     dos::Result<dos::MemoryBlock> block = dos::MemoryBlock::forBytes(d, bytes);
-    if (!block.ok()) return Status::NoMemory;
-    if (!seekTo(d, handle, kHeaderSize) || !readFully(d, handle, block.value.bytes().first(bytes)))
-        return Status::Damaged;
+    if (!block.ok()) return failure(Status::NoMemory);
+    if (dos::Error e = moveTo(d, handle, kHeaderSize)) return notRead(e);
+    // The check found the directory whole: the file ends short of it only if it changed since.
+    if (dos::Error e = readWhole(d, handle, block.value.bytes().first(bytes)))
+        return e == dos::kHandleEof ? failure(Status::Damaged) : notRead(e);
     s.directory = DirectoryCopy(std::move(block.value));
-    return Status::Done;
+    return {};
 }
 
 SizeList listSizes(const Library& library, uint16_t font) {
@@ -162,8 +173,8 @@ uint8_t findSizeSlot(const FontEntry& entry, uint8_t k) {
     return kSizeCount;
 }
 
-BlockLocation findBlock(Library& library, dos::Handle handle, uint16_t font, uint8_t size,
-                        uint8_t styleBits) {
+Result<BlockLocation> findBlock(Library& library, dos::Handle handle, uint16_t font, uint8_t size,
+                                uint8_t styleBits) {
     FontEntry entry = library.state.directory.entry(font);
     const uint8_t sizeIndex = findSizeSlot(entry, size);
     if (sizeIndex >= kSizeCount) return {};
@@ -175,9 +186,10 @@ BlockLocation findBlock(Library& library, dos::Handle handle, uint16_t font, uin
 
     std::array<uint8_t, kBlockHeaderSize> bytes{};
     dos::Dos& d = library.dos();
-    if (!seekTo(d, handle, offset) || !readFully(d, handle, bytes)) return {};
+    if (dos::Error e = moveTo(d, handle, offset)) return notRead(e).as<BlockLocation>();
+    if (dos::Error e = readWhole(d, handle, bytes)) return notRead(e).as<BlockLocation>();
     const BlockHeader block = BlockHeader::decode(bytes);
-    return {offset + kBlockHeaderSize, block.length, block.printFlag};
+    return {{offset + kBlockHeaderSize, block.length, block.printFlag}};
 }
 
 void releaseDirectory(Library& library) {

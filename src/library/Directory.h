@@ -14,9 +14,9 @@ namespace library {
 
 // Reads the header (a short read leaves ten zero bytes) and, when the library holds fonts and is
 // well-formed, a browsing DirectoryCopy of exactly fontCount entries. `handle` is open and at the
-// library's start. Done with the copy held; NoFonts, Damaged (also for a file that cannot be
-// read to the end of its headers) or NoMemory with nothing held.
-Status readDirectory(Library& library, dos::Handle handle);
+// library's start. Done with the copy held; NoFonts, Damaged, NotRead (a read that failed, not
+// the file's end) or NoMemory with nothing held.
+Result<> readDirectory(Library& library, dos::Handle handle);
 
 // The most fonts a library may hold and still be read: the list has room for eight.
 inline constexpr uint8_t kMaxReadableFonts = 8;
@@ -48,19 +48,20 @@ struct DamageReport {
 // from the directory's end to the file's end (each dataOffset its own position + 11), every
 // non-zero offset naming its own block, every block named, every font holding a block. A file
 // shorter than 10 bytes is sound. Done for a sound library, Damaged (with the first rule broken
-// in `report`, when given), or Failed when the file could not be read to the end of its
-// headers. Reads only headers (the file's header, the directory and one 11-byte read per block)
-// and holds no memory block; the handle's position is not kept.
-Status checkLibrary(dos::Dos& dos, dos::Handle handle, DamageReport* report = nullptr);
+// in `report`, when given), or NotRead when a read of its headers failed. Reads only headers (the
+// file's header, the directory and one 11-byte read per block) and holds no memory block; the
+// handle's position is not kept.
+Result<> checkLibrary(dos::Dos& dos, dos::Handle handle, DamageReport* report = nullptr);
 // checkLibrary of the current library's open `handle`, unless this command already found this
 // very file sound and nothing has changed it since.
-Status checkCurrentLibrary(Library& library, dos::Handle handle);
+Result<> checkCurrentLibrary(Library& library, dos::Handle handle);
 // Whether checkLibrary finds anything but a sound library.
 bool isDamaged(dos::Dos& dos, dos::Handle handle);
 
 // Whether the first 10 bytes of the file at `path` are a library header with one of the two
-// signatures. The file is only opened, never created: a file that is not there fails.
-bool beginsAsLibrary(dos::Dos& dos, std::string_view path);
+// signatures. The file is only opened, never created: a file that is not there, or shorter
+// than a header, does not; NotRead when the read failed.
+Result<bool> beginsAsLibrary(dos::Dos& dos, std::string_view path);
 
 struct SizeList {
     std::array<uint8_t, kSizeCount> sizeIndexes{};  // present sizes, increasing
@@ -82,9 +83,10 @@ struct BlockLocation {
 // The block of `font`'s `size`-th present size whose StyleIndex is the first held one from
 // `styleBits` (the marked rows' bits, Normal 1, Bold 2, Italic 4, Underline 8) shifted right once,
 // trying the indexes upwards and on from 0 after 7. Reads the block's 11-byte header from
-// `handle`; nothing (dataOffset 0) when there is no such size or the header cannot be read.
-BlockLocation findBlock(Library& library, dos::Handle handle, uint16_t font, uint8_t size,
-                        uint8_t styleBits);
+// `handle`; nothing (dataOffset 0) when there is no such size; NotRead when the header cannot
+// be read.
+Result<BlockLocation> findBlock(Library& library, dos::Handle handle, uint16_t font, uint8_t size,
+                                uint8_t styleBits);
 
 // Releases the browsing DirectoryCopy, if one is held.
 void releaseDirectory(Library& library);

@@ -90,7 +90,7 @@ dos::Result<dos::Handle> openOrCreate(Library& library, std::string_view path, d
                                       Report report);
 
 // Why the library could not be opened for writing: NotFound when it cannot be read either,
-// otherwise Failed.
-Status openFailure(Library& library);
+// otherwise Failed with `why`, the error of the open for writing.
+Result<> openFailure(Library& library, dos::Error why);
 
 }  // namespace library

@@ -39,12 +39,12 @@ dos::Result<dos::Handle> openOrCreate(Library& library, std::string_view path, d
     return file;
 }
 
-Status openFailure(Library& library) {
+Result<> openFailure(Library& library, dos::Error why) {
     dos::Result<dos::Handle> readable =
         library.dos().open(pathText(library.state.libraryPath), dos::Access::Read);
-    if (!readable.ok()) return Status::NotFound;
+    if (!readable.ok()) return failure(Status::NotFound, readable.error);
     library.dos().close(readable.value);
-    return Status::Failed;
+    return failure(Status::Failed, why);
 }
 
 }  // namespace library

@@ -24,9 +24,10 @@ enum Message : uint8_t {
     kFontFileNotWritten = 12,
     kFontFileDamaged = 13,
     kFontFileHoldsSevenFonts = 14,
+    kFontFileNotRead = 15,
 };
 
-inline constexpr std::array<std::string_view, 15> kMessageTable = {
+inline constexpr std::array<std::string_view, 16> kMessageTable = {
     "",
     "*** Error: Font Name Not Specified ***",
     "*** Error: Point Size Not Specified ***",
@@ -42,6 +43,7 @@ inline constexpr std::array<std::string_view, 15> kMessageTable = {
     "*** Error: Font File Not Written ***",
     "*** Error: Font File Damaged ***",
     "*** Error: Font File Holds 7 Fonts ***",
+    "*** Error: Font File Not Read ***",
 };
 
 // The row a message is told with; the empty row for a number past the table.

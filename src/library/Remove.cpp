@@ -59,41 +59,44 @@ bool removeBlock(Library& library, uint16_t font, uint32_t dataOffset, uint32_t 
     return true;
 }
 
-Status removeChosen(Library& library, const ChosenBlock& chosen, const RewriteHooks& hooks) {
-    Status status = loadForRewrite(library, hooks);
-    if (status == Status::Done) {
+Result<> removeChosen(Library& library, const ChosenBlock& chosen, const RewriteHooks& hooks) {
+    Result<> result = loadForRewrite(library, hooks);
+    if (result.ok()) {
         // The block is the one the list showed only in the library the list read.
         const bool asListed = !chosen.listed || *chosen.listed == library.state.loaded;
         if (asListed && removeBlock(library, chosen.font, chosen.dataOffset, chosen.length)) {
-            status = writeLibraryFile(library);
+            result = writeLibraryFile(library);
         } else {
             // The library is no longer the one the list showed, or holds no such block.
             library.dos().remove(scratchFileName(library.state));
-            status = Status::Failed;
+            result = asListed ? failure(Status::Failed) : failure(Status::Failed, Cause::Changed);
         }
     }
     releaseRewriteState(library);
-    return status;
+    return result;
 }
 
-Status cutToHeader(Library& library, const HeaderTest& accept) {
+Result<> cutToHeader(Library& library, const HeaderTest& accept) {
     LibraryState& s = library.state;
     dos::Dos& d = library.dos();
     dos::Result<dos::Handle> opened =
         openOrCreate(library, pathText(s.libraryPath), dos::Access::ReadWrite, Report::Silent);
-    if (!opened.ok()) return openFailure(library);
+    if (!opened.ok()) return openFailure(library, opened.error);
     dos::Result<dos::FileStamp> stamp = d.stamp(opened.value);
     s.loaded = stamp.value;
     // Only the header is read, so a damaged library can still be emptied.
     s.header = LibraryHeader{};
     dos::Result<size_t> read = readUpTo(d, opened.value, s.header.bytes);
     if (read.value < kHeaderSize) s.header = LibraryHeader{};
-    if (d.close(opened.value) != dos::kOk || !read.ok() || !stamp.ok()) return Status::Failed;
-    if (accept && !accept(s.header)) return Status::Failed;
+    const dos::Error closed = d.close(opened.value);
+    if (!read.ok()) return failure(Status::NotRead, read.error);
+    if (!stamp.ok()) return failure(Status::NotRead, stamp.error);
+    if (closed != dos::kOk) return failure(Status::NotRead, closed);
+    if (accept && !accept(s.header)) return failure(Status::Failed);
     s.header.setFontCount(0);
     return replaceLibrary(library, [&library](dos::Handle out) {
-        return writeFully(library.dos(), out, library.state.header.bytes) ? Status::Done
-                                                                          : Status::Failed;
+        const dos::Error e = writeWhole(library.dos(), out, library.state.header.bytes);
+        return e == dos::kOk ? Result<>{} : failure(Status::Failed, e);
     });
 }
 

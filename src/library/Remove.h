@@ -32,9 +32,9 @@ bool removeBlock(Library& library, uint16_t font, uint32_t dataOffset, uint32_t 
 
 // Remove A Font's rewrite: loads the library (with `hooks`), takes `chosen` out and writes the
 // library anew through the safe replace. Nothing stays held afterwards; on any status but Done
-// the library is as it was (Failed also when it no longer holds the block, or when it is no
-// longer the file `chosen` was listed from).
-Status removeChosen(Library& library, const ChosenBlock& chosen, const RewriteHooks& hooks = {});
+// the library is as it was (Failed also when it no longer holds the block, or, with the cause
+// Changed, when it is no longer the file `chosen` was listed from).
+Result<> removeChosen(Library& library, const ChosenBlock& chosen, const RewriteHooks& hooks = {});
 
 // Whether a file whose first bytes are `header` (ten zero bytes for a file under 10 bytes) may be
 // cut back to its header.
@@ -43,6 +43,6 @@ using HeaderTest = std::function<bool(const LibraryHeader& header)>;
 // nine bytes as they were. Reads only the header, so a damaged library can be emptied too. A
 // file whose header `accept` (when given) refuses, as read for the cut, is left as it is, and the
 // status is Failed.
-Status cutToHeader(Library& library, const HeaderTest& accept = {});
+Result<> cutToHeader(Library& library, const HeaderTest& accept = {});
 
 }  // namespace library

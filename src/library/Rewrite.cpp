@@ -17,11 +17,11 @@ std::string_view libraryPathOf(Library& library) {
 }
 
 // Ends a load that went wrong: nothing stays open, held or on disk.
-Status abandonLoad(Library& library, dos::Handle handle, Status status) {
+Result<> abandonLoad(Library& library, dos::Handle handle, const Result<>& result) {
     if (handle != 0) library.dos().close(handle);
     releaseRewriteState(library);
     library.dos().remove(scratchFileName(library.state));
-    return status;
+    return result;
 }
 
 // The number of non-zero block offsets of the fontCount entries held.
@@ -32,42 +32,49 @@ uint16_t countBlocks(const LibraryState& s) {
     return static_cast<uint16_t>(count);  // at most 255 entries of 112
 }
 
-Status fillFromScratch(Library& library, dos::Handle out) {
+// A failure of `error` to write the new library.
+Result<> notWritten(dos::Error error) {
+    return failure(Status::Failed, error);
+}
+
+Result<> fillFromScratch(Library& library, dos::Handle out) {
     LibraryState& s = library.state;
     dos::Dos& d = library.dos();
     const uint32_t entries = kEntrySize * s.header.fontCount();
-    if (!writeFully(d, out, s.header.bytes)) return Status::Failed;
+    if (dos::Error e = writeWhole(d, out, s.header.bytes)) return notWritten(e);
     if (entries > 0) {
         std::span<uint8_t> directory = s.directory.bytes();
-        if (directory.size() < entries) return Status::Failed;
-        if (!writeFully(d, out, directory.first(entries))) return Status::Failed;
+        if (directory.size() < entries) return failure(Status::Failed);
+        if (dos::Error e = writeWhole(d, out, directory.first(entries))) return notWritten(e);
     }
 
     dos::Result<dos::Handle> scratch =
         openOrCreate(library, scratchFileName(s), dos::Access::ReadWrite, Report::Recording);
-    if (!scratch.ok()) return Status::Failed;
-    Status status = Status::Done;
+    if (!scratch.ok()) return notWritten(scratch.error);
+    Result<> result;
     const uint16_t rows = s.recordTable.rows();
-    for (uint16_t r = 1; r <= rows && status == Status::Done; ++r) {
+    for (uint16_t r = 1; r <= rows && result.ok(); ++r) {
         const BlockHeader block = s.recordTable.row(r);
         if (block.dataOffset == 0) {
             // A row taken out: its data stays in the scratch file and is passed over.
-            if (!seekForward(d, scratch.value, block.length)) status = Status::Failed;
+            if (dos::Error e = moveForward(d, scratch.value, block.length)) result = notWritten(e);
             continue;
         }
-        if (!writeFully(d, out, s.recordTable.rowBytes(r))) {
-            status = Status::Failed;
+        if (dos::Error e = writeWhole(d, out, s.recordTable.rowBytes(r))) {
+            result = notWritten(e);
             break;
         }
-        status = copyBlock(d, block.length, scratch.value, out);
+        result = copyBlock(d, block.length, scratch.value, out);
+        // The scratch file is the program's own: what fails in it fails the writing.
+        if (result.status == Status::NotRead) result.status = Status::Failed;
     }
-    if (d.close(scratch.value) != dos::kOk && status == Status::Done) status = Status::Failed;
-    return status;
+    if (dos::Error e = d.close(scratch.value); e != dos::kOk && result.ok()) result = notWritten(e);
+    return result;
 }
 
 }  // namespace
 
-Status loadForRewrite(Library& library, const RewriteHooks& hooks) {
+Result<> loadForRewrite(Library& library, const RewriteHooks& hooks) {
     LibraryState& s = library.state;
     dos::Dos& d = library.dos();
     s.addMode = kNewFont;
@@ -75,16 +82,16 @@ Status loadForRewrite(Library& library, const RewriteHooks& hooks) {
 
     dos::Result<dos::Handle> opened =
         openOrCreate(library, libraryPathOf(library), dos::Access::ReadWrite, Report::Recording);
-    if (!opened.ok()) return openFailure(library);
+    if (!opened.ok()) return openFailure(library, opened.error);
     const dos::Handle handle = opened.value;
     dos::Result<dos::FileStamp> stamp = d.stamp(handle);
     if (!stamp.ok()) {
         d.close(handle);
-        return Status::Failed;
+        return failure(Status::NotRead, stamp.error);
     }
     s.loaded = stamp.value;
     // A damaged library is never rewritten: it is refused before the scratch file is made.
-    if (Status sound = checkCurrentLibrary(library, handle); sound != Status::Done) {
+    if (Result<> sound = checkCurrentLibrary(library, handle); !sound.ok()) {
         d.close(handle);
         return sound;
     }
@@ -95,14 +102,16 @@ Status loadForRewrite(Library& library, const RewriteHooks& hooks) {
     s.lastOpenError = scratch.error;
     if (!scratch.ok()) {
         d.close(handle);
-        return openFailure(library);
+        return openFailure(library, scratch.error);
     }
-    if (d.close(scratch.value) != dos::kOk) return abandonLoad(library, handle, Status::Failed);
+    if (dos::Error e = d.close(scratch.value))
+        return abandonLoad(library, handle, failure(Status::Failed, e));
 
     s.header = LibraryHeader{};
-    if (!seekTo(d, handle, 0)) return abandonLoad(library, handle, Status::Failed);
+    if (dos::Error e = moveTo(d, handle, 0))
+        return abandonLoad(library, handle, failure(Status::NotRead, e));
     dos::Result<size_t> header = readUpTo(d, handle, s.header.bytes);
-    if (!header.ok()) return abandonLoad(library, handle, Status::Failed);
+    if (!header.ok()) return abandonLoad(library, handle, failure(Status::NotRead, header.error));
     if (header.value < kHeaderSize) s.header = LibraryHeader{};  // no signature, no fonts
 
     const uint8_t fonts = s.header.fontCount();
@@ -110,80 +119,91 @@ Status loadForRewrite(Library& library, const RewriteHooks& hooks) {
         // Room for one more entry, all zero, ready for a new font.
         dos::Result<dos::MemoryBlock> block =
             dos::MemoryBlock::forBytes(d, kEntrySize * (fonts + 1u), dos::Fill::Zero);
-        if (!block.ok()) return abandonLoad(library, handle, Status::NoMemory);
+        if (!block.ok()) return abandonLoad(library, handle, failure(Status::NoMemory));
         s.directory = DirectoryCopy(std::move(block.value));
-        if (!readFully(d, handle, s.directory.bytes().first(kEntrySize * fonts)))
-            return abandonLoad(library, handle, Status::Failed);
-        Status built = buildRecordTable(library, handle, hooks);
-        if (built != Status::Done) return abandonLoad(library, handle, built);
+        if (dos::Error e = readWhole(d, handle, s.directory.bytes().first(kEntrySize * fonts)))
+            return abandonLoad(library, handle, failure(Status::NotRead, e));
+        Result<> built = buildRecordTable(library, handle, hooks);
+        if (!built.ok()) return abandonLoad(library, handle, built);
     }
-    if (d.close(handle) != dos::kOk) return abandonLoad(library, 0, Status::Failed);
+    if (dos::Error e = d.close(handle)) return abandonLoad(library, 0, failure(Status::NotRead, e));
     if (fonts > 0 && hooks.askAddMode) hooks.askAddMode();
-    return Status::Done;
+    return {};
 }
 
-Status buildRecordTable(Library& library, dos::Handle handle, const RewriteHooks& hooks) {
+Result<> buildRecordTable(Library& library, dos::Handle handle, const RewriteHooks& hooks) {
     LibraryState& s = library.state;
     dos::Dos& d = library.dos();
     s.blockCount = countBlocks(s);
     // Room for one more row, all zero, ready for a new block; the state holds it once it is full.
     dos::Result<dos::MemoryBlock> block =
         dos::MemoryBlock::forBytes(d, kBlockHeaderSize * (s.blockCount + 1u), dos::Fill::Zero);
-    if (!block.ok()) return Status::NoMemory;
+    if (!block.ok()) return failure(Status::NoMemory);
     RecordTable table(std::move(block.value));
     dos::Result<dos::Handle> scratch =
         openOrCreate(library, scratchFileName(s), dos::Access::ReadWrite, Report::Recording);
-    if (!scratch.ok()) return Status::Failed;
+    if (!scratch.ok()) return failure(Status::Failed, scratch.error);
 
     if (hooks.copyBegins) hooks.copyBegins();
-    Status status = Status::Done;
+    Result<> result;
     uint16_t rows = 0;
     for (;;) {
         std::array<uint8_t, kBlockHeaderSize> bytes{};
         dos::Result<size_t> got = readUpTo(d, handle, bytes);
-        if (got.ok() && got.value == 0) break;  // the end of the file
-        // A header cut short, or more blocks than the directory names, would not fit the table.
-        if (!got.ok() || got.value != kBlockHeaderSize || rows == s.blockCount) {
-            status = Status::Failed;
+        if (!got.ok()) {
+            result = failure(Status::NotRead, got.error);
+            break;
+        }
+        if (got.value == 0) break;  // the end of the file
+        // A header cut short, or more blocks than the directory names, would not fit the table:
+        // the library changed since its check.
+        if (got.value != kBlockHeaderSize || rows == s.blockCount) {
+            result = failure(Status::Damaged);
             break;
         }
         const auto row = static_cast<uint16_t>(++rows);
         std::copy(bytes.begin(), bytes.end(), table.rowBytes(row).begin());
-        status = copyBlock(d, table.row(row).length, handle, scratch.value);
-        if (status != Status::Done) break;
+        result = copyBlock(d, table.row(row).length, handle, scratch.value);
+        if (!result.ok()) break;
     }
-    if (status == Status::Done && rows != s.blockCount) status = Status::Failed;
+    if (result.ok() && rows != s.blockCount) result = failure(Status::Damaged);
     if (hooks.copyEnds) hooks.copyEnds();
-    if (d.close(scratch.value) != dos::kOk && status == Status::Done) status = Status::Failed;
-    if (status == Status::Done) s.recordTable = std::move(table);
-    return status;
+    if (dos::Error e = d.close(scratch.value); e != dos::kOk && result.ok())
+        result = failure(Status::Failed, e);
+    if (result.ok()) s.recordTable = std::move(table);
+    return result;
 }
 
-Status copyBlock(dos::Dos& d, uint32_t count, dos::Handle from, dos::Handle to) {
-    if (count == 0) return Status::Done;
+Result<> copyBlock(dos::Dos& d, uint32_t count, dos::Handle from, dos::Handle to) {
+    if (count == 0) return {};
     // Asking for more than there can be tells how much there is; then that much is asked for.
     uint16_t largest = 0;
     dos::Result<dos::MemoryBlock> block = dos::MemoryBlock::allocate(d, 0xFFFF, &largest);
     if (!block.ok()) {
-        if (largest == 0) return Status::NoMemory;
+        if (largest == 0) return failure(Status::NoMemory);
         block = dos::MemoryBlock::allocate(d, largest);
-        if (!block.ok()) return Status::NoMemory;
+        if (!block.ok()) return failure(Status::NoMemory);
     }
     std::span<uint8_t> buffer = block.value.bytes();
     if (buffer.size() > 0xFFFF) buffer = buffer.first(0xFFFF);  // one read's most
 
-    Status status = Status::Done;
+    Result<> result;
     uint32_t remaining = count;
     while (remaining > 0) {
         auto want = static_cast<uint16_t>(std::min<size_t>(remaining, buffer.size()));
-        if (!readFully(d, from, buffer.first(want)) || !writeFully(d, to, buffer.first(want))) {
-            status = Status::Failed;
+        if (dos::Error e = readWhole(d, from, buffer.first(want))) {
+            result = failure(Status::NotRead, e);
+            break;
+        }
+        if (dos::Error e = writeWhole(d, to, buffer.first(want))) {
+            result = failure(Status::Failed, e);
             break;
         }
         remaining -= want;
     }
-    if (block.value.reset() != dos::kOk && status == Status::Done) status = Status::Failed;
-    return status;
+    if (dos::Error e = block.value.reset(); e != dos::kOk && result.ok())
+        result = failure(Status::Failed, e);
+    return result;
 }
 
 void moveBlocks(LibraryState& state, uint16_t fonts,
@@ -200,26 +220,36 @@ void moveBlocks(LibraryState& state, uint16_t fonts,
     }
 }
 
-Status replaceLibrary(Library& library, const FillLibrary& fill) {
+Result<> replaceLibrary(Library& library, const FillLibrary& fill) {
     dos::Dos& d = library.dos();
     const std::string_view path = libraryPathOf(library);
     dos::NewFile newFile;
     dos::Result<dos::Handle> out = d.createReplacement(path, newFile);
-    if (!out.ok()) return Status::Failed;
-    Status status = fill(out.value);
+    if (!out.ok()) return notWritten(out.error);
+    Result<> result = fill(out.value);
     // The new file is on the disk before it takes the library's place.
-    if (status == Status::Done && d.commit(out.value) != dos::kOk) status = Status::Failed;
-    if (d.close(out.value) != dos::kOk && status == Status::Done) status = Status::Failed;
+    if (result.ok())
+        if (dos::Error e = d.commit(out.value)) result = notWritten(e);
+    if (dos::Error e = d.close(out.value); e != dos::kOk && result.ok()) result = notWritten(e);
     // Only over the library as it was loaded: one changed meanwhile, by another instance or
     // another program, is left as it is.
-    if (status == Status::Done && d.replace(newFile, path, library.state.loaded) != dos::kOk)
-        status = Status::Failed;
-    if (status != Status::Done) d.discard(newFile);
-    return status;
+    if (result.ok()) {
+        const dos::Result<dos::Replaced> replaced = d.replace(newFile, path, library.state.loaded);
+        if (replaced.error == dos::kSharingViolation)
+            result = failure(Status::Failed, Cause::Changed);
+        else if (replaced.error == dos::kLockViolation)
+            result = failure(Status::Failed, Cause::Locked);
+        else if (!replaced.ok())
+            result = notWritten(replaced.error);
+        else if (replaced.value.folderFlush != dos::kOk)
+            result = {{}, Status::Done, Cause::Unflushed, replaced.value.folderFlush};
+    }
+    if (!result.ok()) d.discard(newFile);
+    return result;
 }
 
-Status writeLibraryFile(Library& library) {
-    Status written = replaceLibrary(
+Result<> writeLibraryFile(Library& library) {
+    Result<> written = replaceLibrary(
         library, [&library](dos::Handle out) { return fillFromScratch(library, out); });
     // The scratch file's data is in the library now, or of no further use.
     library.dos().remove(scratchFileName(library.state));

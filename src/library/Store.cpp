@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "library/Directory.h"
+#include "library/FileIo.h"
 #include "library/Remove.h"
 #include "library/Rewrite.h"
 
@@ -16,25 +17,29 @@ namespace {
 
 // Ends a failed store before the rewrite: the library was never opened for writing; the scratch
 // file is gone, so the state is of no further use.
-Status fail(Library& library, Status status) {
+Result<> fail(Library& library, const Result<>& result) {
     library.dos().remove(scratchFileName(library.state));
     releaseRewriteState(library);
-    return status;
+    return result;
+}
+Result<> fail(Library& library, Status status) {
+    return fail(library, failure(status));
 }
 
 // Appends the source's `length` bytes, from its start, to the end of the scratch file, after the
 // data of the old blocks.
-Status appendSource(Library& library, dos::Handle source, uint32_t length) {
+Result<> appendSource(Library& library, dos::Handle source, uint32_t length) {
     dos::Dos& d = library.dos();
-    if (!d.seek(source, 0, dos::SeekFrom::Start).ok()) return Status::Failed;
+    if (dos::Error e = moveTo(d, source, 0)) return failure(Status::NotRead, e);
     dos::Result<dos::Handle> scratch = openOrCreate(library, scratchFileName(library.state),
                                                     dos::Access::ReadWrite, Report::Recording);
-    if (!scratch.ok()) return Status::Failed;
-    Status status = d.seek(scratch.value, 0, dos::SeekFrom::End).ok()
-                        ? copyBlock(d, length, source, scratch.value)
-                        : Status::Failed;
-    if (d.close(scratch.value) != dos::kOk) status = Status::Failed;
-    return status;
+    if (!scratch.ok()) return failure(Status::Failed, scratch.error);
+    const dos::Result<uint32_t> end = d.seek(scratch.value, 0, dos::SeekFrom::End);
+    Result<> result =
+        end.ok() ? copyBlock(d, length, source, scratch.value) : failure(Status::Failed, end.error);
+    if (dos::Error e = d.close(scratch.value); e != dos::kOk && result.ok())
+        result = failure(Status::Failed, e);
+    return result;
 }
 
 // The length of the block whose data lies at `dataOffset`, from its RecordTable row.
@@ -65,18 +70,18 @@ bool makeRoom(Library& library) {
 
 }  // namespace
 
-std::optional<Placement> placementOf(const LibraryState& s, const NewBlock& block, uint16_t font,
-                                     uint32_t length, uint16_t rows) {
+Result<Placement> placementOf(const LibraryState& s, const NewBlock& block, uint16_t font,
+                              uint32_t length, uint16_t rows) {
+    const Result<Placement> unplaced = failure(Status::Failed).as<Placement>();
     Placement p;
     p.newFont = font == kNoFont;
     const uint16_t oldFonts = s.header.fontCount();
     const auto fonts = static_cast<uint16_t>(p.newFont ? oldFonts + 1 : oldFonts);
     p.font = p.newFont ? fonts : font;
-    if (block.sizeIndex >= kSizeCount || block.styleIndex >= kStyleCount) return std::nullopt;
-    if (p.font < 1 || p.font > fonts || fonts > 0xFF) return std::nullopt;
-    if (!s.directory || s.directory.bytes().size() < size_t{kEntrySize} * fonts)
-        return std::nullopt;
-    if (!s.recordTable || rows >= s.recordTable.rows()) return std::nullopt;
+    if (block.sizeIndex >= kSizeCount || block.styleIndex >= kStyleCount) return unplaced;
+    if (p.font < 1 || p.font > fonts || fonts > 0xFF) return unplaced;
+    if (!s.directory || s.directory.bytes().size() < size_t{kEntrySize} * fonts) return unplaced;
+    if (!s.recordTable || rows >= s.recordTable.rows()) return unplaced;
 
     // The new block follows every block there is, after the directory as it will be.
     uint64_t end = kHeaderSize + uint64_t{kEntrySize} * fonts;
@@ -89,14 +94,15 @@ std::optional<Placement> placementOf(const LibraryState& s, const NewBlock& bloc
     if (p.held != 0) {
         const std::optional<uint32_t> heldLength =
             lengthAt(s.recordTable, p.held + kBlockHeaderSize);
-        if (!heldLength) return std::nullopt;
+        if (!heldLength) return unplaced;
         p.heldLength = *heldLength;
         end -= kBlockHeaderSize + uint64_t{p.heldLength};
     }
     // Every position in the file is 32 bits wide.
-    if (end + kBlockHeaderSize + length > 0xFFFFFFFFu) return std::nullopt;
+    if (end + kBlockHeaderSize + length > 0xFFFFFFFFu)
+        return failure(Status::Failed, Cause::TooLarge).as<Placement>();
     p.position = static_cast<uint32_t>(end);
-    return p;
+    return {p};
 }
 
 bool placeBlock(Library& library, const Placement& p, const NewBlock& block, uint32_t length,
@@ -126,34 +132,37 @@ bool placeBlock(Library& library, const Placement& p, const NewBlock& block, uin
     return true;
 }
 
-Status storeFont(Library& library, const NewBlock& block, dos::Handle source) {
+Result<> storeFont(Library& library, const NewBlock& block, dos::Handle source) {
     LibraryState& s = library.state;
     dos::Dos& d = library.dos();
+    // A source past 4 GiB has no 32-bit end.
     dos::Result<uint32_t> size = d.seek(source, 0, dos::SeekFrom::End);
-    if (!size.ok()) return fail(library, Status::Failed);
+    if (size.error == dos::kSeekError)
+        return fail(library, failure(Status::Failed, Cause::TooLarge));
+    if (!size.ok()) return fail(library, failure(Status::NotRead, size.error));
     const uint32_t length = size.value;
 
     if (!makeRoom(library)) return fail(library, Status::NoMemory);
 
     // The rows as loaded are all real blocks; the spare row after them takes the new one.
     const uint16_t rows = s.blockCount;
-    const std::optional<Placement> placement =
+    const Result<Placement> placement =
         placementOf(s, block, s.addMode == kNewFont ? kNoFont : s.targetFont, length, rows);
-    if (!placement) return fail(library, Status::Failed);
+    if (!placement.ok()) return fail(library, placement.as());
 
-    if (Status appended = appendSource(library, source, length); appended != Status::Done)
+    if (Result<> appended = appendSource(library, source, length); !appended.ok())
         return fail(library, appended);
 
     const LibraryHeader loaded = s.header;
-    if (!placeBlock(library, *placement, block, length, static_cast<uint16_t>(rows + 1)))
+    if (!placeBlock(library, placement.value, block, length, static_cast<uint16_t>(rows + 1)))
         return fail(library, Status::Failed);
-    const Status written = writeLibrary(library);
-    if (written != Status::Done) s.header = loaded;
+    const Result<> written = writeLibrary(library);
+    if (!written.ok()) s.header = loaded;
     return written;
 }
 
-Status writeLibrary(Library& library) {
-    const Status written = writeLibraryFile(library);
+Result<> writeLibrary(Library& library) {
+    const Result<> written = writeLibraryFile(library);
     releaseRewriteState(library);
     return written;
 }

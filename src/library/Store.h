@@ -32,10 +32,10 @@ struct Placement {
 
 // Where `block`, of `length` data bytes, goes in `font` (from 1), or in a new font for kNoFont,
 // when the first `rows` rows of the RecordTable are in use (rows taken out among them) and the
-// new one follows them. Nothing when the font is none, the DirectoryCopy or the RecordTable has
-// no room for it, or a position would pass 32 bits.
-std::optional<Placement> placementOf(const LibraryState& state, const NewBlock& block,
-                                     uint16_t font, uint32_t length, uint16_t rows);
+// new one follows them. Failed when the font is none or the DirectoryCopy or the RecordTable
+// has no room for it; Failed with the cause TooLarge when a position would pass 32 bits.
+Result<Placement> placementOf(const LibraryState& state, const NewBlock& block, uint16_t font,
+                              uint32_t length, uint16_t rows);
 
 // Puts the block where `placement` says, as row `row` of the RecordTable: the block it replaces
 // taken out, a new font's entry added (every block moves up by 470), the name and the offset
@@ -47,11 +47,12 @@ bool placeBlock(Library& library, const Placement& placement, const NewBlock& bl
 // and targetFont say which font) and writes the library anew. A block already held for that size
 // and style of the font is replaced. `source` is open for reading; its position is not kept. The
 // answers have passed their test before. Done: the library on disk holds the new block. Any
-// other status: the library is as it was. Either way the rewrite state is released and the
-// scratch file is gone.
-Status storeFont(Library& library, const NewBlock& block, dos::Handle source);
+// other status: the library is as it was (NotRead when a read of the source failed; Failed with
+// the cause TooLarge when the library would pass 4 GiB). Either way the rewrite state is
+// released and the scratch file is gone.
+Result<> storeFont(Library& library, const NewBlock& block, dos::Handle source);
 
 // Writes the loaded library anew through the safe replace, then releases the rewrite state.
-Status writeLibrary(Library& library);
+Result<> writeLibrary(Library& library);
 
 }  // namespace library

@@ -402,10 +402,10 @@ TEST(Remove, ALibraryChangedSinceItWasReadLosesNoOtherBlock) {
     if (status == 0) {
         EXPECT_EQ(now, b.withoutBlock(1).withoutBlock(0).bytes()) << "another block went";
     } else {
-        EXPECT_EQ(status, 1);
+        EXPECT_EQ(status, 75);
         EXPECT_EQ(err.str(), "glyphary: " + file.string() + ": " +
                                  std::string(library::kMessageTable[library::kFontFileNotWritten]) +
-                                 "\n");
+                                 ": changed by another program since it was read\n");
         EXPECT_EQ(now, otherBytes);
     }
     EXPECT_EQ(folder.list(), std::vector<std::string>{"lib.fnt"});

@@ -111,6 +111,79 @@ TEST(CommandLineFaults, AFailedCallOrAFullDiskLeavesTheOldLibraryOrTheNew) {
     }
 }
 
+// A folder that cannot be flushed after the rename leaves the new library, which a power cut
+// may still undo: the command says so and fails.
+TEST(CommandLineFaults, AFolderNotFlushedAfterTheRenameIsTold) {
+    for (const Scenario& s : scenarios()) {
+        SCOPED_TRACE(s.name);
+        support::FaultPlan plan;
+        plan.failStep(dos::DurableStep::Kind::CommitFolder, dos::kWriteFault);
+        const Outcome o = runOnce(s, plan);
+        EXPECT_EQ(o.status, 1);
+        EXPECT_EQ(o.err, "glyphary: " + o.libraryFile.string() +
+                             ": replaced, but its folder could not be flushed: "
+                             "Input/output error\n");
+        EXPECT_EQ(o.library, s.after);
+        EXPECT_EQ(o.files, kJustTheFiles);
+    }
+}
+
+// Why a library was not written, after the row: the system's reason, or the other program's
+// change or lock, which are worth trying again (status 75).
+TEST(CommandLineFaults, ALibraryNotWrittenSaysWhy) {
+    const std::string kRow = "*** Error: Font File Not Written ***";
+    struct Case {
+        const char* name;
+        std::function<void(support::FaultPlan&)> plant;
+        std::string why;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"a full disk", [](support::FaultPlan& p) { p.diskFullAfter(0); },
+         "No space left on device", 1},
+        {"a flush that fails",
+         [](support::FaultPlan& p) {
+             p.failStep(dos::DurableStep::Kind::CommitFile, dos::kWriteFault);
+         },
+         "Input/output error", 1},
+        {"a library changed meanwhile",
+         [](support::FaultPlan& p) { p.failCall(dos::Call::Replace, 1, dos::kSharingViolation); },
+         "changed by another program since it was read", 75},
+        {"a library locked throughout",
+         [](support::FaultPlan& p) { p.failCall(dos::Call::Replace, 1, dos::kLockViolation); },
+         "locked by another program", 75},
+    };
+    for (const Scenario& s : scenarios()) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(s.name + ", " + c.name);
+            support::FaultPlan plan;
+            c.plant(plan);
+            const Outcome o = runOnce(s, plan);
+            EXPECT_EQ(o.status, c.status);
+            EXPECT_EQ(o.err,
+                      "glyphary: " + o.libraryFile.string() + ": " + kRow + ": " + c.why + "\n");
+            EXPECT_EQ(o.library, s.before);
+            EXPECT_EQ(o.files, kJustTheFiles);
+        }
+    }
+}
+
+// A read of the library that fails as it is loaded is told as such, with the system's reason:
+// the second read (the directory, after the header), or remove-all's only one (the header).
+TEST(CommandLineFaults, AFailedReadOfTheLibraryIsToldAsNotRead) {
+    for (const Scenario& s : scenarios()) {
+        SCOPED_TRACE(s.name);
+        support::FaultPlan plan;
+        plan.failCall(dos::Call::Read, s.name == "remove-all" ? 1 : 2, dos::kReadFault);
+        const Outcome o = runOnce(s, plan);
+        EXPECT_EQ(o.status, 1);
+        EXPECT_EQ(o.err,
+                  "glyphary: " + o.libraryFile.string() + ": cannot be read: Input/output error\n");
+        EXPECT_EQ(o.library, s.before);
+        EXPECT_EQ(o.files, kJustTheFiles);
+    }
+}
+
 TEST(CommandLineFaults, APowerCutAnywhereLeavesTheOldLibraryOrTheNew) {
     for (const Scenario& s : scenarios()) {
         SCOPED_TRACE(s.name);

@@ -163,6 +163,17 @@ TEST_P(Faults, AFullDiskAtEachWrite) {
     fillTheDiskAtEachWrite(s, sweep);
 }
 
+// A folder that cannot be flushed after the rename leaves the new library, and the program goes
+// on with it as written: it is the library on the drive, and no message could make it last.
+TEST_P(Faults, AFolderNotFlushedAfterTheRenameLeavesTheNewLibraryUntold) {
+    support::FaultPlan plan;
+    plan.failStep(dos::DurableStep::Kind::CommitFolder, dos::kWriteFault);
+    const Outcome o = run(s, plan);
+    EXPECT_EQ(o.library, s.after);
+    EXPECT_EQ(o.messages, std::vector<std::string>{});
+    EXPECT_EQ(o.stray, std::vector<std::string>{});
+}
+
 INSTANTIATE_TEST_SUITE_P(Commands, Faults, ::testing::Values(0, 1),
                          [](const ::testing::TestParamInfo<size_t>& param) {
                              return param.param == 0 ? "RemoveAFont" : "RemoveAllFonts";

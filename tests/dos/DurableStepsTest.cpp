@@ -54,6 +54,26 @@ struct DurableSteps : ::testing::Test {
         }
         return out;
     }
+    // The library C:\QUENDAL\FONTS.FNT holding "old", as loaded, and a new file for it holding
+    // "new", still open as `h`.
+    struct Rewrite {
+        dos::FileStamp loaded;
+        dos::NewFile made;
+        dos::Handle h = 0;
+    };
+    Rewrite rewrite() {
+        c.write("QUENDAL/FONTS.FNT", "old");
+        Rewrite r;
+        auto opened = dos.open(kLibrary, dos::Access::Read);
+        r.loaded = dos.stamp(opened.value).value;
+        dos.close(opened.value);
+        auto h = dos.createReplacement(kLibrary, r.made);
+        EXPECT_TRUE(h.ok());
+        r.h = h.value;
+        EXPECT_EQ(dos.write(r.h, bytes("new")).value, 3);
+        return r;
+    }
+    static constexpr std::string_view kLibrary = "C:\\QUENDAL\\FONTS.FNT";
     dos::Handle written(std::string_view path, std::string_view content) {
         auto h = dos.create(path);
         EXPECT_TRUE(h.ok()) << path;
@@ -78,17 +98,10 @@ TEST_F(DurableSteps, ACommitPutsTheHeldBytesDownAndThenFlushesTheFile) {
 }
 
 TEST_F(DurableSteps, TheNewFileOfARewriteIsFlushedRenamedAndItsFolderFlushed) {
-    c.write("QUENDAL/FONTS.FNT", "old");
-    auto opened = dos.open("C:\\QUENDAL\\FONTS.FNT", dos::Access::Read);
-    const dos::FileStamp loaded = dos.stamp(opened.value).value;
-    dos.close(opened.value);
-    dos::NewFile made;
-    auto h = dos.createReplacement("C:\\QUENDAL\\FONTS.FNT", made);
-    ASSERT_TRUE(h.ok());
-    EXPECT_EQ(dos.write(h.value, bytes("new")).value, 3);
-    ASSERT_EQ(dos.close(h.value), dos::kOk);
+    const Rewrite r = rewrite();
+    ASSERT_EQ(dos.close(r.h), dos::kOk);
     const size_t from = faults.steps().size();
-    ASSERT_EQ(dos.replace(made, "C:\\QUENDAL\\FONTS.FNT", loaded), dos::kOk);
+    ASSERT_EQ(dos.replace(r.made, kLibrary, r.loaded).error, dos::kOk);
     const std::vector<Seen> seen = steps(from);
     ASSERT_EQ(seen.size(), 3u) << support::describe(faults.steps());
     const std::string newFile = seen[0].path;
@@ -96,6 +109,30 @@ TEST_F(DurableSteps, TheNewFileOfARewriteIsFlushedRenamedAndItsFolderFlushed) {
     EXPECT_EQ(seen, (std::vector<Seen>{{Kind::CommitFile, Call::Replace, newFile},
                                        {Kind::Rename, Call::Replace, newFile, "QUENDAL/FONTS.FNT"},
                                        {Kind::CommitFolder, Call::Replace, "QUENDAL"}}));
+}
+
+// The writer's commit is the new file's one flush; a write after it makes the replace flush it.
+TEST_F(DurableSteps, ANewFileCommittedWholeIsNotFlushedAgainAtItsReplace) {
+    for (const bool writtenAfter : {false, true}) {
+        SCOPED_TRACE(writtenAfter ? "written after its commit" : "committed whole");
+        const Rewrite r = rewrite();
+        ASSERT_EQ(dos.commit(r.h), dos::kOk);
+        if (writtenAfter) {
+            EXPECT_EQ(dos.write(r.h, bytes("er")).value, 2);
+        }
+        ASSERT_EQ(dos.close(r.h), dos::kOk);
+        const size_t from = faults.steps().size();
+        ASSERT_EQ(dos.replace(r.made, kLibrary, r.loaded).error, dos::kOk);
+        std::vector<Kind> kinds;
+        for (const Seen& s : steps(from))
+            kinds.push_back(s.kind);
+        if (writtenAfter)
+            EXPECT_EQ(kinds,
+                      (std::vector<Kind>{Kind::CommitFile, Kind::Rename, Kind::CommitFolder}));
+        else
+            EXPECT_EQ(kinds, (std::vector<Kind>{Kind::Rename, Kind::CommitFolder}));
+        EXPECT_EQ(c.read("QUENDAL/FONTS.FNT").size(), writtenAfter ? 5u : 3u);
+    }
 }
 
 TEST_F(DurableSteps, ARenameIsOneStepWithNoFlush) {

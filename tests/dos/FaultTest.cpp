@@ -152,7 +152,7 @@ dos::Error rewrite(Dos& dos, std::string_view content) {
     dos::Error closed = dos.close(h.value);
     dos::Error replaced = dos::kWriteFault;
     if (w.ok() && w.value == content.size() && !committed && !closed)
-        replaced = dos.replace(newFile, kLibrary, loaded.value);
+        replaced = dos.replace(newFile, kLibrary, loaded.value).error;
     if (replaced) dos.discard(newFile);
     return replaced;
 }

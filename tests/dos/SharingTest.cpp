@@ -3,6 +3,8 @@
 // hold on a drive's folder, and the new file of a rewrite put in place only over the library
 // that was loaded.
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -20,6 +22,9 @@ namespace {
 namespace fs = std::filesystem;
 using dos::Access;
 using dos::Dos;
+
+// The mark of a new file of a rewrite: an extended attribute naming the file itself.
+constexpr const char* kMark = "user.glyphary.pending";
 
 std::span<const uint8_t> bytes(std::string_view s) {
     return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
@@ -140,6 +145,24 @@ TEST_F(Sharing, AFileOfItsOwnIsOpenedOnlyWhileItIsTheFileMade) {
     EXPECT_EQ(dos.openHandleCount(), 0u);
 }
 
+// The scratch file holds a library's blocks: only its owner may read or write it, whatever was
+// there before it and whichever create makes it anew.
+TEST_F(Sharing, AFileOfItsOwnIsForItsOwnerOnly) {
+    const auto mode = [&] {
+        struct stat st {};
+        EXPECT_EQ(::stat((c / "TMP.ZUV").c_str(), &st), 0);
+        return st.st_mode & 07777;
+    };
+    c.write("TMP.ZUV", "an old one");
+    chmod((c / "TMP.ZUV").c_str(), 0644);
+    for (const bool own : {true, false}) {
+        auto made = own ? dos.createOwn("C:TMP.ZUV") : dos.create("C:TMP.ZUV");
+        ASSERT_TRUE(made.ok());
+        dos.close(made.value);
+        EXPECT_EQ(mode(), 0600u) << (own ? "made as its own" : "made anew by create");
+    }
+}
+
 TEST_F(Sharing, AStampChangesWithTheFileOrItsContent) {
     c.write("LIB.FNT", "library");
     const dos::FileStamp first = stampOf("C:\\LIB.FNT");
@@ -193,7 +216,7 @@ TEST_F(Sharing, ARewriteReplacesTheFileTheLinksLeadTo) {
     EXPECT_EQ(dos.findFirst("C:\\QUENDAL\\*.*", 0), dos::kOk);  // the library alone is listed
     EXPECT_EQ(dos.findNext(), dos::kNoMoreFiles);
 
-    EXPECT_EQ(dos.replace(made, "C:\\QUENDAL\\FONTS.FNT", loaded), dos::kOk);
+    EXPECT_EQ(dos.replace(made, "C:\\QUENDAL\\FONTS.FNT", loaded).error, dos::kOk);
     EXPECT_TRUE(fs::is_symlink(c / "QUENDAL/FONTS.FNT"));
     EXPECT_EQ(text(outside.read("real/LIB.FNT")), "new");
     EXPECT_EQ(outside.list("real"), std::vector<std::string>{"LIB.FNT"});
@@ -221,7 +244,7 @@ TEST_F(Sharing, ARewriteOfALibraryChangedSinceItsLoadIsRefused) {
         const dos::NewFile made = newFile("C:\\LIB.FNT", "new");
         change();
         const std::vector<uint8_t> before = c.read("LIB.FNT");
-        EXPECT_EQ(dos.replace(made, "C:\\LIB.FNT", loaded), dos::kAccessDenied);
+        EXPECT_EQ(dos.replace(made, "C:\\LIB.FNT", loaded).error, dos::kSharingViolation);
         EXPECT_EQ(c.read("LIB.FNT"), before);
         EXPECT_EQ(c.list().size(), 2u);
         EXPECT_EQ(dos.discard(made), dos::kOk);
@@ -235,30 +258,56 @@ TEST_F(Sharing, ARewriteOfALibraryChangedSinceItsLoadIsRefused) {
     EXPECT_EQ(c.list(), std::vector<std::string>{"LIB.FNT"});
 }
 
-// New files left by a crash go with the next rewrite of their library; one that a live
-// instance holds stays, and so do files that only look alike.
-TEST_F(Sharing, TheNextRewriteRemovesNewFilesNoInstanceHolds) {
+// New files left by a crash go with the next rewrite of their library: those that carry both
+// the name and the mark Glyphary gives its new files. One that a live instance holds stays, and
+// so do files that only look alike: a user's of the same shape of name, a copy of a new file
+// under another name, which carries a mark that is not its name, and another library's.
+TEST_F(Sharing, TheNextRewriteRemovesOnlyTheNewFilesACrashLeft) {
     c.write("LIB.FNT", "old");
-    c.write(".LIB.FNT.0123456789AB", "left by a crash");
+    const auto mark = [&](const std::string& name, const std::string& value) {
+        c.write(name, "left by a crash");
+        ASSERT_EQ(::setxattr((c / name).c_str(), kMark, value.data(), value.size(), 0), 0);
+    };
+    mark(".LIB.FNT.0123456789AB", ".LIB.FNT.0123456789AB");
+    c.write(".LIB.FNT.BACKUP202401", "the user's");
+    mark(".LIB.FNT.COPY0COPY0CO", ".LIB.FNT.0123456789AB");
     c.write(".LIB.FNT.short", "not a name Glyphary makes");
-    c.write(".MONO.FNT.0123456789AB", "another library's");
+    mark(".MONO.FNT.0123456789AB", ".MONO.FNT.0123456789AB");
+    // A run that ended without a word after it made its new file, as a killed one does.
+    const pid_t crashed = ::fork();
+    ASSERT_GE(crashed, 0);
+    if (crashed == 0) {
+        Dos doomed({{'C', c.path()}}, 'C');
+        dos::NewFile made;
+        const auto h = doomed.createReplacement("C:\\LIB.FNT", made);
+        _exit(h.ok() && doomed.write(h.value, bytes("half")).ok() ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(crashed, &status, 0), crashed);
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(c.list().size(), 6u) << "the dead run's rewrite took the crash's file before it";
+
     Dos other({{'C', c.path()}}, 'C');
     dos::NewFile held;
     auto h = other.createReplacement("C:\\LIB.FNT", held);
     ASSERT_TRUE(h.ok());
     other.close(h.value);
-    ASSERT_EQ(c.list().size(), 4u) << "the crash's file went with the other's rewrite";
+    const std::vector<std::string> kept = {".LIB.FNT.BACKUP202401", ".LIB.FNT.COPY0COPY0CO",
+                                           ".LIB.FNT.short", ".MONO.FNT.0123456789AB", "LIB.FNT"};
+    ASSERT_EQ(c.list().size(), kept.size() + 1) << "the crashes' files went with the rewrite";
 
     const dos::FileStamp loaded = stampOf("C:\\LIB.FNT");
     const dos::NewFile made = newFile("C:\\LIB.FNT", "new");
-    EXPECT_EQ(c.list().size(), 5u) << "the other instance's new file stays";
-    EXPECT_EQ(dos.replace(made, "C:\\LIB.FNT", loaded), dos::kOk);
+    EXPECT_EQ(c.list().size(), kept.size() + 2) << "the other instance's new file stays";
+    EXPECT_EQ(dos.replace(made, "C:\\LIB.FNT", loaded).error, dos::kOk);
     EXPECT_EQ(other.discard(held), dos::kOk);
-    EXPECT_EQ(c.list(),
-              (std::vector<std::string>{".LIB.FNT.short", ".MONO.FNT.0123456789AB", "LIB.FNT"}));
+    EXPECT_EQ(c.list(), kept);
+    EXPECT_EQ(text(c.read(".LIB.FNT.BACKUP202401")), "the user's");
+    EXPECT_EQ(text(c.read("LIB.FNT")), "new");
+    // The library it became does not keep the mark.
+    EXPECT_LT(::getxattr((c / "LIB.FNT").c_str(), kMark, nullptr, 0), 0);
 }
 
-// A Dos that ends with a new file still pending deletes it.
 TEST_F(Sharing, ANewFileStillPendingGoesWithItsDos) {
     c.write("LIB.FNT", "old");
     {

@@ -371,7 +371,7 @@ TEST(FindBlock, SearchesUpwardsFromTheMarkedStylesAndWrapsAround) {
         dos::Handle h = r.open();
         ASSERT_EQ(library::readDirectory(r.library, h), Status::Done);
         // Size 7 is the second present size of font 2.
-        library::BlockLocation found = library::findBlock(r.library, h, 2, 2, c.styleBits);
+        library::BlockLocation found = library::findBlock(r.library, h, 2, 2, c.styleBits).value;
         size_t index = 1;
         while (b.blocks()[index].styleIndex != c.answered)
             ++index;
@@ -389,12 +389,12 @@ TEST(FindBlock, AThirtyTwoBitLengthAndNothingForAMissingSize) {
     r.write(b.bytes());
     dos::Handle h = r.open();
     ASSERT_EQ(library::readDirectory(r.library, h), Status::Done);
-    library::BlockLocation first = library::findBlock(r.library, h, 1, 1, kNormal);
+    library::BlockLocation first = library::findBlock(r.library, h, 1, 1, kNormal).value;
     EXPECT_EQ(first.dataOffset, 491u);
     EXPECT_EQ(first.length, 70000u);
-    library::BlockLocation second = library::findBlock(r.library, h, 1, 2, kNormal);
+    library::BlockLocation second = library::findBlock(r.library, h, 1, 2, kNormal).value;
     EXPECT_EQ(second.dataOffset, 480u + 11 + 70000 + 11);
-    library::BlockLocation none = library::findBlock(r.library, h, 1, 3, kNormal);
+    library::BlockLocation none = library::findBlock(r.library, h, 1, 3, kNormal).value;
     EXPECT_EQ(none.dataOffset, 0u);
     EXPECT_EQ(none.length, 0u);
     library::releaseDirectory(r.library);

@@ -43,7 +43,7 @@ TEST(NoScreen, ReadsStoresRemovesAndEmptiesWithADosAlone) {
     ASSERT_TRUE(bare.dos.seek(opened.value, 0, dos::SeekFrom::Start).ok());
     ASSERT_EQ(library::readDirectory(bare.lib, opened.value), Status::Done);
     EXPECT_EQ(library::listSizes(bare.lib, 1).sizeCount, 2);
-    library::BlockLocation second = library::findBlock(bare.lib, opened.value, 1, 2, 2);
+    library::BlockLocation second = library::findBlock(bare.lib, opened.value, 1, 2, 2).value;
     EXPECT_EQ(second.dataOffset, b.blockPosition(1) + 11);
     library::releaseDirectory(bare.lib);
     bare.dos.close(opened.value);

@@ -165,8 +165,8 @@ TEST(CopyBlock, ThirtyTwoBitCountsAndShortReads) {
     const uint32_t freeBefore = r.dos().largestFreeParagraphs();
     EXPECT_EQ(library::copyBlock(r.dos(), 199999, from.value, to.value), Status::Done);
     EXPECT_EQ(r.dos().largestFreeParagraphs(), freeBefore) << "the buffer is released";
-    // One byte is left in the source: asking for two is a failure, not a success.
-    EXPECT_EQ(library::copyBlock(r.dos(), 2, from.value, to.value), Status::Failed);
+    // One byte is left in the source: asking for two is a failure to read, not a success.
+    EXPECT_EQ(library::copyBlock(r.dos(), 2, from.value, to.value), Status::NotRead);
     r.dos().close(from.value);
     r.dos().close(to.value);
     std::vector<uint8_t> copied = r.drive().read("DST.BIN");
@@ -233,7 +233,7 @@ TEST(WriteLibraryFile, AFailedWriteLeavesTheLibraryAndNothingElse) {
     ASSERT_EQ(library::loadForRewrite(r.library), Status::Done);
     r.library.state.header.bytes[4] = 0x42;
     r.faults().diskFullAfter(900);
-    const Status written = library::writeLibraryFile(r.library);
+    const Status written = library::writeLibraryFile(r.library).status;
     EXPECT_EQ(written, Status::Failed);
     library::releaseRewriteState(r.library);
     EXPECT_EQ(r.read(), file);

@@ -36,10 +36,13 @@ struct Store {
         : rig(keys) {
         rig.write(before.bytes());
         library::Status load = library::loadForRewrite(
-            rig.library, {.askAddMode = [&] {
-                rig.library.state.addMode = static_cast<library::AddMode>(addMode);
-                rig.library.state.targetFont = targetFont;
-            }});
+                                   rig.library, {.askAddMode =
+                                                     [&] {
+                                                         rig.library.state.addMode =
+                                                             static_cast<library::AddMode>(addMode);
+                                                         rig.library.state.targetFont = targetFont;
+                                                     }})
+                                   .status;
         EXPECT_EQ(load, library::Status::Done);
     }
 
@@ -51,7 +54,7 @@ struct Store {
         dos::Result<dos::Handle> source = rig.dos().open(kSourcePath, dos::Access::Read);
         EXPECT_TRUE(source.ok());
         std::optional<library::Status> status;
-        if (refusal == 0) status = library::storeFont(rig.library, b, source.value);
+        if (refusal == 0) status = library::storeFont(rig.library, b, source.value).status;
         rig.dos().close(source.value);
         return status;
     }

@@ -3,6 +3,7 @@
 // the library, or linked), then its folder flushed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -128,6 +129,14 @@ TEST(Durability, ARewriteFlushesTheNewFileThenRenamesItThenFlushesTheFolder) {
         renamed = renamed || (call.rename && call.to == libraryFile);
     EXPECT_TRUE(renamed) << "no rename onto the library:\n" << readText(trace);
     expectSafeOrder(calls, libraryFile, fs::canonical(c / "QUENDAL").string(), readText(trace));
+    // The new file is flushed once, by its writer: the commit does not flush it again.
+    std::string newFile;
+    for (const Traced& call : calls)
+        if (call.rename && call.to == libraryFile) newFile = call.path;
+    const auto flushes = std::count_if(calls.begin(), calls.end(), [&](const Traced& call) {
+        return !call.rename && call.path == newFile;
+    });
+    EXPECT_EQ(flushes, 1) << readText(trace);
 }
 
 // The files the command line makes under a name of the user's (create's library, salvage's new

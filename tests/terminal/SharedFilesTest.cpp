@@ -315,9 +315,11 @@ TEST(InstanceAndCommand, OnOneLibraryLoseNoUpdate) {
 
             ASSERT_TRUE(end == Instance::End::Changed || end == Instance::End::NotWritten)
                 << instance.report();
-            const bool refused = r.status == 1 && r.err == "glyphary: " + libraryFile.string() +
-                                                               ": " + std::string(kNotWritten) +
-                                                               "\n";
+            // A change by the other program is worth trying again, and said so.
+            const bool refused =
+                r.status == 75 && r.err == "glyphary: " + libraryFile.string() + ": " +
+                                               std::string(kNotWritten) +
+                                               ": changed by another program since it was read\n";
             ASSERT_TRUE((r.status == 0 && r.err.empty()) || refused)
                 << "status " << r.status << " " << r.err;
             const bool instanceDone = end == Instance::End::Changed, commandDone = r.status == 0;

@@ -30,6 +30,10 @@ void FaultPlan::diskFullAfter(uint64_t bytes) {
     diskFullAt_ = bytesWritten_ + bytes;
 }
 
+void FaultPlan::failStep(dos::DurableStep::Kind kind, dos::Error error) {
+    failingSteps_.emplace_back(kind, error);
+}
+
 void FaultPlan::crashAtCall(uint64_t nth) {
     crashAt_ = callCount() + std::max<uint64_t>(nth, 1);
 }
@@ -38,6 +42,7 @@ void FaultPlan::clearFaults() {
     faults_.clear();
     crashAt_.reset();
     diskFullAt_.reset();
+    failingSteps_.clear();
 }
 
 uint64_t FaultPlan::callCount(dos::Call kind) const {
@@ -74,6 +79,12 @@ dos::Error FaultPlan::enter(dos::Call kind) {
 uint64_t FaultPlan::room() {
     if (!diskFullAt_) return UINT64_MAX;
     return *diskFullAt_ > bytesWritten_ ? *diskFullAt_ - bytesWritten_ : 0;
+}
+
+dos::Error FaultPlan::taking(const dos::DurableStep& step) {
+    for (const auto& [kind, error] : failingSteps_)
+        if (kind == step.kind) return error;
+    return dos::kOk;
 }
 
 void FaultPlan::step(const dos::DurableStep& step) {

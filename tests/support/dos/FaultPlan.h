@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "dos/Dos.h"
@@ -35,6 +36,9 @@ class FaultPlan : public dos::Hook {
     // then goes as far as it fits (dos::Dos::write tells where that shows). A write of 0 bytes
     // (a truncation) still works.
     void diskFullAfter(uint64_t bytes);
+    // Every durable step of `kind` from now on fails with `error` (see dos::Hook::taking), as a
+    // host that cannot take it: a flush of a folder that fails, for one.
+    void failStep(dos::DurableStep::Kind kind, dos::Error error);
     // Just before the `nth` call from now (of any kind) runs, the power cut is called to look at
     // the disk as a crash there would leave it; then the call and the run go on. (Nothing is
     // thrown, so a crash may fall on a call made by a destructor.)
@@ -54,6 +58,7 @@ class FaultPlan : public dos::Hook {
 
     dos::Error enter(dos::Call kind) override;
     uint64_t room() override;
+    dos::Error taking(const dos::DurableStep& step) override;
     void step(const dos::DurableStep& step) override;
 
   private:
@@ -75,6 +80,7 @@ class FaultPlan : public dos::Hook {
     std::function<void()> powerCut_;
     bool crashed_ = false;
     std::optional<uint64_t> diskFullAt_;  // the value of bytesWritten_ at which the disk is full
+    std::vector<std::pair<dos::DurableStep::Kind, dos::Error>> failingSteps_;
 };
 
 }  // namespace support
