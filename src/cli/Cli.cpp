@@ -37,6 +37,7 @@ int runCommand(std::span<const std::string_view> arguments, std::ostream& out, s
         } else if (read.help) {
             out << helpText(*command);
         } else {
+            removeDeadRuns();
             status = command->run(run, read);
         }
         // All is said before a signal that came may end the program.

@@ -2,9 +2,12 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <vector>
@@ -30,6 +33,43 @@ fs::path temporaryFolder() {
     return (tmp != nullptr && *tmp != '\0') ? tmp : "/tmp";
 }
 
+// A private folder is "glyphary-" and six letters and digits, as mkdtemp names it, and holds the
+// mark: a file of this name and these bytes, locked by its run for as long as the run lives and
+// written only once locked. A folder whose mark no run holds was left by a run that was killed.
+constexpr std::string_view kPrefix = "glyphary-";
+constexpr std::string_view kMarkName = ".glyphary-run";
+constexpr std::string_view kMark =
+    "The private folder of a glyphary command's run, removed by a later command once no run "
+    "holds this file.\n";
+
+bool privateName(std::string_view name) {
+    if (!name.starts_with(kPrefix) || name.size() != kPrefix.size() + 6) return false;
+    return std::all_of(name.begin() + kPrefix.size(), name.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    });
+}
+
+// Whether the file open as `fd` holds exactly the mark.
+bool holdsMark(int fd) {
+    std::array<char, kMark.size() + 1> bytes{};
+    ssize_t got = 0;
+    do {
+        got = ::pread(fd, bytes.data(), bytes.size(), 0);
+    } while (got < 0 && errno == EINTR);
+    return got == static_cast<ssize_t>(kMark.size()) &&
+           std::string_view(bytes.data(), kMark.size()) == kMark;
+}
+
+// Removes a private folder: what it holds, the mark last, then the folder. Nothing in it leads
+// anywhere else: a link goes as a link.
+void removePrivateFolder(const fs::path& folder) {
+    std::error_code ignored;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ignored))
+        if (entry.path().filename() != kMarkName) fs::remove_all(entry.path(), ignored);
+    fs::remove(folder / kMarkName, ignored);
+    fs::remove(folder, ignored);
+}
+
 sigset_t stopSignals() {
     sigset_t set;
     sigemptyset(&set);
@@ -44,12 +84,54 @@ std::unique_ptr<Session> Session::open(std::string& error, dos::Hook* hook) {
     std::string pattern = (temporaryFolder() / "glyphary-XXXXXX").string();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
-    if (::mkdtemp(name.data()) == nullptr) {
+    const auto refuse = [&](int reason) {
         error = "cannot make a private folder in " +
-                printable(pattern.substr(0, pattern.rfind('/'))) + ": " + errnoWords(errno);
+                printable(pattern.substr(0, pattern.rfind('/'))) + ": " + errnoWords(reason);
         return nullptr;
+    };
+    if (::mkdtemp(name.data()) == nullptr) return refuse(errno);
+    const fs::path folder(name.data());
+    // The mark, locked before it is written, so that no other run takes the folder for a
+    // dead one's.
+    const int mark = ::open((folder / kMarkName).c_str(),
+                            O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0600);
+    int failed = mark < 0 ? errno : 0;
+    if (mark >= 0) {
+        while (failed == 0 && ::flock(mark, LOCK_EX) != 0)
+            if (errno != EINTR) failed = errno;
+        if (failed == 0 &&
+            ::pwrite(mark, kMark.data(), kMark.size(), 0) != static_cast<ssize_t>(kMark.size()))
+            failed = errno != 0 ? errno : ENOSPC;
     }
-    return std::unique_ptr<Session>(new Session(fs::path(name.data()), hook));
+    if (failed != 0) {
+        removePrivateFolder(folder);
+        if (mark >= 0) ::close(mark);
+        return refuse(failed);
+    }
+    std::unique_ptr<Session> session(new Session(folder, hook));
+    session->mark_ = mark;
+    return session;
+}
+
+void removeDeadRuns() {
+    const fs::path tmp = temporaryFolder();
+    std::error_code ignored;
+    for (const fs::directory_entry& entry : fs::directory_iterator(tmp, ignored)) {
+        const fs::path folder = entry.path();
+        if (!privateName(folder.filename().string())) continue;
+        // Only a folder of this user's own, not a link to one, with the mark as a file of its
+        // own that no run holds.
+        struct stat st {};
+        if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+            continue;
+        const int mark =
+            ::open((folder / kMarkName).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (mark < 0) continue;
+        if (::fstat(mark, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+            ::flock(mark, LOCK_EX | LOCK_NB) == 0 && holdsMark(mark))
+            removePrivateFolder(folder);
+        ::close(mark);
+    }
 }
 
 Session::Session(dos::Hook* hook) : Session(fs::path(), hook) {}
@@ -73,8 +155,8 @@ Session::Session(fs::path folder, dos::Hook* hook)
 Session::~Session() {
     if (stdinCopy_ >= 0) ::close(stdinCopy_);
     if (folder_.empty()) return;
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
+    removePrivateFolder(folder_);
+    if (mark_ >= 0) ::close(mark_);
 }
 
 std::optional<std::string> Session::reach(Slot slot, const fs::path& given, std::string& error) {

@@ -1,9 +1,9 @@
 // What a command runs on: one Dos, and the current library on it. A command that only reads
 // needs no drive: it opens each library by its host path, as given (standard input by a copy of
 // no name), and reads it through the dos layer's handles and memory, just as the interactive
-// program reads a library. A command that
-// rewrites runs on a Dos whose only drive, C:, is a private folder made for the run under $TMPDIR
-// and removed with it. C: is the host's drive, so a rewrite's scratch file (C:TMP.ZUV) never
+// program reads a library. A command that rewrites runs on a Dos whose only drive, C:, is a
+// private folder made for the run under $TMPDIR and removed with it (or, when the run is killed,
+// by the next command). C: is the host's drive, so a rewrite's scratch file (C:TMP.ZUV) never
 // meets an interactive instance's, nor its hold on its host drive. Each file the command rewrites
 // or adds from is reached through a link in that folder to the host path as given, under a DOS
 // name of the command's own: any host name can be reached, and every DOS call looks through a
@@ -65,9 +65,14 @@ class Session {
     int stdinCopy_ = -1;  // standard input as read, for reading
 
     std::filesystem::path folder_;  // the private folder; empty in a session for reading
+    int mark_ = -1;                 // its mark, held locked while the run lives
     dos::Dos dos_;
     library::Library library_{dos_};
 };
+
+// Removes what runs that were killed left under $TMPDIR: each private folder of this user's
+// whose mark no live run holds. The folder of a live run, and anything without the mark, stay.
+void removeDeadRuns();
 
 // SIGHUP, SIGINT, SIGTERM and SIGPIPE, held back while a command runs, so that a rewrite always
 // ends committed or abandoned and the private folder is always removed. A command asks

@@ -1,11 +1,41 @@
 #include "CliRun.h"
 
+#include <array>
+#include <fstream>
+
+#include "common/LittleEndian.h"
+#include "library/LibraryBuilder.h"
+
 namespace clitest {
 
 terminal::ProcessResult Cli::run(const std::vector<std::string>& arguments) const {
     std::vector<std::string> command = {"env", "TMPDIR=" + tmp.path().string(), GLYPHARY_BINARY};
     command.insert(command.end(), arguments.begin(), arguments.end());
     return terminal::runProcess(command, folder.path());
+}
+
+void writeLargeLibrary(const std::filesystem::path& path, uint16_t fonts) {
+    support::LibraryBuilder directory;
+    for (uint16_t f = 1; f <= fonts; ++f)
+        directory.font("Font " + std::to_string(f));
+    std::vector<uint8_t> head = directory.bytes();
+    uint32_t position = static_cast<uint32_t>(head.size());
+    std::vector<uint8_t> blocks;
+    std::ofstream out(path, std::ios::binary);
+    const std::vector<uint8_t> data = support::patternData(65000, 1);
+    for (uint32_t k = 0; k < 112; ++k)
+        for (uint16_t f = 1; f <= fonts; ++f) {
+            le::putDword(head, 10 + 470 * (f - 1u) + library::offsetField(k / 8, k % 8), position);
+            std::array<uint8_t, 11> header{};
+            library::BlockHeader{position + 11, 0, 0, 65000}.encode(header);
+            blocks.insert(blocks.end(), header.begin(), header.end());
+            blocks.insert(blocks.end(), data.begin(), data.end());
+            position += 65011;
+        }
+    out.write(reinterpret_cast<const char*>(head.data()),
+              static_cast<std::streamsize>(head.size()));
+    out.write(reinterpret_cast<const char*>(blocks.data()),
+              static_cast<std::streamsize>(blocks.size()));
 }
 
 int runInteractive(const support::TempFolder& drive, std::string_view keys) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,10 @@ struct Cli {
     // Whether the runs so far left anything in TMPDIR.
     bool leftovers() const { return !tmp.list().empty(); }
 };
+
+// Writes the benchmark's large library, 7 fonts (or `fonts`) of 112 blocks of 65,000 bytes
+// (about 51 MB), a block at a time.
+void writeLargeLibrary(const std::filesystem::path& path, uint16_t fonts = 7);
 
 // Runs the interactive program on drive C: (host folder `drive`, the host's drive) with the key
 // script `keys`; its exit status.

@@ -263,32 +263,6 @@ TEST(Check, TellsWhatIsNoLibraryAndAnswersInJson) {
     EXPECT_FALSE(cli.leftovers());
 }
 
-// Writes the benchmark's large library, 7 fonts of 112 blocks of 65,000 bytes (about 51 MB), a
-// block at a time.
-void writeLargeLibrary(const std::filesystem::path& path) {
-    LibraryBuilder directory;
-    for (uint16_t f = 1; f <= 7; ++f)
-        directory.font("Font " + std::to_string(f));
-    std::vector<uint8_t> head = directory.bytes();
-    uint32_t position = static_cast<uint32_t>(head.size());
-    std::vector<uint8_t> blocks;
-    std::ofstream out(path, std::ios::binary);
-    const std::vector<uint8_t> data = support::patternData(65000, 1);
-    for (uint32_t k = 0; k < 112; ++k)
-        for (uint16_t f = 1; f <= 7; ++f) {
-            le::putDword(head, 10 + 470 * (f - 1u) + library::offsetField(k / 8, k % 8), position);
-            std::array<uint8_t, 11> header{};
-            library::BlockHeader{position + 11, 0, 0, 65000}.encode(header);
-            blocks.insert(blocks.end(), header.begin(), header.end());
-            blocks.insert(blocks.end(), data.begin(), data.end());
-            position += 65011;
-        }
-    out.write(reinterpret_cast<const char*>(head.data()),
-              static_cast<std::streamsize>(head.size()));
-    out.write(reinterpret_cast<const char*>(blocks.data()),
-              static_cast<std::streamsize>(blocks.size()));
-}
-
 // The system calls of a traced run of the binary, each line as strace writes it.
 std::vector<std::string> tracedCalls(const Cli& cli, const std::vector<std::string>& arguments,
                                      std::string_view calls) {
@@ -373,7 +347,7 @@ TEST(ReadCommands, AFifoOrADeviceIsNoLibraryAndIsNotWaitedOn) {
 TEST(Check, ReadsOnlyTheHeadersOfALargeLibrary) {
     if (terminal::runProcess({"strace", "-V"}).status != 0) GTEST_SKIP() << "strace is not here";
     Cli cli;
-    writeLargeLibrary(cli.folder / "big.fnt");
+    clitest::writeLargeLibrary(cli.folder / "big.fnt");
     const terminal::ProcessResult traced =
         terminal::runProcess({"strace", "-f", "-e", "trace=read,pread64,readv,preadv", "-o",
                               (cli.tmp / "trace").string(), GLYPHARY_BINARY, "check", "big.fnt"},
