@@ -5,6 +5,7 @@
 #include "cli/Words.h"
 #include "library/Directory.h"
 #include "library/FileIo.h"
+#include "library/Glance.h"
 
 namespace cli {
 
@@ -29,11 +30,8 @@ bool damaged(const Described& d) {
     return d.damage.rule != library::Damage::None;
 }
 
-std::string_view kindOf(const Described& d) {
-    if (d.size < library::kHeaderSize) return "none";
-    if (d.header.hasSignature(library::kProportionalSignature)) return "proportional";
-    if (d.header.hasSignature(library::kMonospacedSignature)) return "monospaced";
-    return "unknown";
+library::Kind kindOf(const Described& d) {
+    return library::kindOf(d.header, d.size);
 }
 
 std::span<const uint8_t> signatureOf(const Described& d) {
@@ -46,13 +44,13 @@ void writeText(std::ostream& out, std::string_view path, const Described& d) {
         out << damageText(d.damage) << "\n";
         return;
     }
-    const std::string_view kind = kindOf(d);
-    if (kind == "none") {
-        out << "no signature (" << d.size << " bytes), no fonts\n";
+    const library::Kind kind = kindOf(d);
+    if (kind == library::Kind::None) {
+        out << library::kindWords(kind) << " (" << d.size << " bytes), no fonts\n";
         return;
     }
-    out << (kind == "unknown" ? "of no known kind" : kind) << " (" << quoted(signatureOf(d))
-        << "), " << d.names.size() << (d.names.size() == 1 ? " font\n" : " fonts\n");
+    out << library::kindWords(kind) << " (" << quoted(signatureOf(d)) << "), " << d.names.size()
+        << (d.names.size() == 1 ? " font\n" : " fonts\n");
     for (size_t b = 0; b < d.blocks.size(); ++b) {
         const StoredBlock& block = d.blocks[b];
         const bool newFont = b == 0 || d.blocks[b - 1].font != block.font;
@@ -73,7 +71,7 @@ Json jsonOf(std::string_view path, const Described& d) {
         {"bytes", readable ? Json(d.size) : Json(nullptr)},
         {"signature",
          readable && d.size >= library::kHeaderSize ? byteString(signatureOf(d)) : Json(nullptr)},
-        {"kind", readable ? Json(kindOf(d)) : Json(nullptr)},
+        {"kind", readable ? Json(library::kindName(kindOf(d))) : Json(nullptr)},
         {"damaged", nullptr},
         {"fonts", Json::array()}};
     if (readable && damaged(d))
