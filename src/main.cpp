@@ -11,7 +11,6 @@
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -25,16 +24,14 @@
 #include "cli/Printable.h"
 #include "cli/Table.h"
 #include "dialogs/Program.h"
+#include "dialogs/StatusLine.h"
 #include "dos/Dos.h"
 #include "host/Backend.h"
 #include "host/VirtualHost.h"
-#include "library/Format.h"
-#include "library/Library.h"
 #include "platform/HeadlessBackend.h"
 #include "platform/KeyScript.h"
 #include "platform/StopSignals.h"
 #include "platform/TerminalBackend.h"
-#include "shell/Shell.h"
 
 namespace {
 
@@ -205,38 +202,6 @@ int runWithScript(LaunchOptions& options, std::vector<host::InputEvent> events,
     return status;
 }
 
-// The status line: the current library's DOS path, its kind and its font count, and the keys
-// that work nearly everywhere. Read from the host file alone, so that it opens no DOS handle
-// and never meets a drive with no disk ready.
-std::string statusText(dialogs::Program& program) {
-    constexpr std::string_view kDot = " \xFA ";  // CP437's middle dot
-    constexpr std::string_view kKeys = "F1 Help \xFA Esc Back ";
-    std::string_view path = library::pathText(program.library.state.libraryPath);
-    if (path.empty()) return {};
-    std::string facts;
-    std::optional<std::filesystem::path> file = program.shell.dos.hostPath(path);
-    std::ifstream in;
-    if (file) in.open(*file, std::ios::binary);
-    library::LibraryHeader header;
-    in.read(reinterpret_cast<char*>(header.bytes.data()),
-            static_cast<std::streamsize>(header.bytes.size()));
-    if (!in.is_open()) {
-        facts = "cannot be read";
-    } else if (in.gcount() < static_cast<std::streamsize>(header.bytes.size())) {
-        facts = "empty" + std::string(kDot) + "0 fonts";
-    } else {
-        facts = header.hasSignature(library::kProportionalSignature) ? "proportional"
-                : header.hasSignature(library::kMonospacedSignature) ? "monospaced"
-                                                                     : "of no known kind";
-        const int count = header.fontCount();
-        facts += std::string(kDot) + std::to_string(count) + (count == 1 ? " font" : " fonts");
-    }
-    std::string left = " " + std::string(path) + std::string(kDot) + facts;
-    const size_t room = static_cast<size_t>(host::kColumns) - kKeys.size() - 1;
-    if (left.size() > room) left.resize(room);
-    return left + std::string(room + 1 - left.size(), ' ') + std::string(kKeys);
-}
-
 int runInTerminal(LaunchOptions& options) {
     std::string whyNot;
     std::optional<std::string> failure;
@@ -251,11 +216,21 @@ int runInTerminal(LaunchOptions& options) {
         if (!backend) return fail(cli::kFailure, "cannot use the terminal: " + whyNot);
         host::VirtualHost host(
             *backend, [&dos](uint16_t segment) { return dos.memory(segment); }, options.hostDrive);
-        // On the heap: the dialogs' layout tables make the program's state large.
-        auto program = std::make_unique<dialogs::Program>(dos, host);
-        backend->setStatusText([&program] { return statusText(*program); });
+        // The status line and the window title show the program while it lives.
+        auto watch = [&backend, &host](dialogs::Program* program) {
+            if (program == nullptr) {
+                backend->setStatusText({});
+                backend->setTitleText({});
+                return;
+            }
+            backend->setStatusText([program, &host](bool unicode) {
+                return dialogs::statusLine(*program, host.waiting(), unicode);
+            });
+            backend->setTitleText(
+                [program](bool unicode) { return dialogs::windowTitle(*program, unicode); });
+        };
         try {
-            shell::runProgram(program->shell, dialogs::programHooks(*program));
+            dialogs::runGlyphary(dos, host, watch);
         } catch (const host::QuitRequested&) {
             status = cli::kSuccess;
         } catch (const host::StopRequested& stopped) {
@@ -263,7 +238,6 @@ int runInTerminal(LaunchOptions& options) {
         } catch (const std::exception& error) {
             failure = error.what();
         }
-        backend->setStatusText({});
     }  // the terminal is back as it was before anything is said on it
     if (failure) return fail(cli::kFailure, "stopped: " + *failure);
     return status;

@@ -27,14 +27,25 @@ shell::ProgramHooks programHooks(Program& program) {
     for (std::function<void()>& command : hooks.commands)
         command = [&program, run = std::move(command)] {
             program.library.state.soundStamp.reset();
+            program.commandRunning = true;
             run();
+            program.commandRunning = false;
         };
     return hooks;
 }
 
-void runGlyphary(dos::Dos& dos, host::HostServices& host) {
+void runGlyphary(dos::Dos& dos, host::HostServices& host, const ProgramWatch& watch) {
     // On the heap: the dialogs' layout tables make the program's state large.
     auto program = std::make_unique<Program>(dos, host);
+    // The watcher lets go of the program on every way out, before it goes.
+    struct Watched {
+        const ProgramWatch& watch;
+        ~Watched() {
+            if (watch) watch(nullptr);
+        }
+    };
+    if (watch) watch(program.get());
+    const Watched watched{watch};
     shell::runProgram(program->shell, programHooks(*program));
 }
 

@@ -45,6 +45,7 @@ EditResult VirtualHost::Impl::edit(std::span<uint8_t> text, int row, int column,
     };
     const bool clicksEnd =
         std::find(endKeys.begin(), endKeys.end(), kPointerEvent) != endKeys.end();
+    const WaitingScope waiting(*this, Waiting::Run::Editor);
 
     while (true) {
         draw(true);

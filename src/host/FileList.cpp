@@ -212,6 +212,7 @@ ListRunResult VirtualHost::Impl::runList(uint8_t mode) {
     list.pendingPage = 0;
     const int page = list.columns * visibleRows();
     TypedSearch search;
+    const WaitingScope waiting(*this, Waiting::Run::FileList, count);
     auto end = [&](uint8_t code) {
         drawList(false);
         return ListRunResult{static_cast<uint16_t>(count == 0 ? 0 : list.highlight + 1), code};

@@ -347,6 +347,45 @@ void VirtualHost::drawLine(uint16_t xFrom, uint16_t y, uint16_t xTo) {
     impl_->horizontalLine((y + 4) / 8, std::min(xFrom, xTo) / 8, std::max(xFrom, xTo) / 8);
 }
 
+VirtualHost::Impl::WaitingScope::WaitingScope(Impl& impl, Waiting::Run run, int items)
+    : impl_(impl), saved_(impl.waitingIn) {
+    Waiting w;
+    w.run = run;
+    w.items = static_cast<uint8_t>(std::clamp(items, 0, 255));
+    auto endKey = [&impl](uint8_t scan) {
+        return std::find(impl.endKeys.begin(), impl.endKeys.end(), scan) != impl.endKeys.end();
+    };
+    auto exitKey = [&impl](uint8_t scan) {
+        return std::any_of(impl.list.exitKeys.begin(), impl.list.exitKeys.end(),
+                           [scan](const std::array<uint8_t, 2>& key) { return key[1] == scan; });
+    };
+    switch (run) {
+        case Waiting::Run::Choice:
+        case Waiting::Run::Editor:
+            w.escEnds = endKey(kScanEsc);
+            w.f1Ends = endKey(kScanF1);
+            w.tabEnds = endKey(kScanTab);
+            break;
+        case Waiting::Run::ButtonBar:
+            w.escEnds = w.tabEnds = true;
+            break;
+        case Waiting::Run::FileList:
+            w.escEnds = exitKey(kScanEsc);
+            w.f1Ends = exitKey(kScanF1);
+            w.tabEnds = exitKey(kScanTab);
+            break;
+        case Waiting::Run::None:
+            break;
+    }
+    w.inMessageBox =
+        !impl.windows.empty() && impl.windows.back().background == impl.palette.message;
+    impl.waitingIn = w;
+}
+
+Waiting VirtualHost::waiting() const {
+    return impl_->waitingIn;
+}
+
 void VirtualHost::setEndKeys(const std::array<uint8_t, 6>& scanCodes) {
     impl_->endKeys = scanCodes;
 }

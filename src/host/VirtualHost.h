@@ -16,6 +16,19 @@ namespace host {
 // (empty when there is none): save areas and the file list's work buffer live there.
 using MemoryResolver = std::function<std::span<uint8_t>(uint16_t segment)>;
 
+// What the host waits in for a key or a click, for a status line that names the keys acting
+// there: the kind of run, which keys besides Enter, the arrows and clicks end it, and where.
+struct Waiting {
+    enum class Run : uint8_t { None, Choice, ButtonBar, Editor, FileList };
+    Run run = Run::None;
+    uint8_t items = 0;  // of a choice or the button bar
+    bool escEnds = false;
+    bool f1Ends = false;  // "?" too, unless text is edited
+    bool tabEnds = false;
+    bool inMessageBox = false;  // the window in front is a message box (1Fh)
+    bool operator==(const Waiting&) const = default;
+};
+
 class VirtualHost final : public HostServices {
   public:
     // The lifetime of `backend` exceeds that of the host.
@@ -23,6 +36,8 @@ class VirtualHost final : public HostServices {
     ~VirtualHost() override;
 
     const Screen& screen() const;
+    // What the host waits in now; Run::None while it awaits no input.
+    Waiting waiting() const;
 
     void attach() override;
     ScreenLayoutReport screenLayout() override;

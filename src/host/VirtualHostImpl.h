@@ -84,6 +84,20 @@ struct VirtualHost::Impl {
     uint64_t lastClickTime = 0;
     uint64_t clicksBegan = 0;  // eventsRead at the first click of the latest quick series
     bool quickClick = false;   // the latest click came quickly after the one before it
+    Waiting waitingIn;
+
+    // Tells what the host waits in for as long as it lives.
+    class WaitingScope {
+      public:
+        WaitingScope(Impl& impl, Waiting::Run run, int items = 0);
+        ~WaitingScope() { impl_.waitingIn = saved_; }
+        WaitingScope(const WaitingScope&) = delete;
+        WaitingScope& operator=(const WaitingScope&) = delete;
+
+      private:
+        Impl& impl_;
+        Waiting saved_;
+    };
 
     // ---- drawing (VirtualHost.cpp) ----
     uint8_t background() const;  // of the innermost open window, else the desktop

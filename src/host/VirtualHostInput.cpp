@@ -121,6 +121,9 @@ std::optional<uint8_t> VirtualHost::Impl::zoneClick(const InputEvent& click) {
 
 ChoiceResult VirtualHost::Impl::choose(const ChoiceParams& params, RunKind run) {
     ChoiceLayout layout(params);
+    const WaitingScope waiting(
+        *this, run == RunKind::Choice ? Waiting::Run::Choice : Waiting::Run::ButtonBar,
+        layout.count());
     int current = layout.firstHighlighted(params.firstHighlighted);
     auto result = [&](uint8_t endCode) {
         ChoiceResult r;

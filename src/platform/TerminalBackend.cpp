@@ -60,6 +60,30 @@ struct Style {
 // The status line: black on cyan.
 constexpr uint8_t kStatusAttribute = 0x30;
 
+// The characters of a UTF-8 text; a byte that begins no whole character is left out.
+std::vector<char32_t> characters(std::string_view text) {
+    std::vector<char32_t> out;
+    for (size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<uint8_t>(text[i]);
+        const size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        char32_t ch = length == 1 ? lead : lead & (0x3Fu >> (length - 1));
+        bool whole = lead < 0x80 || (lead >= 0xC2 && lead <= 0xF4 && i + length <= text.size());
+        for (size_t k = 1; whole && k < length; ++k) {
+            const auto next = static_cast<uint8_t>(text[i + k]);
+            whole = (next & 0xC0) == 0x80;
+            ch = (ch << 6) | (next & 0x3Fu);
+        }
+        if (whole) out.push_back(ch);
+        i += whole ? length : 1;
+    }
+    return out;
+}
+
+// Control characters (C0, DEL and C1) would end a title early or drive the terminal.
+bool isControl(char32_t ch) {
+    return ch < 0x20 || (ch >= 0x7F && ch < 0xA0);
+}
+
 }  // namespace
 
 struct TerminalBackend::Impl {
@@ -72,10 +96,13 @@ struct TerminalBackend::Impl {
     bool quitAsked = false;  // q or Esc at the notice of a terminal too small
     bool needsClear = true;
     StatusText status;
+    TitleText title;
+    std::optional<std::string> titleShown;  // the title last set, once one has been
     host::Screen last;
     bool haveScreen = false;
     // What the terminal shows of the screen and the status line below it, to send only changes.
-    std::array<host::Cell, host::kColumns*(host::kRows + 1)> shown{};
+    std::array<host::Cell, host::kColumns * host::kRows> shown{};
+    std::array<char32_t, host::kColumns> statusShown{};
     bool shownValid = false;
     TerminalDecoder decoder{false};
     std::deque<host::InputEvent> pending;
@@ -207,18 +234,45 @@ struct TerminalBackend::Impl {
         }
     }
 
-    // The cells of the status line: the text from the launcher, padded with blanks.
-    std::array<host::Cell, host::kColumns> statusCells() const {
-        std::array<host::Cell, host::kColumns> cells;
-        cells.fill(host::Cell{' ', kStatusAttribute});
-        if (!status) return cells;
-        std::string text = status();
-        for (size_t i = 0; i < text.size() && i < cells.size(); ++i)
-            cells[i].ch = static_cast<uint8_t>(text[i]);
-        return cells;
+    // The characters of the status line: its text, padded with blanks.
+    std::array<char32_t, host::kColumns> statusCharacters() const {
+        std::array<char32_t, host::kColumns> line;
+        line.fill(U' ');
+        if (!status) return line;
+        const std::vector<char32_t> text = characters(status(unicode));
+        for (size_t i = 0; i < text.size() && i < line.size(); ++i)
+            line[i] = isControl(text[i]) || (!unicode && text[i] >= 0x80) ? U' ' : text[i];
+        return line;
+    }
+
+    void drawStatus() {
+        const std::array<char32_t, host::kColumns> line = statusCharacters();
+        for (int column = 0; column < host::kColumns; ++column) {
+            char32_t& before = statusShown[static_cast<size_t>(column)];
+            const char32_t ch = line[static_cast<size_t>(column)];
+            if (shownValid && before == ch) continue;
+            moveTo(top + host::kRows, left + column);
+            setStyle(styleOf(kStatusAttribute));
+            setLineDrawing(false);
+            out += host::utf8(ch);
+            cursorColumn = left + column + 1 < columns ? left + column + 1 : -1;
+            before = ch;
+        }
+    }
+
+    // Sets the window title where the terminal shows one and the text has changed.
+    void setTitle() {
+        if (!title || info.titleStart.empty()) return;
+        std::string text;
+        for (char32_t ch : characters(title(unicode)))
+            if (!isControl(ch) && (unicode || ch < 0x80)) text += host::utf8(ch);
+        if (titleShown == text) return;
+        out += info.titleStart + text + info.titleEnd;
+        titleShown = std::move(text);
     }
 
     void draw() {
+        setTitle();
         if (needsClear) {
             if (tooSmall) {
                 showNotice();
@@ -251,11 +305,7 @@ struct TerminalBackend::Impl {
                 update(row, column, last.at(row, column));
         }
         // The status line needs a row below the screen.
-        if (top + host::kRows < rows) {
-            std::array<host::Cell, host::kColumns> cells = statusCells();
-            for (int column = 0; column < host::kColumns; ++column)
-                update(host::kRows, column, cells[static_cast<size_t>(column)]);
-        }
+        if (top + host::kRows < rows) drawStatus();
         shownValid = true;
         setStyle(Style{});
         setLineDrawing(false);
@@ -361,10 +411,12 @@ std::unique_ptr<TerminalBackend> TerminalBackend::open(std::string& whyNot,
     // The pointer's presses and wheel, reported as SGR where the terminal knows it.
     constexpr std::string_view kMouseOn = "\033[?1000h\033[?1006h";
     constexpr std::string_view kMouseOff = "\033[?1000l\033[?1002l\033[?1003l\033[?1006l";
+    // The title from before is kept on the terminal's title stack, and given back last.
     armRestore(caps.resetAttributes + caps.exitLineDrawing + caps.showCursor + caps.keypadOff +
-               (caps.mouse ? std::string(kMouseOff) : "") + caps.exitScreen);
+               (caps.mouse ? std::string(kMouseOff) : "") + caps.exitScreen + caps.titleGone +
+               caps.titlePop);
     readKeysOneByOne();
-    impl->out = caps.enterScreen + caps.hideCursor + caps.keypadOn +
+    impl->out = caps.titlePush + caps.enterScreen + caps.hideCursor + caps.keypadOn +
                 (caps.mouse ? std::string(kMouseOn) : "");
     impl->readSize();
     impl->flush();
@@ -377,6 +429,10 @@ TerminalBackend::~TerminalBackend() = default;
 
 void TerminalBackend::setStatusText(StatusText status) {
     impl_->status = std::move(status);
+}
+
+void TerminalBackend::setTitleText(TitleText title) {
+    impl_->title = std::move(title);
 }
 
 void TerminalBackend::present(const host::Screen& screen) {

@@ -13,8 +13,11 @@
 
 namespace platform {
 
-// The text of the status line, CP437, up to 80 characters.
-using StatusText = std::function<std::string()>;
+// A text shown beside the screen, asked for whenever the screen is shown: UTF-8 with
+// `unicode`, else ASCII alone. The status line shows up to 80 characters of its text; the
+// window title shows all of its text, control characters left out.
+using StatusText = std::function<std::string(bool unicode)>;
+using TitleText = StatusText;
 
 class TerminalBackend final : public host::Backend {
   public:
@@ -29,8 +32,9 @@ class TerminalBackend final : public host::Backend {
     TerminalBackend(const TerminalBackend&) = delete;
     TerminalBackend& operator=(const TerminalBackend&) = delete;
 
-    // Asked for the status line's text whenever the screen is shown.
     void setStatusText(StatusText status);
+    // Where the terminal shows a window title; the title it had is given back at the end.
+    void setTitleText(TitleText title);
 
     void present(const host::Screen& screen) override;
     // Throws host::StopRequested when a stop signal has come or the terminal has gone away.

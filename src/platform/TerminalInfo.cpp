@@ -55,6 +55,42 @@ std::string withParameters(const std::string& format, int first, int second) {
     return withoutPadding(tiparm(format.c_str(), first, second));
 }
 
+bool startsWith(const char* text, std::string_view prefix) {
+    return text != nullptr && std::string_view(text).starts_with(prefix);
+}
+
+bool isSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+// Where the terminal can show a window title, and how: xterm and the terminals that pass for it,
+// tmux and GNU screen (told by TERM and by what they set in the environment), and any other
+// whose description announces a status line that is its title.
+void readTitle(const char* term, TerminalInfo& info) {
+    constexpr std::string_view kOsc = "\033]2;", kSt = "\033\\";
+    constexpr std::string_view kPush = "\033[22;2t", kPop = "\033[23;2t";
+    const bool screen = startsWith(term, "screen") && (isSet("STY") || !isSet("TMUX"));
+    const bool tmux = !screen && (startsWith(term, "tmux") || isSet("TMUX"));
+    const bool xterm = startsWith(term, "xterm") || tigetflag("XT") > 0;
+    if (tmux || (xterm && !screen)) {
+        info.titleStart = kOsc;
+        info.titleEnd = kSt;
+        info.titlePush = kPush;
+        info.titlePop = kPop;
+    } else if (screen) {
+        // GNU screen has no title stack: the window's own title (its hardstatus) is empty until
+        // something sets it, and is left so.
+        info.titleStart = kOsc;
+        info.titleEnd = kSt;
+        info.titleGone = std::string(kOsc) + std::string(kSt);
+    } else if (tigetflag("hs") > 0 && !capability("tsl").empty() && !capability("fsl").empty()) {
+        info.titleStart = capability("tsl");
+        info.titleEnd = capability("fsl");
+        info.titleGone = capability("dsl");
+    }
+}
+
 }  // namespace
 
 std::string TerminalInfo::moveTo(int row, int column) const {
@@ -109,6 +145,7 @@ std::optional<TerminalInfo> readTerminalInfo(std::string& whyNot) {
         info.colours = colours;
     }
     info.mouse = present(tigetstr("kmous"));
+    readTitle(term, info);
     info.rows = std::max(tigetnum("lines"), 0);
     info.columns = std::max(tigetnum("cols"), 0);
     // Pairs of a VT100 letter and the terminal's character for it.

@@ -14,6 +14,10 @@ struct TerminalInfo {
     std::string hideCursor, showCursor;
     std::string enterScreen, exitScreen;  // the alternate screen
     std::string keypadOn, keypadOff;
+    // The window title: set as titleStart, the text, titleEnd; all empty where the terminal
+    // shows none. titlePush and titlePop keep the title from before on the terminal's title
+    // stack where it has one; titleGone is sent at exit where it has not.
+    std::string titleStart, titleEnd, titlePush, titlePop, titleGone;
     int colours = 0;            // 0 for a terminal without colours
     bool mouse = false;         // reports the pointer as xterm does
     int rows = 0, columns = 0;  // as the description gives them, for when the system does not

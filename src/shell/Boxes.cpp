@@ -86,7 +86,9 @@ void showHelpBox(Shell& shell) {
     shell.host.writeLines(11, 25, host::text(kHelpText));
     shell.host.drawButton(15, 35, host::text(kContinue), 10);
     showPointer(shell);
+    shell.state.helpShown = true;
     runContinue(shell);
+    shell.state.helpShown = false;
     hidePointer(shell);
     shell.host.closeBox(8, 15, 61, 10);
     popSaveBuffer(shell);

@@ -60,6 +60,7 @@ struct ShellState {
     uint8_t screenRows = 25;
     uint16_t saveFactor = 1;
     uint8_t middleRow = 13;
+    bool helpShown = false;  // the F1 help box is open
     OriginStack origins;
     SaveBufferStack saveBuffers;
 };

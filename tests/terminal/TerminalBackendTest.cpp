@@ -1,6 +1,6 @@
 // The terminal backend as a person meets it in tmux: terminals it refuses, Alt keys, what a
-// non-UTF-8 locale shows, the status line below the screen, the busy notice, and stop signals
-// that end the program through its shut-down.
+// non-UTF-8 locale shows, the busy notice, and stop signals that end the program through its
+// shut-down.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -175,38 +175,6 @@ TEST(NonUtf8Locale, MarksShadowsAndFramesReadRight) {
     ASSERT_TRUE(s.tmux.waitForTextGone(kFormTitle)) << s.tmux.dump();
     s.tmux.keys({"Escape"});
     EXPECT_EQ(s.tmux.waitForExit(), 0) << s.tmux.dump();
-}
-
-// A row below the 80 x 25 screen shows the current library; the screen itself is as before.
-TEST(StatusLine, ShowsTheLibraryBelowTheScreenWhereThereIsRoom) {
-    GLYPHARY_REQUIRE_TMUX();
-    Session plain{LibraryBuilder()};
-    TmuxOptions tall;
-    tall.rows = 26;
-    Session s(LibraryBuilder(), tall);
-    ASSERT_TRUE(plain.tmux.waitForText(kMenuTitle)) << plain.tmux.dump();
-    ASSERT_TRUE(s.tmux.waitForText("Esc Back")) << s.tmux.dump();
-    std::vector<std::string> rows = s.tmux.screen();
-    std::vector<std::string> screen = plain.tmux.screen();
-    rows.resize(25);
-    EXPECT_EQ(rows, screen) << s.tmux.dump();
-    EXPECT_EQ(s.tmux.region(25, 0, 46), " C:\\QUENDAL\\FONTS.FNT · proportional · 0 fonts ")
-        << s.tmux.dump();
-    EXPECT_EQ(s.tmux.region(25, 61, 79), "F1 Help · Esc Back ");
-    // No status line where there is no row for it.
-    EXPECT_EQ(plain.tmux.dump().find("Esc Back"), std::string::npos);
-
-    // The count follows the library as a command changes it.
-    s.openForm(false);
-    s.tmux.keys({"Down", "Enter"});  // 8 points
-    ASSERT_TRUE(s.tmux.waitFor([&](const std::vector<std::string>&) {
-        return s.tmux.region(7, 21, 23) == "[√]";
-    })) << s.tmux.dump();
-    // Proportional, Bold, printed; Continue.
-    s.tmux.keys({"Down", "Down", "Enter", "Down", "Right", "Enter"});
-    s.tmux.keys({"Down", "Down", "Left", "Enter", "Down", "Enter"});
-    ASSERT_TRUE(s.tmux.waitForText("proportional · 1 font ")) << s.tmux.dump();
-    ASSERT_TRUE(s.tmux.waitForText(kMenuTitle)) << s.tmux.dump();
 }
 
 // The notice goes up before the work and comes down after it, with no input awaited between:

@@ -22,6 +22,10 @@ constexpr std::chrono::milliseconds kSettleTime{60};
 // pane's output after everything the program wrote, so when tmux shows it, tmux has taken in
 // the program's last bytes too (the terminal modes it put back, the screen it left).
 constexpr std::string_view kEndedTitle = "glyphary-ended";
+// With a title before: what the wrapper shows once the program has ended, and then waits for a
+// key. The text comes after everything the program wrote, so when tmux shows it, tmux has taken
+// in the title the program gave back.
+constexpr std::string_view kEndedText = "[glyphary has ended]";
 
 std::string shellQuoted(std::string_view text) {
     std::string out = "'";
@@ -97,10 +101,14 @@ Tmux::Tmux(std::vector<std::string> arguments, TmuxOptions options)
     script << "cd " << shellQuoted(working.string()) << " || exit 127\n"
            << (options_.term.empty() ? "unset TERM\n"
                                      : "TERM=" + shellQuoted(options_.term) + "; export TERM\n")
-           << "LC_ALL=" << shellQuoted(options_.locale) << "; export LC_ALL\n"
-           << command << "\n"
-           << "status=$?\n"
-           << "printf '\\033]2;%s\\033\\\\' " << shellQuoted(std::string(kEndedTitle)) << "\n"
+           << "LC_ALL=" << shellQuoted(options_.locale) << "; export LC_ALL\n";
+    if (!options_.titleBefore.empty())
+        script << "printf '\\033]2;%s\\033\\\\' " << shellQuoted(options_.titleBefore) << "\n";
+    script << command << "\n"
+           << "status=$?\n";
+    if (!options_.titleBefore.empty())
+        script << "echo " << shellQuoted(std::string(kEndedText)) << "; read answer\n";
+    script << "printf '\\033]2;%s\\033\\\\' " << shellQuoted(std::string(kEndedTitle)) << "\n"
            << "echo $status > " << shellQuoted(status + ".part") << " && mv "
            << shellQuoted(status + ".part") << " " << shellQuoted(status) << "\n"
            << "exec sleep 86400\n";
@@ -273,6 +281,13 @@ std::string Tmux::paneTitle() const {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
         text.pop_back();
     return text;
+}
+
+std::optional<std::string> Tmux::titleAtExit() const {
+    if (options_.titleBefore.empty() || !waitForText(kEndedText)) return std::nullopt;
+    std::string title = paneTitle();
+    keys({"Enter"});
+    return title;
 }
 
 void Tmux::recordOutput() const {

@@ -55,6 +55,9 @@ struct TmuxOptions {
     std::filesystem::path workingFolder;
     // The bound of every wait: generous, since a loaded machine may be slow to start or redraw.
     std::chrono::milliseconds timeout{20000};
+    // When set: the pane's title before the program starts, and the program's end waits for
+    // titleAtExit() to read the title it gave back.
+    std::string titleBefore;
 };
 
 // The terminal modes that a program can leave behind, as tmux sees them.
@@ -103,6 +106,11 @@ class Tmux {
     bool waitFor(const std::function<bool(const std::vector<std::string>&)>& check) const;
     // Waits for the program to end; its exit status (128 + n after signal n).
     std::optional<int> waitForExit() const;
+    // The pane's title as the program set it.
+    std::string paneTitle() const;
+    // With the options' titleBefore: waits for the program to end and gives the pane's title
+    // as the program left it; nothing when it did not end.
+    std::optional<std::string> titleAtExit() const;
 
     // From now on, keeps every byte the program writes to the terminal; output() gives them.
     void recordOutput() const;
@@ -115,7 +123,6 @@ class Tmux {
 
   private:
     int tmux(const std::vector<std::string>& arguments, std::string* out = nullptr) const;
-    std::string paneTitle() const;
 
     support::TempFolder folder_;
     TmuxOptions options_;

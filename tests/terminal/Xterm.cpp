@@ -94,11 +94,14 @@ Xterm::Xterm(std::vector<std::string> arguments, std::string term) {
         }
     }
     if (server_ < 0) return;
+    // The window is found by its instance name, since the program sets its title.
     const std::string title = "glyphary-" + std::to_string(getpid());
     std::vector<std::string> command = {"env",
                                         "DISPLAY=" + display_,
                                         "xterm",
                                         "-title",
+                                        title,
+                                        "-name",
                                         title,
                                         "-geometry",
                                         "80x25",
@@ -114,8 +117,8 @@ Xterm::Xterm(std::vector<std::string> arguments, std::string term) {
                                         GLYPHARY_BINARY};
     command.insert(command.end(), arguments.begin(), arguments.end());
     xterm_ = startProcess(command);
-    std::vector<std::string> found =
-        onDisplay({"timeout", "10", "xdotool", "search", "--sync", "--name", "^" + title + "$"});
+    std::vector<std::string> found = onDisplay(
+        {"timeout", "10", "xdotool", "search", "--sync", "--classname", "^" + title + "$"});
     if (!found.empty()) window_ = found.front();
 }
 
@@ -138,6 +141,11 @@ void Xterm::keys(const std::vector<std::string>& names) const {
                                         "key",     "--delay",     "40"};
     command.insert(command.end(), names.begin(), names.end());
     onDisplay(command);
+}
+
+std::string Xterm::title() const {
+    std::vector<std::string> lines = onDisplay({"xdotool", "getwindowname", window_});
+    return lines.empty() ? std::string() : lines.front();
 }
 
 void Xterm::click(int row, int column) const {

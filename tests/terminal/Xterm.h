@@ -65,6 +65,8 @@ class Xterm {
     std::optional<Image> waitForChange(const std::optional<Image>& before = std::nullopt);
     // The cells (row, left..right) of the last screenshot.
     CellColours colours(int row, int left, int right) const;
+    // The window's title as the window manager is told it.
+    std::string title() const;
     // Writes the last screenshot as PNG.
     bool savePng(const std::filesystem::path& file) const;
     // Waits for xterm to end, as it does when the program has.

@@ -58,6 +58,8 @@ TEST(Xterm, EveryTextAndFrameHasContrastOnItsBackground) {
                               {"a button", 9, 31, 46},
                           });
     keep(xterm, "main-menu.png");
+    // At exactly 80 x 25 the window's title tells the library.
+    EXPECT_EQ(xterm.title(), "Glyphary: C:\\QUENDAL\\FONTS.FNT (empty, 0 fonts)");
 
     // Add A Font, drive D:, ROMAN.FNT: the form, with the name taken from the file.
     xterm.keys({"Down", "Return"});
