@@ -108,52 +108,11 @@ void TerminalDecoder::step(uint8_t byte, std::vector<TerminalEvent>& out) {
             ground(byte, out);
             return;
         case State::Escape:
-            if (byte == '[') {
-                state_ = State::Csi;
-                parameters_.clear();
-            } else if (byte == 'O') {
-                state_ = State::Ss3;
-                parameters_.clear();
-            } else if (byte == kEsc) {
-                // Two Escs at once are Alt with Esc (xterm's Alt+Esc), or Alt with a key whose
-                // sequence follows (rxvt's Alt+Up): no key of the program's either way.
-                state_ = State::AltEscape;
-            } else if (utf8_ && continuationCount(byte) > 0) {
-                state_ = State::Skipped;
-                remaining_ = continuationCount(byte);
-            } else {
-                // Alt with a key: no key of the program's, so nothing at all.
-                state_ = State::Ground;
-            }
-            return;
         case State::AltEscape:
-            if (byte == '[' || byte == 'O') {
-                state_ = byte == '[' ? State::Csi : State::Ss3;
-                parameters_.clear();
-                alt_ = true;
-            } else {
-                // Alt with Esc is over: the byte counts anew.
-                state_ = State::Ground;
-                ground(byte, out);
-            }
+            afterEscape(byte, out);
             return;
         case State::Csi:
-            if (byte == '[' && parameters_.empty()) {
-                state_ = State::LinuxKey;
-            } else if (byte == 'M' && parameters_.empty()) {
-                state_ = State::X10Mouse;
-                held_.clear();
-            } else if (byte >= 0x20 && byte <= 0x3F) {
-                if (parameters_.size() <= kMaxParameters) parameters_ += static_cast<char>(byte);
-            } else if (byte >= 0x40 && byte <= 0x7E) {
-                state_ = State::Ground;
-                csiDone(byte, out);
-            } else {
-                // Not part of a sequence: what came so far is dropped, the byte counts anew.
-                state_ = State::Ground;
-                alt_ = false;
-                ground(byte, out);
-            }
+            inCsi(byte, out);
             return;
         case State::LinuxKey:
             state_ = State::Ground;
@@ -194,6 +153,48 @@ void TerminalDecoder::step(uint8_t byte, std::vector<TerminalEvent>& out) {
             if (state_ == State::Character) character(codePoint_, out);
             state_ = State::Ground;
             return;
+    }
+}
+
+void TerminalDecoder::inCsi(uint8_t byte, std::vector<TerminalEvent>& out) {
+    if (byte == '[' && parameters_.empty()) {
+        state_ = State::LinuxKey;
+    } else if (byte == 'M' && parameters_.empty()) {
+        state_ = State::X10Mouse;
+        held_.clear();
+    } else if (byte >= 0x20 && byte <= 0x3F) {
+        if (parameters_.size() <= kMaxParameters) parameters_ += static_cast<char>(byte);
+    } else if (byte >= 0x40 && byte <= 0x7E) {
+        state_ = State::Ground;
+        csiDone(byte, out);
+    } else {
+        // Not part of a sequence: what came so far is dropped, the byte counts anew.
+        state_ = State::Ground;
+        alt_ = false;
+        ground(byte, out);
+    }
+}
+
+void TerminalDecoder::afterEscape(uint8_t byte, std::vector<TerminalEvent>& out) {
+    const bool alt = state_ == State::AltEscape;
+    if (byte == '[' || byte == 'O') {
+        state_ = byte == '[' ? State::Csi : State::Ss3;
+        parameters_.clear();
+        alt_ = alt;
+    } else if (alt) {
+        // Alt with Esc is over: the byte counts anew.
+        state_ = State::Ground;
+        ground(byte, out);
+    } else if (byte == kEsc) {
+        // Two Escs at once are Alt with Esc (xterm's Alt+Esc), or Alt with a key whose sequence
+        // follows (rxvt's Alt+Up): no key of the program's either way.
+        state_ = State::AltEscape;
+    } else if (utf8_ && continuationCount(byte) > 0) {
+        state_ = State::Skipped;
+        remaining_ = continuationCount(byte);
+    } else {
+        // Alt with a key: no key of the program's, so nothing at all.
+        state_ = State::Ground;
     }
 }
 

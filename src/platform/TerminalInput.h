@@ -46,6 +46,8 @@ class TerminalDecoder {
         Skipped,    // within a UTF-8 character that Alt came with
     };
     void step(uint8_t byte, std::vector<TerminalEvent>& out);
+    void afterEscape(uint8_t byte, std::vector<TerminalEvent>& out);
+    void inCsi(uint8_t byte, std::vector<TerminalEvent>& out);
     void ground(uint8_t byte, std::vector<TerminalEvent>& out);
     void csiDone(uint8_t final, std::vector<TerminalEvent>& out);
     void mouse(int button, int column, int row, bool pressed, std::vector<TerminalEvent>& out);
