@@ -395,14 +395,19 @@ int addCommand(Run& run, const Arguments& arguments) {
 
 int removeCommand(Run& run, const Arguments& arguments) {
     const std::string_view path = arguments.operands[0];
-    // Both are given: the reader asks for them.
-    const std::optional<std::string_view> font = arguments.value("--font");
-    const std::optional<std::string_view> sizeText = arguments.value("--size");
-    const std::optional<uint8_t> size = sizeIndexOf(*sizeText);
-    if (!size) return run.usageError(sizeFault());
-    const std::optional<uint8_t> style =
-        styleIndexOf(arguments.value("--style").value_or("normal"));
-    if (!style) return run.usageError(kStyleFault);
+    const std::string_view font = *arguments.value("--font");  // the reader asks for it
+    // Without --size every block of the font goes; --style all takes every style of the size.
+    std::optional<uint8_t> size;
+    if (const std::optional<std::string_view> sizeText = arguments.value("--size")) {
+        size = sizeIndexOf(*sizeText);
+        if (!size) return run.usageError(sizeFault());
+    }
+    std::optional<uint8_t> style;
+    if (const std::string_view styleText = arguments.value("--style").value_or("normal");
+        size && styleText != "all") {
+        style = styleIndexOf(styleText);
+        if (!style) return run.usageError(std::string(kStyleFault) + ", or all");
+    }
 
     std::unique_ptr<Session> session = run.session();
     if (!session || !reachLibrary(run, *session, path)) return kFailure;
@@ -412,10 +417,11 @@ int removeCommand(Run& run, const Arguments& arguments) {
     const std::optional<OpenLibrary> opened = openForReading(*session, path, why);
     if (!opened) return run.fail(path, why);
 
-    // The block is chosen as the Choose a Font list chooses it: font, size, and a style it holds.
-    // The block is known by its place, which holds only in the file read here: the rewrite goes
-    // on only in that file, for one another run commits meanwhile may hold another block there.
-    library::ChosenBlock chosen;
+    // The blocks are chosen as the Choose a Font list chooses one: font, size, and a style it
+    // holds. A block is known by its place, which holds only in the file read here: the rewrite
+    // goes on only in that file, for one another run commits meanwhile may hold another block
+    // there.
+    std::vector<library::ChosenBlock> chosen;
     const dos::Result<dos::FileStamp> listed = d.stamp(opened->handle);
     const library::Result<> read = listed.ok()
                                        ? library::readDirectory(lib, opened->handle)
@@ -425,21 +431,27 @@ int removeCommand(Run& run, const Arguments& arguments) {
         status = run.fail(path, library::kNoFontsText);
     } else if (!read.ok()) {
         status = tellResult(run, path, read);
-    } else if (const uint16_t f = fontNamed(lib.state, bytesOf(*font)); f == 0) {
-        status = run.fail(path, "holds no font named " + quoted(*font));
-    } else if (lib.state.directory.entry(f).blockOffset(*size, *style) == 0) {
-        status = run.fail(path, "font " + quoted(*font) + " holds no " +
-                                    std::string(library::kSizeLabels[*size]) + "-point " +
-                                    styleName(*style) + " block");
+    } else if (const uint16_t f = fontNamed(lib.state, bytesOf(font)); f == 0) {
+        status = run.fail(path, "holds no font named " + quoted(font));
     } else {
+        const library::FontEntry entry = lib.state.directory.entry(f);
         const library::SizeList sizes = library::listSizes(lib, f);
-        uint8_t k = 1;
-        while (sizes.sizeIndexes[k - 1u] != *size)
-            ++k;
-        const library::Result<library::BlockLocation> at =
-            library::findBlock(lib, opened->handle, f, k, static_cast<uint8_t>(*style << 1));
-        chosen = {at.value.dataOffset, at.value.length, f, listed.value};
-        if (!at.ok()) status = tellResult(run, path, at.as());
+        for (uint8_t k = 1; k <= sizes.sizeCount && status == kSuccess; ++k) {
+            const uint8_t p = sizes.sizeIndexes[k - 1u];
+            if (size && p != *size) continue;
+            for (uint8_t s = 0; s < library::kStyleCount && status == kSuccess; ++s) {
+                if ((style && s != *style) || entry.blockOffset(p, s) == 0) continue;
+                // Asked for a style the size holds, findBlock answers that very block.
+                const library::Result<library::BlockLocation> at =
+                    library::findBlock(lib, opened->handle, f, k, static_cast<uint8_t>(s << 1));
+                if (!at.ok()) status = tellResult(run, path, at.as());
+                chosen.push_back({at.value.dataOffset, at.value.length, f, listed.value});
+            }
+        }
+        if (status == kSuccess && chosen.empty())
+            status = run.fail(path, "font " + quoted(font) + " holds no " +
+                                        std::string(library::kSizeLabels[*size]) + "-point " +
+                                        (style ? styleName(*style) + " " : "") + "block");
     }
     library::releaseDirectory(lib);
     d.close(opened->handle);

@@ -120,13 +120,24 @@ constexpr std::array<ExitRow, 3> kAddExits = {{
     {kTryAgain, "another program changed or locked the library; nothing was written"},
 }};
 
+constexpr std::array<std::string_view, 9> kStyleOrAllWords = {
+    "normal",    "bold",           "italic",           "bold+italic",
+    "underline", "bold+underline", "italic+underline", "bold+italic+underline",
+    "all"};
+constexpr ValueSpec kStyleOrAll = {
+    "STYLE|all",
+    "STYLE is normal, or bold, italic and underline joined by + in any order (bold+italic); "
+    "all is every style.",
+    Complete::Words, kStyleOrAllWords};
+
 constexpr std::array<OptionSpec, 3> kRemoveOptions = {{
     {"--font", &kName, "the font, by its name exactly as stored", Need::Required},
-    {"--size", &kSizeValue, "the point size", Need::Required},
-    {"--style", &kStyleValue, "the style (normal by default)"},
+    {"--size", &kSizeValue, "the point size (every size of the font by default)"},
+    {"--style", &kStyleOrAll, "the style of that size (normal by default), or all of them",
+     Need::Optional, 0, "--size"},
 }};
 constexpr std::array<ExitRow, 3> kRemoveExits = {{
-    {kSuccess, "the block was removed"},
+    {kSuccess, "the blocks were removed"},
     {kFailure,
      "the removal was refused or failed (nothing was written), or the library was "
      "replaced but its folder could not be flushed"},
@@ -200,8 +211,10 @@ constexpr std::array<CommandSpec, 9> kCommands = {{
      kAddExits,
      addCommand},
     {"remove",
-     "one block of a library",
-     "Removes one block as Remove A Font does; a font goes with its last block.",
+     "a block, a size or a font from a library",
+     "Removes the block of that font, size and style as Remove A Font does; a font goes with "
+     "its last block. Without --size every block of the font goes, and with --style all every "
+     "style of that size, in one rewrite.",
      {kLibraryToWrite, kRemoveOptions, kCommonOptions},
      kRemoveExits,
      removeCommand},

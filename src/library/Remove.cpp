@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "common/CopyRange.h"
 #include "library/Directory.h"
@@ -60,14 +61,30 @@ bool removeBlock(Library& library, uint16_t font, uint32_t dataOffset, uint32_t 
 }
 
 Result<> removeChosen(Library& library, const ChosenBlock& chosen, const RewriteHooks& hooks) {
+    return removeChosen(library, std::span(&chosen, 1), hooks);
+}
+
+Result<> removeChosen(Library& library, std::span<const ChosenBlock> chosen,
+                      const RewriteHooks& hooks) {
     Result<> result = loadForRewrite(library, hooks);
     if (result.ok()) {
-        // The block is the one the list showed only in the library the list read.
-        const bool asListed = !chosen.listed || *chosen.listed == library.state.loaded;
-        if (asListed && removeBlock(library, chosen.font, chosen.dataOffset, chosen.length)) {
+        // The blocks are the ones the list showed only in the library the list read.
+        bool asListed = true;
+        for (const ChosenBlock& c : chosen)
+            asListed = asListed && (!c.listed || *c.listed == library.state.loaded);
+        // From the last in the file to the first, so that no removal moves a block still to go;
+        // a font whose last block goes leaves the directory only with that last removal.
+        std::vector<ChosenBlock> order(chosen.begin(), chosen.end());
+        std::sort(order.begin(), order.end(), [](const ChosenBlock& a, const ChosenBlock& b) {
+            return a.dataOffset > b.dataOffset;
+        });
+        bool removed = asListed && !order.empty();
+        for (const ChosenBlock& c : order)
+            removed = removed && removeBlock(library, c.font, c.dataOffset, c.length);
+        if (removed) {
             result = writeLibraryFile(library);
         } else {
-            // The library is no longer the one the list showed, or holds no such block.
+            // The library is no longer the one the list showed, or holds no such blocks.
             library.dos().remove(scratchFileName(library.state));
             result = asListed ? failure(Status::Failed) : failure(Status::Failed, Cause::Changed);
         }

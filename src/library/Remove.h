@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 
 #include "library/Library.h"
 #include "library/Rewrite.h"
@@ -35,6 +36,9 @@ bool removeBlock(Library& library, uint16_t font, uint32_t dataOffset, uint32_t 
 // the library is as it was (Failed also when it no longer holds the block, or, with the cause
 // Changed, when it is no longer the file `chosen` was listed from).
 Result<> removeChosen(Library& library, const ChosenBlock& chosen, const RewriteHooks& hooks = {});
+// The same for several blocks of one font at once, in one rewrite: all of them go, or none.
+Result<> removeChosen(Library& library, std::span<const ChosenBlock> chosen,
+                      const RewriteHooks& hooks = {});
 
 // Whether a file whose first bytes are `header` (ten zero bytes for a file under 10 bytes) may be
 // cut back to its header.

@@ -288,6 +288,58 @@ TEST(RemoveAllLikeTheProgram, SevenFontsAndADamagedLibrary) {
     }
 }
 
+// Without --size the whole font goes, with --style all every style of the size: the library is
+// what removing those blocks one by one leaves, written in one rewrite.
+TEST(Remove, AWholeFontOrEveryStyleOfASizeInOneRewrite) {
+    LibraryBuilder sample = support::threeFontSample();
+    sample.font("Big").block(4, 13, 5, 70000).block(1, 6, 2, 15).block(4, 0, 0, 9);
+    struct Case {
+        std::vector<std::string> options;
+        uint16_t font;
+        int sizeIndex;  // -1: every size
+    };
+    const std::vector<Case> cases = {
+        {{"--font", "Roman"}, 1, -1},
+        {{"--font", "Swiss", "--size", "10", "--style", "all"}, 2, 2},
+        {{"--font", "Roman", "--size", "8", "--style", "all"}, 1, 0},
+        {{"--font", "Script"}, 3, -1},
+        {{"--font", "Big"}, 4, -1},
+        {{"--font", "Big", "--size", "96", "--style", "all"}, 4, 13},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options[1] + (c.sizeIndex < 0 ? "" : " " + c.options[3]));
+        LibraryBuilder expected = sample;
+        for (size_t i = sample.blocks().size(); i-- > 0;) {
+            const support::BuiltBlock& b = sample.blocks()[i];
+            if (b.font == c.font && (c.sizeIndex < 0 || b.sizeIndex == c.sizeIndex))
+                expected = expected.withoutBlock(i);
+        }
+        support::TempFolder folder;
+        folder.write("lib.fnt", sample.bytes());
+        std::vector<std::string> arguments = {"remove", (folder / "lib.fnt").string()};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const std::vector<std::string_view> views(arguments.begin(), arguments.end());
+        support::FaultPlan plan;
+        std::ostringstream out, err;
+        EXPECT_EQ(cli::runCommand(views, out, err, &plan), 0) << err.str();
+        EXPECT_EQ(folder.read("lib.fnt"), expected.bytes());
+        EXPECT_EQ(std::count_if(plan.steps().begin(), plan.steps().end(),
+                                [](const dos::DurableStep& step) {
+                                    return step.kind == dos::DurableStep::Kind::Rename;
+                                }),
+                  1);
+        EXPECT_EQ(folder.list(), std::vector<std::string>{"lib.fnt"});
+    }
+    Cli cli;
+    cli.folder.write("lib.fnt", sample.bytes());
+    const terminal::ProcessResult r =
+        cli.run({"remove", "lib.fnt", "--font", "Roman", "--size", "14", "--style", "all"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "glyphary: lib.fnt: font \"Roman\" holds no 14-point block\n");
+    EXPECT_EQ(cli.folder.read("lib.fnt"), sample.bytes());
+    EXPECT_FALSE(cli.leftovers());
+}
+
 // The command has no question to ask, so it cuts only a library: any other file is left whole.
 TEST(RemoveAll, AFileThatIsNoLibraryIsLeftWhole) {
     const std::vector<std::pair<std::string, std::string>> files = {
