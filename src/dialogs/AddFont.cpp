@@ -296,8 +296,15 @@ Outcome pressButton(Command& c) {
     library::Library& lib = c.library();
     AddFontState& st = c.state;
     if (checkAnswers(sh, st.answers, lib.state.header) != library::kNoMessage) return Outcome::Open;
-    // A library replaced whose folder could not be flushed is written: it is the new one.
-    const library::Result<> stored = library::storeFont(lib, blockOf(st.answers), st.source);
+    // "One moment please..." goes up once the library's new file is being written, and is down
+    // before any message: a store refused before the write shows none. A library replaced whose
+    // folder could not be flushed is written: it is the new one.
+    bool noticeUp = false;
+    const library::Result<> stored = library::storeFont(lib, blockOf(st.answers), st.source, [&] {
+        shell::showBusyNotice(sh);
+        noticeUp = true;
+    });
+    if (noticeUp) shell::hideBusyNotice(sh);
     sh.state.statusCode = library::messageFor(stored.status);
     if (stored.ok()) return Outcome::Written;
     shell::showMessage(sh, library::statusText(stored.status));

@@ -248,9 +248,11 @@ Result<> replaceLibrary(Library& library, const FillLibrary& fill) {
     return result;
 }
 
-Result<> writeLibraryFile(Library& library) {
-    Result<> written = replaceLibrary(
-        library, [&library](dos::Handle out) { return fillFromScratch(library, out); });
+Result<> writeLibraryFile(Library& library, const std::function<void()>& writeBegins) {
+    Result<> written = replaceLibrary(library, [&](dos::Handle out) {
+        if (writeBegins) writeBegins();
+        return fillFromScratch(library, out);
+    });
     // The scratch file's data is in the library now, or of no further use.
     library.dos().remove(scratchFileName(library.state));
     return written;

@@ -51,7 +51,8 @@ void moveBlocks(LibraryState& state, uint16_t fonts,
 // file's permissions kept, a symbolic link followed). On failure (Failed, or NoMemory when no
 // copy buffer could be had) the library is as it was and the new file is gone. Deletes the
 // scratch file either way.
-Result<> writeLibraryFile(Library& library);
+// `writeBegins`, if given, is called once the new file is made, as its filling begins.
+Result<> writeLibraryFile(Library& library, const std::function<void()>& writeBegins = {});
 
 // What a rewrite's new file is filled with; the file is open for writing and empty.
 using FillLibrary = std::function<Result<>(dos::Handle)>;

@@ -132,7 +132,8 @@ bool placeBlock(Library& library, const Placement& p, const NewBlock& block, uin
     return true;
 }
 
-Result<> storeFont(Library& library, const NewBlock& block, dos::Handle source) {
+Result<> storeFont(Library& library, const NewBlock& block, dos::Handle source,
+                   const std::function<void()>& writeBegins) {
     LibraryState& s = library.state;
     dos::Dos& d = library.dos();
     // A source past 4 GiB has no 32-bit end.
@@ -156,13 +157,13 @@ Result<> storeFont(Library& library, const NewBlock& block, dos::Handle source) 
     const LibraryHeader loaded = s.header;
     if (!placeBlock(library, placement.value, block, length, static_cast<uint16_t>(rows + 1)))
         return fail(library, Status::Failed);
-    const Result<> written = writeLibrary(library);
+    const Result<> written = writeLibrary(library, writeBegins);
     if (!written.ok()) s.header = loaded;
     return written;
 }
 
-Result<> writeLibrary(Library& library) {
-    const Result<> written = writeLibraryFile(library);
+Result<> writeLibrary(Library& library, const std::function<void()>& writeBegins) {
+    const Result<> written = writeLibraryFile(library, writeBegins);
     releaseRewriteState(library);
     return written;
 }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "dos/Dos.h"
@@ -49,10 +50,12 @@ bool placeBlock(Library& library, const Placement& placement, const NewBlock& bl
 // answers have passed their test before. Done: the library on disk holds the new block. Any
 // other status: the library is as it was (NotRead when a read of the source failed; Failed with
 // the cause TooLarge when the library would pass 4 GiB). Either way the rewrite state is
-// released and the scratch file is gone.
-Result<> storeFont(Library& library, const NewBlock& block, dos::Handle source);
+// released and the scratch file is gone. `writeBegins`, if given, is called as the library's
+// new file begins to be written, the long part of the store.
+Result<> storeFont(Library& library, const NewBlock& block, dos::Handle source,
+                   const std::function<void()>& writeBegins = {});
 
 // Writes the loaded library anew through the safe replace, then releases the rewrite state.
-Result<> writeLibrary(Library& library);
+Result<> writeLibrary(Library& library, const std::function<void()>& writeBegins = {});
 
 }  // namespace library

@@ -505,6 +505,49 @@ TEST(AddFontForm, AFailedWriteIsToldAndClosesTheForm) {
     expectClosedCleanly(form);
 }
 
+// "One moment please..." stands over the load's copy and over the write of the new library: a
+// store refused before the write begins shows none of its own, and the notice is down before
+// any message box.
+TEST(AddFontForm, TheBusyNoticeStandsWhileTheLibraryIsWritten) {
+    const std::string form =
+        "Enter\nRight\nEnter\n"                           // ARIAL.FNT, New Font
+        "Down\nEnter\nDown\nDown\nEnter\nDown\nEnter\n";  // 8 points, Yes, Normal
+    const std::string continueButton = "Down\nDown\nDown\nEnter\n";
+    struct Case {
+        const char* what;
+        std::string script;
+        bool failWrite;
+        size_t notices;  // the load's and the write's
+    };
+    const Case cases[] = {
+        {"written", form + continueButton, false, 2},
+        {"the new file cannot be made", form + continueButton + "Enter\n", true, 1},
+        {"an answer missing", "Enter\nRight\nEnter\n" + continueButton + "Enter\nEsc\n", false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Form f(c.script, twoFonts());
+        if (c.failWrite) f.faults.failCall(dos::Call::CreateUnique, 1, dos::kAccessDenied);
+        f.run();
+        size_t notices = 0;
+        bool noticeUp = false;
+        for (const host::HostCall& call : f.recorder.calls()) {
+            if (call.fn == 0x20) {
+                ++notices;
+                noticeUp = true;
+            }
+            if (call.fn == 0x1D && call.arg("CX") == 58u) noticeUp = false;
+            if (call.fn == 0x1F) {
+                EXPECT_FALSE(noticeUp) << "a box over the notice";
+            }
+        }
+        EXPECT_FALSE(noticeUp);
+        EXPECT_EQ(notices, c.notices);
+        EXPECT_EQ(f.backend.remaining(), 0u);
+        expectClosedCleanly(f);
+    }
+}
+
 TEST(AddFontForm, ALibraryThatCannotBeOpenedForWritingIsTold) {
     // Read but not written: "not written"; neither opened nor created: "not found".
     Form readOnly("Enter\nEnter", twoFonts());

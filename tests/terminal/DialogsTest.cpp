@@ -104,6 +104,38 @@ TEST(BusyNoticeInTerminal, RemoveAFontShowsItOnlyWhileItWorks) {
     }
 }
 
+// Add A Font's rewrite of a large library shows the notice while the new library is written; it
+// is down when the menu comes back.
+TEST(BusyNoticeInTerminal, AddAFontShowsItWhileItWritesTheLibrary) {
+    GLYPHARY_REQUIRE_TMUX();
+    LibraryBuilder large;  // six fonts of 112 blocks of 60,000 bytes: about 40 MB
+    for (uint16_t font = 1; font <= 6; ++font) {
+        large.font("Font " + std::to_string(font));
+        for (uint8_t size = 0; size < 14; ++size)
+            for (uint8_t style = 0; style < 8; ++style)
+                large.block(font, size, style, 60000);
+    }
+    Session s(large.bytes());
+    const uintmax_t before = std::filesystem::file_size(s.drive.path() / kLibrary);
+    ASSERT_TRUE(s.tmux.waitForText(kMenuTitle)) << s.tmux.dump();
+    s.tmux.keys({"Down", "Enter"});
+    ASSERT_TRUE(s.tmux.waitForText("Change Drive")) << s.tmux.dump();
+    s.tmux.keys({"Enter"});  // A.FNT
+    ASSERT_TRUE(s.tmux.waitForText("Is the font that you are adding")) << s.tmux.dump();
+    s.tmux.keys({"Right", "Enter"});  // New Font
+    ASSERT_TRUE(s.tmux.waitForText(" Add a Font ")) << s.tmux.dump();
+    // 8 points, proportional, Normal; then Continue.
+    s.tmux.keys({"Down", "Enter", "Down", "Down", "Enter", "Down", "Enter"});
+    ASSERT_TRUE(s.tmux.waitForText("[√]Normal")) << s.tmux.dump();
+    s.tmux.recordOutput();
+    s.tmux.keys({"Down", "Down", "Down", "Enter"});
+    ASSERT_TRUE(s.tmux.waitForText(kMenuTitle)) << s.tmux.dump();
+    EXPECT_NE(s.tmux.output().find("One moment please..."), std::string::npos);
+    EXPECT_EQ(s.tmux.dump().find("One moment please"), std::string::npos) << s.tmux.dump();
+    EXPECT_EQ(std::filesystem::file_size(s.drive.path() / kLibrary), before + 470 + 11 + 50);
+    s.quit();
+}
+
 // The wheel over the chooser's list scrolls it; its last column marks entries out of sight, and
 // a click on a mark pages the list.
 TEST(ChooserInTerminal, TheWheelScrollsTheListAndMarksShowWhatIsOutOfSight) {
