@@ -377,7 +377,7 @@ struct TerminalBackend::Impl {
             if (takeResize()) {
                 // What is half read was typed at what the terminal showed before (perhaps the
                 // notice, where keys count for nothing).
-                decoder = TerminalDecoder(unicode);
+                decoder = TerminalDecoder(unicode, info.escHeldBack);
                 readSize();
                 draw();
             }
@@ -405,7 +405,7 @@ std::unique_ptr<TerminalBackend> TerminalBackend::open(std::string& whyNot,
     impl->info = std::move(*info);
     impl->stop = stop;
     impl->unicode = localeIsUtf8();
-    impl->decoder = TerminalDecoder(impl->unicode);
+    impl->decoder = TerminalDecoder(impl->unicode, impl->info.escHeldBack);
 
     const TerminalInfo& caps = impl->info;
     // The pointer's presses and wheel, reported as SGR where the terminal knows it.

@@ -66,8 +66,9 @@ bool isSet(const char* name) {
 
 // Where the terminal can show a window title, and how: xterm and the terminals that pass for it,
 // tmux and GNU screen (told by TERM and by what they set in the environment), and any other
-// whose description announces a status line that is its title.
-void readTitle(const char* term, TerminalInfo& info) {
+// whose description announces a status line that is its title. Also whether it is GNU screen
+// reporting the pointer, which holds a lone Esc back.
+void readTerminalKind(const char* term, TerminalInfo& info) {
     constexpr std::string_view kOsc = "\033]2;", kSt = "\033\\";
     constexpr std::string_view kPush = "\033[22;2t", kPop = "\033[23;2t";
     const bool screen = startsWith(term, "screen") && (isSet("STY") || !isSet("TMUX"));
@@ -84,6 +85,7 @@ void readTitle(const char* term, TerminalInfo& info) {
         info.titleStart = kOsc;
         info.titleEnd = kSt;
         info.titleGone = std::string(kOsc) + std::string(kSt);
+        info.escHeldBack = info.mouse;
     } else if (tigetflag("hs") > 0 && !capability("tsl").empty() && !capability("fsl").empty()) {
         info.titleStart = capability("tsl");
         info.titleEnd = capability("fsl");
@@ -145,7 +147,7 @@ std::optional<TerminalInfo> readTerminalInfo(std::string& whyNot) {
         info.colours = colours;
     }
     info.mouse = present(tigetstr("kmous"));
-    readTitle(term, info);
+    readTerminalKind(term, info);
     info.rows = std::max(tigetnum("lines"), 0);
     info.columns = std::max(tigetnum("cols"), 0);
     // Pairs of a VT100 letter and the terminal's character for it.

@@ -18,6 +18,8 @@ struct TerminalInfo {
     // shows none. titlePush and titlePop keep the title from before on the terminal's title
     // stack where it has one; titleGone is sent at exit where it has not.
     std::string titleStart, titleEnd, titlePush, titlePop, titleGone;
+    // GNU screen holds a lone Esc back, while the pointer is reported, until the next key.
+    bool escHeldBack = false;
     int colours = 0;            // 0 for a terminal without colours
     bool mouse = false;         // reports the pointer as xterm does
     int rows = 0, columns = 0;  // as the description gives them, for when the system does not

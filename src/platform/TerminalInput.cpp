@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <optional>
+#include <utility>
 
 #include "host/HostServices.h"
 #include "host/Screen.h"
@@ -177,7 +178,13 @@ void TerminalDecoder::inCsi(uint8_t byte, std::vector<TerminalEvent>& out) {
 
 void TerminalDecoder::afterEscape(uint8_t byte, std::vector<TerminalEvent>& out) {
     const bool alt = state_ == State::AltEscape;
-    if (byte == '[' || byte == 'O') {
+    const bool counted = std::exchange(escCounted_, false);
+    if (byte == kEsc && escHeldBack_ && !alt && !counted) {
+        // The Esc held back, let go by the next Esc: counted once, and what follows the second
+        // is read as after any Esc.
+        out.push_back(key(0x1B, host::kScanEsc));
+        escCounted_ = true;
+    } else if (byte == '[' || byte == 'O') {
         state_ = byte == '[' ? State::Csi : State::Ss3;
         parameters_.clear();
         alt_ = alt;
@@ -199,9 +206,10 @@ void TerminalDecoder::afterEscape(uint8_t byte, std::vector<TerminalEvent>& out)
 }
 
 void TerminalDecoder::timeout(std::vector<TerminalEvent>& out) {
-    if (state_ == State::Escape) out.push_back(key(0x1B, host::kScanEsc));
+    if (state_ == State::Escape && !escCounted_) out.push_back(key(0x1B, host::kScanEsc));
     state_ = State::Ground;
     alt_ = false;
+    escCounted_ = false;
 }
 
 void TerminalDecoder::ground(uint8_t byte, std::vector<TerminalEvent>& out) {

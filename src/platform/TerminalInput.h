@@ -22,7 +22,10 @@ struct TerminalEvent {
 class TerminalDecoder {
   public:
     // `utf8`: characters arrive as UTF-8; otherwise bytes from 80h on stand for nothing.
-    explicit TerminalDecoder(bool utf8) : utf8_(utf8) {}
+    // `escHeldBack`: the terminal holds a lone Esc back until the next key comes (GNU screen
+    // does while the pointer is reported), so two Escs at once are that Esc and the next.
+    explicit TerminalDecoder(bool utf8, bool escHeldBack = false)
+        : utf8_(utf8), escHeldBack_(escHeldBack) {}
 
     // Takes the next byte; the events it completes are appended to `out`.
     void feed(uint8_t byte, std::vector<TerminalEvent>& out);
@@ -54,6 +57,8 @@ class TerminalDecoder {
     void character(char32_t ch, std::vector<TerminalEvent>& out);
 
     bool utf8_;
+    bool escHeldBack_;
+    bool escCounted_ = false;  // the Esc under way was counted already
     State state_ = State::Ground;
     bool alt_ = false;        // the sequence under way came with Alt: it is dropped
     std::string parameters_;  // of a CSI sequence, bounded

@@ -104,6 +104,35 @@ TEST(TerminalKeys, ALoneEscWaitsForTheDelayAndAltKeysAreDropped) {
     });
 }
 
+// GNU screen holds a lone Esc back until the next key comes: a person's second Esc, or the
+// key after it, lets it go.
+TEST(TerminalKeys, AnEscHeldBackComesWithTheNextKey) {
+    auto decodeHeld = [](std::string_view bytes) {
+        platform::TerminalDecoder decoder(true, true);
+        std::vector<platform::TerminalEvent> events;
+        for (char c : bytes) {
+            if (c == '|') {
+                decoder.timeout(events);
+            } else {
+                decoder.feed(static_cast<uint8_t>(c), events);
+            }
+        }
+        return events;
+    };
+    const Case cases[] = {
+        {"Esc pressed twice", "\033\033|", {kEsc}},
+        {"Esc, then Up", "\033\033[A", {kEsc, kUp}},
+        {"Esc, then F1", "\033\033OP", {kEsc, key(0, 0x3B)}},
+        {"Esc three times at once", "\033\033\033|", {kEsc}},
+        {"Esc let go by the delay", "\033|", {kEsc}},
+        {"Alt+F still", "\033f", {}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<platform::TerminalEvent> events = decodeHeld(c.bytes);
+        EXPECT_EQ(events, c.events) << c.name << ": " << shown(events);
+    }
+}
+
 TEST(TerminalKeys, UnknownAndModifiedSequencesAreDroppedWhole) {
     check({
         {"Ctrl+Up, Shift+F1, Alt+Delete", "\033[1;5A\033[1;2P\033[3;3~", {}},
