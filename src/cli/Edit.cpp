@@ -18,6 +18,7 @@
 #include "cli/Manifest.h"
 #include "cli/NewFile.h"
 #include "cli/Printable.h"
+#include "cli/Progress.h"
 #include "cli/Words.h"
 #include "library/Answers.h"
 #include "library/Batch.h"
@@ -280,6 +281,8 @@ int addBatch(Run& run, std::string_view path, std::string_view manifestPath) {
     if (const library::Result<> loaded = store.begin(); !loaded.ok())
         return tellResult(run, path, loaded);
 
+    // Shown as the sources are copied, once the whole run has gone on long enough.
+    Progress progress(run, "add", 0, false);
     // The sources of the blocks the library will hold, by line; a line whose block a later one
     // replaced is forgotten.
     std::map<uint32_t, std::string> sources;
@@ -323,13 +326,16 @@ int addBatch(Run& run, std::string_view path, std::string_view manifestPath) {
     // batch with nothing written.
     std::optional<int> told;
     std::vector<uint8_t> bytes(size_t{1} << 16);
+    progress.setTotal(store.added());
+    size_t copying = 0;
     const library::Result<> written =
         store.write([&](uint32_t line, uint32_t length, dos::Handle out) {
+            const std::string& file = sources.at(line);
+            progress.at(copying++, file);
             if (run.signals.stopRequested()) {
                 told = kFailure;
                 return library::failure(library::Status::Failed);
             }
-            const std::string& file = sources.at(line);
             const HostSource source(file);
             if (!source.size()) {
                 told = lineRefusal(line, file, library::kFontFileNotFound);
@@ -469,8 +475,8 @@ int removeAllCommand(Run& run, const Arguments& arguments) {
     bool aLibrary = true;
     const library::Result<> emptied =
         library::cutToHeader(session->library(), [&aLibrary](const library::LibraryHeader& h) {
-            aLibrary = h.hasSignature(library::kProportionalSignature) ||
-                       h.hasSignature(library::kMonospacedSignature);
+            // A file under 10 bytes reads as ten zero bytes, which hold no signature.
+            aLibrary = holdsLibrary(library::kHeaderSize, h);
             return aLibrary;
         });
     if (!aLibrary) return run.fail(path, kNotALibrary);

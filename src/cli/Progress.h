@@ -29,6 +29,9 @@ class Progress {
     Progress(const Progress&) = delete;
     Progress& operator=(const Progress&) = delete;
 
+    // The number of units, for work whose count is known only once it has begun; the time it
+    // has run is counted from the start all the same.
+    void setTotal(size_t total) { total_ = total; }
     // Unit `done` (from 0) begins, on `current`, a path printed as paths are.
     void at(size_t done, std::string_view current);
     // Takes the line away, until the next at().

@@ -257,6 +257,34 @@ TEST(AddBatch, TheManifestFromStandardInputAndAPrintFlagOfAnyByte) {
     EXPECT_FALSE(cli.leftovers());
 }
 
+// The sources' copy shows how far it is where standard error is a terminal and the run has gone
+// on long enough, here for a manifest slow to come.
+TEST(AddBatch, ProgressOnATerminalAsTheSourcesAreCopied) {
+    if (terminal::runProcess({"script", "-V"}).status != 0) GTEST_SKIP() << "script is not here";
+    Cli cli;
+    cli.folder.write("lib.fnt", LibraryBuilder().bytes());
+    cli.folder.write("a.fnt", support::patternData(30, 1));
+    cli.folder.write("b.fnt", support::patternData(40, 2));
+    cli.folder.write("fonts.tsv", "a.fnt\tTimes\t12\nb.fnt\tTimes\t14\n");
+    const std::string command = "export TMPDIR='" + cli.tmp.path().string() +
+                                "'; (sleep 0.7; cat fonts.tsv) | " GLYPHARY_BINARY
+                                " add lib.fnt --batch -";
+    const terminal::ProcessResult shown =
+        terminal::runProcess({"script", "-qec", command, "/dev/null"}, cli.folder.path());
+    EXPECT_EQ(shown.status, 0);
+    // Redrawn at most ten times a second: the first source, then the line erased at the end.
+    const std::string line = "add 1/2: a.fnt";
+    EXPECT_EQ(shown.out, "\r" + line + "\r\r" + std::string(line.size(), ' ') + "\r");
+    EXPECT_EQ(support::fontCountOf(cli.folder.read("lib.fnt")), 1);
+    cli.folder.write("lib.fnt", LibraryBuilder().bytes());
+    EXPECT_EQ(terminal::runProcess({"script", "-qec", command + " --quiet", "/dev/null"},
+                                   cli.folder.path())
+                  .out,
+              "");
+    EXPECT_EQ(support::fontCountOf(cli.folder.read("lib.fnt")), 1);
+    EXPECT_FALSE(cli.leftovers());
+}
+
 // A source that changes after its line was tested, before its bytes are copied, would not be
 // the block that was placed: the batch then writes nothing.
 TEST(AddBatch, ASourceChangedSinceItWasTestedEndsTheBatch) {
