@@ -157,15 +157,21 @@ std::string meanings(const Syntax& syntax) {
 }
 
 std::string exitRows(const CommandSpec& command) {
-    std::vector<std::pair<std::string, std::string_view>> table;
-    for (const ExitRow& row : command.exits)
-        table.emplace_back(exitWords(row.status), row.meaning);
+    std::vector<ExitRow> all(command.exits.begin(), command.exits.end());
     if (!command.word.empty()) {
-        if (std::none_of(command.exits.begin(), command.exits.end(),
+        if (std::none_of(all.begin(), all.end(),
                          [](const ExitRow& row) { return row.status == kUsage; }))
-            table.emplace_back(exitWords(kUsage), "a usage error");
-        table.emplace_back(exitWords(kSignalled), "signal n ended it (SIGHUP, SIGINT, SIGTERM)");
+            all.push_back({kUsage, "a usage error"});
+        all.push_back({kSignalled, "signal n ended it (SIGHUP, SIGINT, SIGTERM)"});
     }
+    // In the order of their numbers, 128+n last.
+    std::stable_sort(all.begin(), all.end(), [](const ExitRow& a, const ExitRow& b) {
+        return (a.status == kSignalled ? 1000 : a.status) <
+               (b.status == kSignalled ? 1000 : b.status);
+    });
+    std::vector<std::pair<std::string, std::string_view>> table;
+    for (const ExitRow& row : all)
+        table.emplace_back(exitWords(row.status), row.meaning);
     return "Exit status:\n" + rows(table);
 }
 
