@@ -1,8 +1,11 @@
 // extract: blocks written back out as the font files they were added from.
 #include <array>
+#include <set>
 
 #include "cli/Commands.h"
 #include "cli/NewFile.h"
+#include "cli/Printable.h"
+#include "cli/Progress.h"
 #include "cli/Words.h"
 #include "library/Directory.h"
 #include "library/FileIo.h"
@@ -32,11 +35,20 @@ std::string fileNameOf(std::span<const uint8_t> fontName, const StoredBlock& blo
     return name + "-" + std::string(library::kSizeLabels[block.sizeIndex]) + "-" + style + ".fnt";
 }
 
-// Copies the block's data from the library into a new file at `path`.
-bool writeBlock(dos::Dos& d, dos::Handle library, const StoredBlock& block, const fs::path& path,
-                std::string& why) {
-    std::unique_ptr<NewFile> file = NewFile::begin(path, why);
-    if (!file) return false;
+// A name the run gives no other block: a font name made safe can come out as another's
+// ("A B" and "A/B"), and the later block then takes "-2", "-3", ... before ".fnt", which no
+// name of the rule ends in.
+std::string distinctName(const std::string& name, std::set<std::string>& given) {
+    const std::string stem = name.substr(0, name.size() - std::string_view(".fnt").size());
+    std::string distinct = name;
+    for (unsigned n = 2; !given.insert(distinct).second; ++n)
+        distinct = stem + "-" + std::to_string(n) + ".fnt";
+    return distinct;
+}
+
+// Copies the block's data from the library into the new file `file` of `files`.
+bool copyBlock(dos::Dos& d, dos::Handle library, const StoredBlock& block, NewFiles& files,
+               size_t file, std::string& why) {
     if (!library::seekTo(d, library, block.position + library::kBlockHeaderSize)) {
         why = "the library cannot be read";
         return false;
@@ -49,10 +61,10 @@ bool writeBlock(dos::Dos& d, dos::Handle library, const StoredBlock& block, cons
             why = "the library cannot be read";
             return false;
         }
-        if (!file->write(std::span(buffer).first(want), why)) return false;
+        if (!files.write(file, std::span(buffer).first(want), why)) return false;
         remaining -= static_cast<uint32_t>(want);
     }
-    return file->finish(why);
+    return true;
 }
 
 }  // namespace
@@ -70,42 +82,81 @@ int extractCommand(Run& run, const Arguments& arguments) {
         if (!style) return run.usageError(kStyleFault);
     }
     const std::optional<std::string_view> into = arguments.value("--into");
+    const Naming naming = arguments.has("--force") ? Naming::Replacing : Naming::Exclusive;
 
     Session session(run.hook);
     dos::Dos& d = session.dos();
     std::string why;
     const std::optional<OpenLibrary> opened = openForReading(session, path, why);
     if (!opened) return run.fail(path, why);
+    struct Closer {
+        dos::Dos& d;
+        dos::Handle h;
+        ~Closer() { d.close(h); }
+    } closer{d, opened->handle};
     Contents contents;
-    int status = kSuccess;
-    if (std::optional<std::string> unread = readContents(session, *opened, contents)) {
-        status = run.fail(path, *unread);
-    } else if (contents.damage.rule != library::Damage::None) {
-        status = run.fail(path, damageText(contents.damage));
-    } else {
-        size_t chosen = 0;
-        for (const StoredBlock& block : contents.blocks) {
-            const std::vector<uint8_t>& name = contents.names[block.font - 1u];
-            if (font &&
-                !std::equal(name.begin(), name.end(), bytesOf(*font).begin(), bytesOf(*font).end()))
-                continue;
-            if ((size && block.sizeIndex != *size) || (style && block.styleIndex != *style))
-                continue;
-            if (run.signals.stopRequested()) break;
-            ++chosen;
-            const fs::path out = into ? fs::path(*into) / fileNameOf(name, block)
-                                      : fs::path(fileNameOf(name, block));
-            if (!writeBlock(d, opened->handle, block, out, why)) {
-                run.error(out.string(), why);
-                status = kFailure;
-                continue;
-            }
-            run.say() << printable(out.string()) << "\n";
-        }
-        if (chosen == 0 && (font || size || style))
-            status = run.fail(path, "holds no block of that font, size and style");
+    if (std::optional<std::string> unread = readContents(session, *opened, contents))
+        return run.fail(path, *unread);
+    if (contents.damage.rule != library::Damage::None)
+        return run.fail(path, damageText(contents.damage));
+    std::vector<const StoredBlock*> chosen;
+    for (const StoredBlock& block : contents.blocks) {
+        const std::vector<uint8_t>& name = contents.names[block.font - 1u];
+        if (font &&
+            !std::equal(name.begin(), name.end(), bytesOf(*font).begin(), bytesOf(*font).end()))
+            continue;
+        if ((size && block.sizeIndex != *size) || (style && block.styleIndex != *style)) continue;
+        chosen.push_back(&block);
     }
-    d.close(opened->handle);
+    if (chosen.empty())
+        return (font || size || style)
+                   ? run.fail(path, "holds no block of that font, size and style")
+                   : kSuccess;
+    // The folder once: one that cannot be had is one fault, not one a file.
+    const fs::path folder = into ? fs::path(*into) : fs::path();
+    std::unique_ptr<NewFiles> files = NewFiles::in(folder, naming, run.hook, why);
+    if (!files) return run.fail(into ? *into : ".", why);
+
+    // The files go to the disk together, as many at once as descriptors allow; each path is
+    // printed once its file stands under its name.
+    int status = kSuccess;
+    std::vector<std::string> begun;  // the paths of the files begun since the last flush
+    auto flush = [&] {
+        const std::vector<std::string> outcomes = files->finish();
+        for (size_t i = 0; i < outcomes.size(); ++i) {
+            if (outcomes[i] == "dropped") continue;
+            if (!outcomes[i].empty()) {
+                run.error(begun[i], outcomes[i]);
+                status = kFailure;
+            } else {
+                run.say() << printable(begun[i]) << "\n";
+            }
+        }
+        begun.clear();
+    };
+    Progress progress(run, "extract", chosen.size(), true);
+    std::set<std::string> given;
+    for (size_t i = 0; i < chosen.size() && !run.signals.stopRequested(); ++i) {
+        const StoredBlock& block = *chosen[i];
+        const std::string name =
+            distinctName(fileNameOf(contents.names[block.font - 1u], block), given);
+        const std::string out = (folder.empty() ? fs::path(name) : folder / name).string();
+        progress.at(i, out);
+        if (files->room() == 0) flush();
+        const std::optional<size_t> file = files->begin(name, why);
+        if (!file) {
+            run.error(out, why);
+            status = kFailure;
+            continue;
+        }
+        begun.push_back(out);
+        if (!copyBlock(d, opened->handle, block, *files, *file, why)) {
+            files->drop(*file);
+            run.error(out, why);
+            status = kFailure;
+        }
+    }
+    flush();
     return status;
 }
 

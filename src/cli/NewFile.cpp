@@ -1,29 +1,81 @@
 #include "cli/NewFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/random.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+#include "cli/Commands.h"
 
 namespace cli {
 
 namespace {
 
 namespace fs = std::filesystem;
+using Kind = dos::DurableStep::Kind;
 
-fs::path folderOf(const fs::path& path) {
-    return path.has_parent_path() ? path.parent_path() : fs::path(".");
+// Descriptors kept free for what else the command opens (the library, the folder's flush).
+constexpr size_t kKeptFree = 16;
+
+// How many descriptors are free: the limit less those open.
+size_t freeDescriptors() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        limit.rlim_cur = 1024;
+    size_t open = 64;  // where they cannot be counted
+    if (DIR* fds = ::opendir("/proc/self/fd")) {
+        open = 0;
+        while (const dirent* entry = ::readdir(fds))
+            if (entry->d_name[0] != '.') ++open;
+        ::closedir(fds);
+    }
+    const size_t limited = static_cast<size_t>(limit.rlim_cur);
+    return limited > open + kKeptFree ? limited - open - kKeptFree : 1;
 }
 
-// Puts the folder's entries on the disk, so that a new name in it lasts.
-bool syncFolder(const fs::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    return synced;
+// Whether one flush of the file system that holds `fd` puts every file of it on the disk, with
+// the files' write errors told: so on the local file systems named here. Elsewhere (a network or
+// user-space file system, whose flush of itself may not reach the storage) each file is flushed
+// by itself.
+bool flushesAsOne(int fd) {
+    struct statfs fs {};
+    if (::fstatfs(fd, &fs) != 0) return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+        case EXT4_SUPER_MAGIC:  // ext2, ext3 and ext4 alike
+        case XFS_SUPER_MAGIC:
+        case BTRFS_SUPER_MAGIC:
+        case F2FS_SUPER_MAGIC:
+        case TMPFS_MAGIC:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// A hidden name for `name` that no file has: "." and the name and "." and 12 letters and digits.
+std::string hiddenName(const std::string& name) {
+    static constexpr std::string_view kLetters =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::array<uint8_t, 12> random{};
+    if (::getrandom(random.data(), random.size(), 0) != static_cast<ssize_t>(random.size()))
+        for (size_t i = 0; i < random.size(); ++i)
+            random[i] = static_cast<uint8_t>((static_cast<size_t>(::getpid()) >> i) + i * 7919u);
+    std::string hidden = "." + name + ".";
+    for (uint8_t byte : random)
+        hidden += kLetters[byte % kLetters.size()];
+    return hidden;
+}
+
+std::string words(dos::Error error) {
+    return std::string(dosErrorWords(error));
 }
 
 }  // namespace
@@ -32,85 +84,266 @@ std::string errnoWords(int error) {
     return std::strerror(error);
 }
 
-NewFile::NewFile(fs::path path, int fd, bool named)
-    : path_(std::move(path)), fd_(fd), named_(named) {
-    struct stat st {};
-    if (::fstat(fd_, &st) == 0) {
-        device_ = st.st_dev;
-        inode_ = st.st_ino;
-    }
+NewFiles::NewFiles(fs::path folder, int folderFd, Naming naming, dos::Hook* hook)
+    : folder_(std::move(folder)),
+      folderFd_(folderFd),
+      naming_(naming),
+      flushAll_(flushesAsOne(folderFd)),
+      watched_(hook != nullptr),
+      free_(freeDescriptors()) {
+    hook_.set(hook);
 }
 
-std::unique_ptr<NewFile> NewFile::begin(const fs::path& path, std::string& error) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0) {
-        error = errnoWords(EEXIST);
-        return nullptr;
-    }
-    // An unnamed file in the folder, named only once it is whole.
-    int fd = ::open(folderOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    if (fd >= 0) return std::unique_ptr<NewFile>(new NewFile(path, fd, false));
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-        error = errnoWords(errno);
-        return nullptr;
-    }
-    // A file system without unnamed files: made under its name, exclusively, never through a
-    // link, and removed again unless it is finished.
-    fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_NOFOLLOW | O_WRONLY | O_CLOEXEC, 0666);
+std::unique_ptr<NewFiles> NewFiles::in(const fs::path& folder, Naming naming, dos::Hook* hook,
+                                       std::string& error) {
+    const fs::path opened = folder.empty() ? fs::path(".") : folder;
+    const int fd = ::open(opened.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         error = errnoWords(errno);
         return nullptr;
     }
-    return std::unique_ptr<NewFile>(new NewFile(path, fd, true));
+    return std::unique_ptr<NewFiles>(new NewFiles(folder, fd, naming, hook));
 }
 
-NewFile::~NewFile() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!named_ || finished_) return;
-    // Only the file made here goes, never one put in its place.
+NewFiles::~NewFiles() {
+    for (Pending& file : pending_) {
+        if (!file.hidden.empty()) removeName(file.hidden, file.fd);
+        if (file.fd >= 0) ::close(file.fd);
+    }
+    ::close(folderFd_);
+}
+
+size_t NewFiles::room() const {
+    return free_ > pending_.size() ? free_ - pending_.size() : 0;
+}
+
+fs::path NewFiles::pathOf(std::string_view name) const {
+    return folder_.empty() ? fs::path(name) : folder_ / name;
+}
+
+void NewFiles::removeName(const std::string& name, int fd) const {
+    struct stat made {
+    }, named{};
+    if (::fstat(fd, &made) == 0 &&
+        ::fstatat(folderFd_, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        made.st_dev == named.st_dev && made.st_ino == named.st_ino)
+        ::unlinkat(folderFd_, name.c_str(), 0);
+}
+
+std::optional<size_t> NewFiles::begin(const std::string& name, std::string& error) {
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) {
+        error = errnoWords(EISDIR);
+        return std::nullopt;
+    }
     struct stat st {};
-    if (::lstat(path_.c_str(), &st) == 0 && st.st_dev == device_ && st.st_ino == inode_)
-        ::unlink(path_.c_str());
+    if (naming_ == Naming::Exclusive &&
+        ::fstatat(folderFd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        error = errnoWords(EEXIST);
+        return std::nullopt;
+    }
+    if (dos::Error e = hook_.enter(dos::Call::Create)) {
+        error = words(e);
+        return std::nullopt;
+    }
+    Pending file;
+    file.name = name;
+    if (unnamed_) {
+        file.fd = ::openat(folderFd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (file.fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
+            unnamed_ = false;  // a file system without files of no name
+        else if (file.fd < 0) {
+            error = errnoWords(errno);
+            return std::nullopt;
+        }
+    }
+    if (!unnamed_) {
+        // A hidden file, made exclusively, never through a link, and taken away unless named.
+        for (int tries = 0; file.fd < 0 && tries < 16; ++tries) {
+            file.hidden = hiddenName(name);
+            file.fd = ::openat(folderFd_, file.hidden.c_str(),
+                               O_CREAT | O_EXCL | O_NOFOLLOW | O_WRONLY | O_CLOEXEC, 0666);
+            if (file.fd < 0 && errno != EEXIST) break;
+        }
+        if (file.fd < 0) {
+            error = errnoWords(errno);
+            return std::nullopt;
+        }
+        file.seen = pathOf(file.hidden);
+    } else if (watched_ && ::fstat(file.fd, &st) == 0) {
+        file.seen = pathOf("#" + std::to_string(st.st_ino));  // as the system shows such a file
+    }
+    pending_.push_back(std::move(file));
+    return pending_.size() - 1;
 }
 
-bool NewFile::write(std::span<const uint8_t> bytes, std::string& error) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+bool NewFiles::write(size_t index, std::span<const uint8_t> bytes, std::string& error) {
+    Pending& file = pending_[index];
+    if (dos::Error e = hook_.enter(dos::Call::Write)) {
+        error = words(e);
+        return false;
+    }
+    const uint64_t room = hook_.room();
+    const std::span<const uint8_t> fits = bytes.first(std::min<uint64_t>(room, bytes.size()));
+    size_t done = 0;
+    while (done < fits.size()) {
+        const ssize_t n = ::write(file.fd, fits.data() + done, fits.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             error = errnoWords(n < 0 ? errno : ENOSPC);
             return false;
         }
-        bytes = bytes.subspan(static_cast<size_t>(n));
+        done += static_cast<size_t>(n);
+    }
+    hook_.step(Kind::Write, dos::Call::Write, file.seen, {}, done);
+    unstarted_ += done;
+    if (unstarted_ >= kWriteback) {
+        // Only a hint: what it does not start, the flush does.
+        for (; started_ < pending_.size(); ++started_)
+            if (pending_[started_].fd >= 0)
+                ::sync_file_range(pending_[started_].fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+        unstarted_ = 0;
+    }
+    if (fits.size() < bytes.size()) {
+        error = errnoWords(ENOSPC);
+        return false;
     }
     return true;
 }
 
-bool NewFile::finish(std::string& error) {
-    if (::fsync(fd_) != 0) {
-        error = errnoWords(errno);
-        return false;
-    }
-    if (!named_) {
-        const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-        int linked = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path_.c_str(), AT_SYMLINK_FOLLOW);
+void NewFiles::drop(size_t index) {
+    Pending& file = pending_[index];
+    if (!file.hidden.empty()) removeName(file.hidden, file.fd);
+    file.hidden.clear();
+    if (file.fd >= 0) ::close(file.fd);
+    file.fd = -1;
+    file.error = "dropped";
+}
+
+std::string NewFiles::name(Pending& file) {
+    if (dos::Error e = hook_.enter(dos::Call::Rename)) return words(e);
+    const fs::path named = pathOf(file.name);
+    // Exclusive: the file takes the name by a link, which fails where the name is taken.
+    // Replacing: it takes a hidden name first, and then the name by a rename.
+    if (file.hidden.empty()) {
+        const std::string to = naming_ == Naming::Exclusive ? file.name : hiddenName(file.name);
+        const fs::path seenTo = naming_ == Naming::Exclusive ? named : pathOf(to);
+        if (dos::Error e = hook_.taking(Kind::Link, dos::Call::Rename, file.seen, seenTo))
+            return words(e);
+        const std::string self = "/proc/self/fd/" + std::to_string(file.fd);
+        int linked = ::linkat(AT_FDCWD, self.c_str(), folderFd_, to.c_str(), AT_SYMLINK_FOLLOW);
         // Without /proc, the file is named from its descriptor, where that is allowed.
         if (linked != 0 && errno == ENOENT && ::access("/proc/self/fd", F_OK) != 0)
-            linked = ::linkat(fd_, "", AT_FDCWD, path_.c_str(), AT_EMPTY_PATH);
-        if (linked != 0) {
-            error = errnoWords(errno);
-            return false;
-        }
-        named_ = true;
+            linked = ::linkat(file.fd, "", folderFd_, to.c_str(), AT_EMPTY_PATH);
+        if (linked != 0) return errnoWords(errno);
+        hook_.step(Kind::Link, dos::Call::Rename, file.seen, seenTo);
+        if (naming_ == Naming::Exclusive) return {};
+        file.hidden = to;
+        file.seen = seenTo;
+    } else if (naming_ == Naming::Exclusive) {
+        if (dos::Error e = hook_.taking(Kind::Link, dos::Call::Rename, file.seen, named))
+            return words(e);
+        if (::linkat(folderFd_, file.hidden.c_str(), folderFd_, file.name.c_str(), 0) != 0)
+            return errnoWords(errno);
+        hook_.step(Kind::Link, dos::Call::Rename, file.seen, named);
+        removeName(file.hidden, file.fd);
+        file.hidden.clear();
+        return {};
     }
-    const int fd = fd_;
-    fd_ = -1;
-    // A file that might not last is taken back.
-    if (::close(fd) != 0 || !syncFolder(folderOf(path_))) {
-        error = errnoWords(errno);
+    if (dos::Error e = hook_.taking(Kind::Rename, dos::Call::Rename, file.seen, named))
+        return words(e);
+    if (::renameat(folderFd_, file.hidden.c_str(), folderFd_, file.name.c_str()) != 0)
+        return errnoWords(errno);
+    hook_.step(Kind::Rename, dos::Call::Rename, file.seen, named);
+    file.hidden.clear();
+    return {};
+}
+
+std::vector<std::string> NewFiles::finish() {
+    std::vector<Pending> files = std::move(pending_);
+    pending_.clear();
+    started_ = 0;
+    unstarted_ = 0;
+    auto live = [](const Pending& file) { return file.error.empty(); };
+    auto failAll = [&](const std::string& why) {
+        for (Pending& file : files)
+            if (live(file)) file.error = why;
+    };
+
+    // All the files onto the disk, with one wait where the file system allows.
+    if (dos::Error e = hook_.enter(dos::Call::Commit)) failAll(words(e));
+    for (Pending& file : files)
+        if (live(file))
+            if (dos::Error e = hook_.taking(Kind::CommitFile, dos::Call::Commit, file.seen))
+                file.error = words(e);
+    if (flushAll_ && std::any_of(files.begin(), files.end(), live)) {
+        if (::syncfs(folderFd_) != 0) failAll(errnoWords(errno));
+        // Each file's own write errors, which the flush has waited for.
+        for (Pending& file : files)
+            if (live(file) && ::sync_file_range(file.fd, 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE) != 0)
+                file.error = errnoWords(errno);
+    } else {
+        for (Pending& file : files)
+            if (live(file) && ::fsync(file.fd) != 0) file.error = errnoWords(errno);
+    }
+    for (Pending& file : files)
+        if (live(file)) hook_.step(Kind::CommitFile, dos::Call::Commit, file.seen);
+
+    // Each its name, then the folder's entries onto the disk once.
+    bool anyNamed = false;
+    for (Pending& file : files) {
+        if (!live(file)) continue;
+        file.error = name(file);
+        anyNamed = anyNamed || live(file);
+    }
+    if (anyNamed) {
+        dos::Error e = hook_.enter(dos::Call::Commit);
+        if (e == dos::kOk) e = hook_.taking(Kind::CommitFolder, dos::Call::Commit, folder_);
+        std::string why = words(e);
+        if (e == dos::kOk) why = ::fsync(folderFd_) == 0 ? "" : errnoWords(errno);
+        if (why.empty()) {
+            hook_.step(Kind::CommitFolder, dos::Call::Commit, folder_);
+        } else {
+            // A new name that might not last is taken back; a replaced file cannot be.
+            for (Pending& file : files) {
+                if (!live(file)) continue;
+                if (naming_ == Naming::Exclusive) {
+                    removeName(file.name, file.fd);
+                    file.error = why;
+                } else {
+                    file.error = "replaced, but its folder could not be flushed: " + why;
+                }
+            }
+        }
+    }
+
+    std::vector<std::string> outcomes;
+    for (Pending& file : files) {
+        if (!file.hidden.empty()) removeName(file.hidden, file.fd);
+        if (file.fd >= 0) ::close(file.fd);
+        outcomes.push_back(file.error);
+    }
+    return outcomes;
+}
+
+std::unique_ptr<NewFile> NewFile::begin(const fs::path& path, std::string& error, dos::Hook* hook) {
+    std::unique_ptr<NewFiles> files =
+        NewFiles::in(path.parent_path(), Naming::Exclusive, hook, error);
+    if (!files) return nullptr;
+    const std::optional<size_t> file = files->begin(path.filename().string(), error);
+    if (!file) return nullptr;
+    return std::unique_ptr<NewFile>(new NewFile(std::move(files), *file));
+}
+
+bool NewFile::write(std::span<const uint8_t> bytes, std::string& error) {
+    return files_->write(file_, bytes, error);
+}
+
+bool NewFile::finish(std::string& error) {
+    const std::vector<std::string> outcomes = files_->finish();
+    if (outcomes.empty() || !outcomes.front().empty()) {
+        error = outcomes.empty() ? "dropped" : outcomes.front();
         return false;
     }
-    finished_ = true;
     return true;
 }
 

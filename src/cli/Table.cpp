@@ -61,11 +61,12 @@ constexpr std::array<ExitRow, 2> kCheckExits = {{
     {kFailure, "a file is damaged, is not a library or could not be read"},
 }};
 
-constexpr std::array<OptionSpec, 4> kExtractOptions = {{
+constexpr std::array<OptionSpec, 5> kExtractOptions = {{
     {"--font", &kName, "only the font of that name, exactly as stored"},
     {"--size", &kSizeValue, "only that point size"},
     {"--style", &kStyleValue, "only that style"},
     {"--into", &kFolder, "the folder to write into"},
+    {"--force", nullptr, "replace a file of a name written (by a rename, never through a link)"},
 }};
 constexpr std::array<ExitRow, 2> kExtractExits = {{
     {kSuccess, "every chosen block was written"},
@@ -193,8 +194,10 @@ constexpr std::array<CommandSpec, 9> kCommands = {{
      "the blocks of a library as font files",
      "Writes each chosen block's bytes, as they were added, into a new file in DIR (the current "
      "folder by default) named FONT-SIZE-STYLE.fnt: the font's name with every character but "
-     "letters, digits and _ made _, and the style's + made -. An existing file is never "
-     "replaced: it is reported and the rest go on. With no filter, every block.",
+     "letters, digits and _ made _, and the style's + made -; a name that another block of the "
+     "run has too takes -2, -3, ... before .fnt. Each path is printed once its file is on the "
+     "disk under its name. A file of that name is left alone, reported, and the rest go on, "
+     "unless --force is given. With no filter, every block.",
      {kLibraryToRead, kExtractOptions, kCommonOptions},
      kExtractExits,
      extractCommand},

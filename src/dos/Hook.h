@@ -45,6 +45,7 @@ struct DurableStep {
         CommitFile,    // the file `path` flushed to the disk
         Rename,        // `path` renamed to `to`, replacing what `to` was
         CommitFolder,  // the entries of the folder `path` flushed to the disk
+        Link,          // `path`, a file of no name or a hidden one, given the free name `to`
     };
     Kind kind;
     Call service;  // the service that took the step

@@ -70,6 +70,73 @@ TEST(Extract, FiltersChooseAndAFileOfThatNameIsNeverReplaced) {
     EXPECT_FALSE(cli.leftovers());
 }
 
+TEST(Extract, AMissingFolderIsOneFaultAndForceReplacesByARename) {
+    Cli cli;
+    const LibraryBuilder b = sample();
+    cli.folder.write("lib.fnt", b.bytes());
+    terminal::ProcessResult r = cli.run({"extract", "lib.fnt", "--into", "nowhere"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "glyphary: nowhere: No such file or directory\n");
+
+    // A file and a link of a name extract writes; the link's target is never written.
+    cli.folder.makeFolder("out");
+    cli.folder.write("out/Roman-8-bold.fnt", "old");
+    cli.folder.write("target", "target");
+    std::filesystem::create_symlink(cli.folder / "target", cli.folder / "out/Roman-8-normal.fnt");
+    const std::vector<std::string> roman8 = {"extract", "lib.fnt", "--into", "out",
+                                             "--font",  "Roman",   "--size", "8"};
+    r = cli.run(roman8);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "glyphary: out/Roman-8-normal.fnt: File exists\n"
+              "glyphary: out/Roman-8-bold.fnt: File exists\n");
+    EXPECT_EQ(cli.folder.read("out/Roman-8-bold.fnt"), (std::vector<uint8_t>{'o', 'l', 'd'}));
+    std::vector<std::string> forced = roman8;
+    forced.push_back("--force");
+    r = cli.run(forced);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "out/Roman-8-normal.fnt\nout/Roman-8-bold.fnt\nout/Roman-8-italic.fnt\n"
+              "out/Roman-8-underline.fnt\n");
+    EXPECT_EQ(cli.folder.read("out/Roman-8-bold.fnt"), b.blocks()[1].data);
+    EXPECT_FALSE(std::filesystem::is_symlink(cli.folder / "out/Roman-8-normal.fnt"));
+    EXPECT_EQ(cli.folder.read("out/Roman-8-normal.fnt"), b.blocks()[0].data);
+    EXPECT_EQ(cli.folder.read("target"), (std::vector<uint8_t>{'t', 'a', 'r', 'g', 'e', 't'}));
+    // A folder of that name is not replaced.
+    cli.folder.makeFolder("out/Swiss-10-bold.fnt");
+    r = cli.run({"extract", "lib.fnt", "--into", "out", "--font", "Swiss", "--force"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("glyphary: out/Swiss-10-bold.fnt: "), std::string::npos) << r.err;
+    // Nothing hidden is left beside them.
+    for (const std::string& name : cli.folder.list("out"))
+        EXPECT_NE(name[0], '.') << name;
+    EXPECT_FALSE(cli.leftovers());
+}
+
+// Names made safe that come out alike are kept apart; more blocks than descriptors are free
+// are written in turns.
+TEST(Extract, NamesAlikeAreKeptApartAndTheDescriptorLimitIsKept) {
+    Cli cli;
+    LibraryBuilder b;
+    b.font("A B").font("A/B").font("Many");
+    b.block(1, 0, 0, 5).block(2, 0, 0, 6);
+    for (uint8_t p = 0; p < 14; ++p)
+        for (uint8_t s = 0; s < 8; ++s)
+            b.block(3, p, s, 20u + p + s);
+    cli.folder.write("lib.fnt", b.bytes());
+    cli.folder.makeFolder("out");
+    const terminal::ProcessResult r = terminal::runProcess(
+        {"sh", "-c", "ulimit -n 40 && exec env TMPDIR=\"$1\" \"$0\" extract lib.fnt --into out",
+         GLYPHARY_BINARY, cli.tmp.path().string()},
+        cli.folder.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(cli.folder.list("out").size(), b.blocks().size());
+    EXPECT_EQ(cli.folder.read("out/A_B-8-normal.fnt"), b.blocks()[0].data);
+    EXPECT_EQ(cli.folder.read("out/A_B-8-normal-2.fnt"), b.blocks()[1].data);
+    EXPECT_EQ(cli.folder.read("out/Many-96-bold-italic-underline.fnt"), b.blocks().back().data);
+}
+
 // The round trip: every block extracted, then each file added with its font, size and style,
 // in the order the blocks lay in, to a library made anew, gives a library that lists exactly as
 // the first one does.

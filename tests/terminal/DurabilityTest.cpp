@@ -20,16 +20,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// One traced call: a flush of `path`, or a rename or link of `path` to `to`.
+// One traced call: a flush of `path` (of every file of its file system, for syncfs), or a
+// rename or link of `path` to `to`.
 struct Traced {
     bool rename = false;
     std::string path;
     std::string to;
+    bool everything = false;
 };
 
 // The flushes and renames that succeeded, in order, from strace's output with -y (each
-// descriptor shown with its path): "fsync(5</d/QUENDAL>) = 0", "rename("/d/a", "/d/b") = 0",
-// renameat, renameat2 and linkat with a folder before each path; with -f a process number first.
+// descriptor shown with its path): "fsync(5</d/QUENDAL>) = 0", "syncfs(3</d>) = 0",
+// "rename("/d/a", "/d/b") = 0", renameat, renameat2 and linkat with a folder before each path
+// ("3</d>, "a""); with -f a process number first.
 std::vector<Traced> parse(const std::string& trace) {
     std::vector<Traced> calls;
     std::istringstream in(trace);
@@ -37,7 +40,8 @@ std::vector<Traced> parse(const std::string& trace) {
         const size_t name = line.find_first_not_of("0123456789 ");
         if (name == std::string::npos || !line.ends_with("= 0")) continue;
         const std::string_view call = std::string_view(line).substr(name);
-        if (call.starts_with("fsync(") || call.starts_with("fdatasync(")) {
+        const bool syncfs = call.starts_with("syncfs(");
+        if (syncfs || call.starts_with("fsync(") || call.starts_with("fdatasync(")) {
             // A file not yet named shows as "<FOLDER/#INODE>(deleted)".
             const size_t open = line.find('<');
             const size_t close = open == std::string::npos ? open : line.find('>', open);
@@ -45,13 +49,20 @@ std::vector<Traced> parse(const std::string& trace) {
             std::string path = line.substr(open + 1, close - open - 1);
             if (std::string_view(line).substr(close + 1).starts_with("(deleted)"))
                 path += "(deleted)";
-            calls.push_back({false, path, ""});
+            calls.push_back({false, path, "", syncfs});
         } else if (call.starts_with("rename") || call.starts_with("linkat(")) {
             std::vector<std::string> quoted;
             for (size_t at = line.find('"'); at != std::string::npos && quoted.size() < 2;) {
                 const size_t end = line.find('"', at + 1);
                 if (end == std::string::npos) break;
-                quoted.push_back(line.substr(at + 1, end - at - 1));
+                std::string path = line.substr(at + 1, end - at - 1);
+                // A relative path after a folder's descriptor is in that folder.
+                if (!path.starts_with("/") && at >= 3 && line.compare(at - 3, 3, ">, ") == 0) {
+                    const size_t folder = line.rfind('<', at - 3);
+                    if (folder != std::string::npos)
+                        path = line.substr(folder + 1, at - 4 - folder) + "/" + path;
+                }
+                quoted.push_back(path);
                 at = line.find('"', end + 1);
             }
             if (quoted.size() == 2) calls.push_back({true, quoted[0], quoted[1]});
@@ -79,7 +90,7 @@ std::vector<Traced> traced(const fs::path& trace, std::vector<std::string> argum
         "-y",           "-qq",
         "-E",           "ASAN_OPTIONS=detect_leaks=0",
         "-o",           trace.string(),
-        "-e",           "trace=fsync,fdatasync,rename,renameat,renameat2,linkat",
+        "-e",           "trace=fsync,fdatasync,syncfs,rename,renameat,renameat2,linkat",
         GLYPHARY_BINARY};
     command.insert(command.end(), arguments.begin(), arguments.end());
     terminal::ProcessResult run = terminal::runProcess(command);
@@ -100,7 +111,8 @@ void expectSafeOrder(const std::vector<Traced>& calls, const std::string& file,
     bool flushedBefore = !calls[*named].rename, folderAfter = false;
     for (size_t i = 0; i < calls.size(); ++i) {
         if (calls[i].rename) continue;
-        if (i < *named && (calls[i].path == flushed || calls[i].path.ends_with("(deleted)")))
+        if (i < *named && (calls[i].path == flushed || calls[i].path.ends_with("(deleted)") ||
+                           calls[i].everything))
             flushedBefore = true;
         if (i > *named && calls[i].path == folder) folderAfter = true;
     }
@@ -154,3 +166,41 @@ TEST(Durability, ANewFileOfTheCommandLineIsFlushedThenNamedThenItsFolderFlushed)
 }
 
 }  // namespace
+
+// extract puts its files on the disk together: every file flushed before any is named, then
+// each named, then the folder flushed once, however many files there are.
+TEST(Durability, ExtractFlushesItsFilesTogetherThenNamesThemThenFlushesTheFolderOnce) {
+    if (!canTrace())
+        GTEST_SKIP() << "strace cannot be had here, so the real binary's order is not checked";
+    support::TempFolder c;
+    support::LibraryBuilder library;
+    library.font("Roman").font("Swiss");
+    for (uint8_t p = 0; p < 14; ++p)
+        library.block(1, p, 0, 100 + p).block(2, p, 3, 7000 + p);
+    c.write("lib.fnt", library.bytes());
+    c.makeFolder("out");
+    const fs::path trace = c / "trace.txt";
+    const std::vector<Traced> calls =
+        traced(trace, {"extract", (c / "lib.fnt").string(), "--into", (c / "out").string()});
+    const std::vector<std::string> files = c.list("out");
+    ASSERT_EQ(files.size(), library.blocks().size());
+    const std::string folder = fs::canonical(c / "out").string();
+    for (const std::string& file : files)
+        expectSafeOrder(calls, folder + "/" + file, folder, readText(trace));
+    size_t flushes = 0, firstName = calls.size(), lastFlush = 0;
+    for (size_t i = 0; i < calls.size(); ++i) {
+        if (calls[i].rename) {
+            firstName = std::min(firstName, i);
+        } else {
+            ++flushes;
+            if (calls[i].path != folder) lastFlush = i;
+        }
+    }
+    EXPECT_LT(lastFlush, firstName) << "a file was flushed after one was named:\n"
+                                    << readText(trace);
+    const bool together =
+        std::any_of(calls.begin(), calls.end(), [](const Traced& call) { return call.everything; });
+    // One flush for all the files where the file system allows it, else one a file; one for
+    // the folder.
+    EXPECT_EQ(flushes, together ? 2u : files.size() + 1) << readText(trace);
+}

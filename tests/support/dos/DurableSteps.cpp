@@ -40,6 +40,9 @@ std::string describe(const dos::DurableStep& step) {
         case Kind::CommitFolder:
             text = "commit the folder " + step.path.string();
             break;
+        case Kind::Link:
+            text = "link " + step.path.string() + " as " + step.to.string();
+            break;
     }
     return text + " by " + nameOf(step.service);
 }
