@@ -68,6 +68,33 @@ bool carriesMark(int fd, std::string_view name) {
     return size >= 0 && std::string_view(value.data(), static_cast<size_t>(size)) == name;
 }
 
+// The new file `name` in `folder`, open for reading and writing, marked and locked before it
+// takes its name where the file system makes unnamed files, so that no crash leaves one of
+// Glyphary's new files there unmarked; elsewhere it is made under its name and marked at once.
+// -1 with errno set when it cannot be made (EEXIST: the name is taken). Where the file system
+// keeps no extended attributes, it carries no mark, and a crash's file is never removed, which
+// is safe.
+int makeMarked(const fs::path& folder, const std::string& name) {
+    const fs::path path = folder / name;
+    UniqueFd unnamed(::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+    if (unnamed.get() >= 0) {
+        ::fsetxattr(unnamed.get(), kMark, name.data(), name.size(), 0);
+        ::flock(unnamed.get(), LOCK_EX | LOCK_NB);
+        // Named through the descriptor where this process may, else through /proc.
+        if (::linkat(unnamed.get(), "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0)
+            return unnamed.release();
+        if (errno == EEXIST) return -1;
+        const std::string self = "/proc/self/fd/" + std::to_string(unnamed.get());
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return unnamed.release();
+        if (errno == EEXIST) return -1;
+    }
+    const int fd =
+        ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+    if (fd >= 0) ::fsetxattr(fd, kMark, name.data(), name.size(), 0);
+    return fd;
+}
+
 // Takes the lock of `fd`, waiting a while for another holder to let it go. A file system
 // without these locks gives neither a lock nor a wait.
 bool lockWaiting(int fd) {
@@ -212,16 +239,12 @@ Error PendingFiles::make(const fs::path& target, NewFile& made, int& fd) {
     for (int attempt = 0; attempt < 64; ++attempt) {
         const std::string name = prefix + randomSuffix();
         const fs::path path = folder / name;
-        UniqueFd file(::open(path.c_str(),
-                             O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600));
+        UniqueFd file(makeMarked(folder, name));
         if (file.get() < 0) {
             if (errno == EEXIST) continue;
             return fromErrno(errno);
         }
-        // Marked at once, so that a crash leaves little but marked files. Where the file system
-        // keeps no such attributes, a file left by a crash is never removed, which is safe.
-        ::fsetxattr(file.get(), kMark, name.data(), name.size(), 0);
-        // Another run's sweep may have taken the file between its making and its lock.
+        // Another run's sweep may have taken a file made under its name before its lock.
         const bool locked = ::flock(file.get(), LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
         if (!locked || !stillNamed(file.get(), path)) continue;
         // A second descriptor of the same open file keeps the lock once the handle is closed.
@@ -272,13 +295,14 @@ Result<Replaced> PendingFiles::commit(NewFile made, const fs::path& target,
         return {{}, fromErrno(errno)};
     if (stampOf(held) != expected || !sameFile(held, named)) return {{}, kSharingViolation};
     if (readOnlyMode(named.st_mode)) return {{}, kAccessDenied};
-    // The library does not keep the mark; were this taking away lost to a crash, the mark names
-    // a file the library is not, so it would never be taken for a new file.
-    ::fremovexattr(pending.lock, kMark);
     if (!pending.flushed) {
         if (Error e = commitFile(hook_, Call::Replace, pending.lock, pending.path)) return {{}, e};
     }
     if (Error e = renameFile(hook_, Call::Replace, pending.path, target)) return {{}, e};
+    // The library does not keep the mark. It goes only once the new file is the library, so
+    // that no crash leaves a new file unmarked; one that comes before it leaves a mark naming a
+    // file the library is not, which never makes the library taken for a new file.
+    ::fremovexattr(pending.lock, kMark);
     const Error folderFlush = commitFolder(hook_, Call::Replace, target.parent_path());
     // The new file is the library now; its lock goes before the library's, so that a commit
     // waiting for the library finds it unlocked.

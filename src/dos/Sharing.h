@@ -54,7 +54,7 @@ class PendingFiles {
     void written(const std::filesystem::path* host);
     // Renames the new file over `target` and then flushes the folder, if under the target's
     // lock `target` is still exactly the file `expected` describes; the new file is flushed
-    // first unless it was committed since it was last written. The mark goes before the rename.
+    // first unless it was committed since it was last written. The mark goes after the rename.
     Result<Replaced> commit(NewFile made, const std::filesystem::path& target,
                             const FileStamp& expected);
     // Deletes the new file if it is still there and still the one made.

@@ -4,6 +4,9 @@
 // one's place, and nothing of the command's own is left beside the library.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <functional>
 #include <sstream>
 
@@ -12,6 +15,7 @@
 #include "dos/FaultSweep.h"
 #include "dos/TempFolder.h"
 #include "library/LibraryBuilder.h"
+#include "terminal/Process.h"
 
 namespace {
 
@@ -126,6 +130,32 @@ TEST(CommandLineFaults, AFolderNotFlushedAfterTheRenameIsTold) {
         EXPECT_EQ(o.library, s.after);
         EXPECT_EQ(o.files, kJustTheFiles);
     }
+}
+
+// The same through the real binary, run as a user who may write the library's folder but not
+// read it, so that the folder cannot be opened to be flushed. Needs root and setpriv.
+TEST(CommandLineFaults, AFolderItsUserMayNotReadIsToldAsNotFlushed) {
+    if (geteuid() != 0 || access("/usr/bin/setpriv", X_OK) != 0)
+        GTEST_SKIP() << "needs root and setpriv to run Glyphary as another user";
+    constexpr uid_t kUser = 65534;
+    support::TempFolder top;
+    top.write("lib/lib.fnt", LibraryBuilder().font("Roman").block(1, 0, 0, 30).bytes());
+    top.makeFolder("tmp");
+    for (const char* p : {"", "lib", "lib/lib.fnt", "tmp"})
+        ASSERT_EQ(chown((top / p).c_str(), kUser, kUser), 0) << p;
+    ASSERT_EQ(chmod(top.path().c_str(), 0755), 0);
+    ASSERT_EQ(chmod((top / "lib").c_str(), 0300), 0);
+    const std::string library = (top / "lib/lib.fnt").string();
+    const terminal::ProcessResult r = terminal::runProcess(
+        {"/usr/bin/setpriv", "--reuid=" + std::to_string(kUser), "--regid=" + std::to_string(kUser),
+         "--clear-groups", "env", "TMPDIR=" + (top / "tmp").string(), GLYPHARY_BINARY, "remove-all",
+         library});
+    ASSERT_EQ(chmod((top / "lib").c_str(), 0700), 0);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "glyphary: " + library +
+                         ": replaced, but its folder could not be flushed: Permission denied\n");
+    EXPECT_EQ(top.read("lib/lib.fnt"), LibraryBuilder().bytes());
+    EXPECT_EQ(top.list("lib"), std::vector<std::string>{"lib.fnt"});
 }
 
 // Why a library was not written, after the row: the system's reason, or the other program's

@@ -141,12 +141,14 @@ TEST(Durability, ARewriteFlushesTheNewFileThenRenamesItThenFlushesTheFolder) {
         renamed = renamed || (call.rename && call.to == libraryFile);
     EXPECT_TRUE(renamed) << "no rename onto the library:\n" << readText(trace);
     expectSafeOrder(calls, libraryFile, fs::canonical(c / "QUENDAL").string(), readText(trace));
-    // The new file is flushed once, by its writer: the commit does not flush it again.
-    std::string newFile;
-    for (const Traced& call : calls)
-        if (call.rename && call.to == libraryFile) newFile = call.path;
-    const auto flushes = std::count_if(calls.begin(), calls.end(), [&](const Traced& call) {
-        return !call.rename && call.path == newFile;
+    // The new file is flushed once, by its writer: the commit does not flush it again. (A file
+    // made unnamed shows as deleted, whatever name it has since taken.)
+    const auto rename = std::find_if(calls.begin(), calls.end(), [&](const Traced& call) {
+        return call.rename && call.to == libraryFile;
+    });
+    ASSERT_NE(rename, calls.end());
+    const auto flushes = std::count_if(calls.begin(), rename, [&](const Traced& call) {
+        return !call.rename && (call.path == rename->path || call.path.ends_with("(deleted)"));
     });
     EXPECT_EQ(flushes, 1) << readText(trace);
 }
