@@ -135,7 +135,8 @@ std::optional<std::string> readKeyScript(const std::string& path, std::string& t
     if (std::filesystem::is_directory(path, ignored)) return "cannot read " + cli::printable(path);
     std::ifstream in(path, std::ios::binary);
     if (!in) return "cannot read " + cli::printable(path);
-    std::array<char, 64 * 1024> chunk{};
+    // Not cleared first: it is only ever read as far as it was filled.
+    std::array<char, 8 * 1024> chunk;
     while (text.size() <= platform::kMaxKeyScriptSize) {
         in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
         text.append(chunk.data(), static_cast<size_t>(in.gcount()));

@@ -1,6 +1,7 @@
 #include "dos/Arena.h"
 
 #include <algorithm>
+#include <new>
 
 namespace dos {
 namespace {
@@ -15,7 +16,9 @@ Arena::Arena(uint16_t base, uint32_t programParagraphs, uint32_t freeParagraphs)
     uint32_t room = 0x10000u - base;
     uint32_t total = std::min<uint32_t>(room, programParagraphs + std::min(freeParagraphs, room));
     if (total == 0) total = 1;
-    bytes_.assign(size_t{total} * 16, 0);
+    size_ = size_t{total} * 16;
+    bytes_.reset(static_cast<uint8_t*>(std::calloc(size_, 1)));
+    if (!bytes_) throw std::bad_alloc();
     blocks_.push_back({0, total, true});
 }
 
@@ -95,8 +98,8 @@ Error Arena::resize(uint16_t segment, uint16_t paragraphs, uint16_t* largest) {
 std::span<uint8_t> Arena::memory(uint16_t segment) {
     size_t i = find(segment);
     if (i == blocks_.size()) return {};
-    return std::span<uint8_t>(bytes_).subspan(size_t{blocks_[i].start} * 16,
-                                              size_t{blocks_[i].size} * 16);
+    return std::span<uint8_t>(bytes_.get(), size_)
+        .subspan(size_t{blocks_[i].start} * 16, size_t{blocks_[i].size} * 16);
 }
 
 uint32_t Arena::largestFree() const {

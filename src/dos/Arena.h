@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -34,8 +36,15 @@ class Arena {
     size_t find(uint16_t segment) const;
     void mergeFree(size_t index);
 
+    // calloc's: memory the system gives zeroed is not written again, so pages a run never uses
+    // cost nothing.
+    struct FreeBytes {
+        void operator()(uint8_t* bytes) const { std::free(bytes); }
+    };
+
     uint16_t base_;
-    std::vector<uint8_t> bytes_;
+    std::unique_ptr<uint8_t, FreeBytes> bytes_;
+    size_t size_ = 0;
     std::vector<Block> blocks_;  // in address order, covering the arena without gaps
 };
 

@@ -393,7 +393,9 @@ std::unique_ptr<TerminalBackend> TerminalBackend::open(std::string& whyNot,
         whyNot = "standard input and output must be a terminal";
         return nullptr;
     }
-    std::setlocale(LC_ALL, "");
+    // Only the character set is the user's to choose: loading every other category of the
+    // locale would cost the start-up and change nothing the program does.
+    std::setlocale(LC_CTYPE, "");
     std::optional<TerminalInfo> info = readTerminalInfo(whyNot);
     if (!info) return nullptr;
     if (!holdTerminal(stop == nullptr)) {
