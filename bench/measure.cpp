@@ -2,11 +2,13 @@
 // memory of its process, read from the kernel's resource usage of each finished run.
 //
 //   measure [--runs N] [--name TEXT] [--max-rss-mib M] [--before SHELL-COMMAND]
-//           [--result FILE] -- COMMAND [ARGUMENT]...
+//           [--result FILE] [--status S] [--quiet] -- COMMAND [ARGUMENT]...
 //
 // --before runs (untimed, with sh -c) before each run, to put back files a run changes.
 // --result writes "MEDIAN_SECONDS PEAK_KIB" to FILE, for a step that compares two commands.
-// The exit status is 0 when every run ended with status 0 and the peak stayed within the limit.
+// --status is the exit status every run must end with (0 by default): a refusal can be measured.
+// --quiet sends the command's standard output and error to /dev/null.
+// The exit status is 0 when every run ended with its status and the peak stayed within the limit.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -28,6 +30,8 @@ namespace {
 
 struct Settings {
     int runs = 11;
+    int status = 0;
+    bool quiet = false;
     std::string name = "run";
     std::optional<double> maxRssMib;
     std::optional<std::string> before;
@@ -41,7 +45,7 @@ struct Run {
     int status = -1;  // exit status; 128 + n after signal n
 };
 
-std::optional<Run> runOnce(const std::vector<std::string>& command) {
+std::optional<Run> runOnce(const std::vector<std::string>& command, bool quiet = false) {
     std::vector<char*> argv;
     for (const std::string& argument : command)
         argv.push_back(const_cast<char*>(argument.c_str()));
@@ -50,8 +54,12 @@ std::optional<Run> runOnce(const std::vector<std::string>& command) {
     pid_t child = fork();
     if (child < 0) return std::nullopt;
     if (child == 0) {
-        int null = open("/dev/null", O_RDONLY);
+        int null = open("/dev/null", O_RDWR);
         if (null >= 0) dup2(null, STDIN_FILENO);
+        if (null >= 0 && quiet) {
+            dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
+        }
         execvp(argv[0], argv.data());
         std::perror(argv[0]);
         _exit(127);
@@ -72,6 +80,10 @@ bool parse(int argc, char** argv, Settings& settings) {
     std::vector<std::string_view> arguments(argv + 1, argv + argc);
     for (size_t i = 0; i < arguments.size(); ++i) {
         std::string_view argument = arguments[i];
+        if (argument == "--quiet") {
+            settings.quiet = true;
+            continue;
+        }
         if (argument == "--") {
             settings.command.assign(arguments.begin() + static_cast<long>(i) + 1, arguments.end());
             return !settings.command.empty();
@@ -89,6 +101,10 @@ bool parse(int argc, char** argv, Settings& settings) {
             auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), limit);
             if (error != std::errc{} || limit <= 0) return false;
             settings.maxRssMib = limit;
+        } else if (argument == "--status") {
+            auto [end, error] =
+                std::from_chars(value.data(), value.data() + value.size(), settings.status);
+            if (error != std::errc{}) return false;
         } else if (argument == "--before") {
             settings.before = std::string(value);
         } else if (argument == "--result") {
@@ -106,7 +122,8 @@ int main(int argc, char** argv) {
     Settings settings;
     if (!parse(argc, argv, settings)) {
         std::cerr << "usage: measure [--runs N] [--name TEXT] [--max-rss-mib M] "
-                     "[--before SHELL-COMMAND] [--result FILE] -- COMMAND [ARGUMENT]...\n";
+                     "[--before SHELL-COMMAND] [--result FILE] [--status S] [--quiet] -- "
+                     "COMMAND [ARGUMENT]...\n";
         return 2;
     }
     std::vector<double> times;
@@ -119,8 +136,8 @@ int main(int argc, char** argv) {
                 return 1;
             }
         }
-        std::optional<Run> run = runOnce(settings.command);
-        if (!run || run->status != 0) {
+        std::optional<Run> run = runOnce(settings.command, settings.quiet);
+        if (!run || run->status != settings.status) {
             std::cerr << settings.name << ": run " << i + 1 << " ended with status "
                       << (run ? run->status : -1) << "\n";
             return 1;
