@@ -155,6 +155,13 @@ TEST(FileList, TheWheelScrollsAndMarksShowWhatLiesOutOfSight) {
     ListRig top(numbered(50), "Tab");
     top.host.listRun(0);
     EXPECT_EQ(marks(top), " ▼");
+
+    // With the pointer hidden, as with a click, the wheel does nothing.
+    ListRig hidden(numbered(50), "wheel down 12 30\nwheel down 12 30\nTab");
+    hidden.host.hidePointer();
+    EXPECT_EQ(hidden.host.listRun(0).entry, 1);
+    EXPECT_EQ(hidden.region(8, 12, 8, 18), "F1.FNT ");
+    EXPECT_EQ(marks(hidden), " ▼");
 }
 
 // A click on a mark scrolls the list by a page that way, also from the button bar, which then
