@@ -56,7 +56,8 @@ std::optional<std::string> takeOptions(const cli::Arguments& read, LaunchOptions
     options.help = read.help;
     options.version = read.has("--version");
     for (const auto& [name, value] : read.options) {
-        if (value.empty() && name != "--version") return std::string(name) + " needs a value";
+        const cli::OptionSpec* option = cli::findOption(cli::launcher().syntax, name);
+        if (option->takesValue() && value.empty()) return std::string(name) + " needs a value";
         if (name == "--drive") {
             const size_t equals = value.find('=');
             const std::optional<char> letter =
@@ -250,7 +251,11 @@ int launch(const std::vector<std::string_view>& arguments, cli::Output& out, cli
     const cli::Syntax& syntax = cli::launcher().syntax;
     cli::Arguments read;
     std::optional<std::string> bad = cli::readWords(arguments, syntax, read);
-    if (!bad && !read.operands.empty()) bad = cli::notACommand(read.operands[0]);
+    if (!bad && !read.operands.empty()) {
+        const std::string_view word = read.operands[0];
+        bad = cli::isCommand(word) ? "the command word '" + std::string(word) + "' comes first"
+                                   : cli::notACommand(word);
+    }
     if (!bad) bad = cli::checkArguments(syntax, read);
     LaunchOptions options;
     if (!bad) bad = takeOptions(read, options);

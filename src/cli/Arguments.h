@@ -16,7 +16,8 @@
 
 namespace cli {
 
-// What a shell offers to complete a value or an operand with.
+// What a shell offers to complete a value or an operand with (Commands: the command words and
+// the help topics).
 enum class Complete : uint8_t { Nothing, Files, Folders, Words, Commands };
 
 // What an option's value is: its placeholder in the usage and the help, what it means (told

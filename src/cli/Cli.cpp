@@ -11,6 +11,11 @@ int helpCommand(Run& run, const Arguments& arguments) {
         run.out << overviewText();
         return kSuccess;
     }
+    for (const HelpTopic& topic : helpTopics())
+        if (topic.word == arguments.operands[0]) {
+            run.out << topic.text;
+            return kSuccess;
+        }
     const CommandSpec* command = findCommand(arguments.operands[0]);
     if (command == nullptr) return run.usageError(notACommand(arguments.operands[0]));
     run.out << helpText(*command);

@@ -41,6 +41,14 @@ std::vector<std::string_view> commandWords() {
     return words;
 }
 
+// What help takes: the commands and the help topics.
+std::vector<std::string_view> helpWords() {
+    std::vector<std::string_view> words = commandWords();
+    for (const HelpTopic& topic : helpTopics())
+        words.push_back(topic.word);
+    return words;
+}
+
 // Text in single quotes for sh, bash and zsh.
 std::string shQuoted(std::string_view text) {
     std::string quoted = "'";
@@ -68,7 +76,7 @@ std::string bashValue(const ValueSpec& value) {
         case Complete::Words:
             return bashWords(value.words);
         case Complete::Commands: {
-            const std::vector<std::string_view> words = commandWords();
+            const std::vector<std::string_view> words = helpWords();
             return bashWords(words);
         }
         case Complete::Nothing:
@@ -139,7 +147,8 @@ std::string bash() {
     for (const CommandSpec& command : commands())
         if (takesCommands(command))
             commandsTaken += (commandsTaken.empty() ? "" : "|") + std::string(command.word);
-    if (!commandsTaken.empty()) s += "        " + commandsTaken + ") " + bashWords(words) + " ;;\n";
+    if (!commandsTaken.empty())
+        s += "        " + commandsTaken + ") " + bashWords(helpWords()) + " ;;\n";
     s += "        *) COMPREPLY=($(compgen -f -- \"$cur\")) ;;\n"
          "    esac\n"
          "}\n"
@@ -168,7 +177,7 @@ std::string zshAction(Complete complete, std::span<const std::string_view> words
         case Complete::Words:
             return "(" + joined(words) + ")";
         case Complete::Commands: {
-            const std::vector<std::string_view> all = commandWords();
+            const std::vector<std::string_view> all = helpWords();
             return "(" + joined(all) + ")";
         }
         case Complete::Nothing:
@@ -313,7 +322,7 @@ std::string fish() {
             s += fishOption(condition, *option);
         if (takesCommands(command))
             s += "complete -c glyphary -n " + fishQuoted(condition) + " -x -a " +
-                 fishQuoted(joined(words)) + "\n";
+                 fishQuoted(joined(helpWords())) + "\n";
         else
             s += "complete -c glyphary -n " + fishQuoted(condition) + " -F\n";
     }

@@ -233,6 +233,12 @@ std::string overviewText() {
     for (const CommandSpec& command : commands())
         table.emplace_back(std::string(command.word), command.summary);
     text += rows(table);
+    if (!helpTopics().empty()) {
+        table.clear();
+        for (const HelpTopic& topic : helpTopics())
+            table.emplace_back(std::string(topic.word), topic.summary);
+        text += "\n\"glyphary help TOPIC\" tells of:\n\n" + rows(table);
+    }
     text +=
         "\n\"glyphary help COMMAND\" or \"glyphary COMMAND --help\" tells more; glyphary(1) "
         "tells all.\n\n";

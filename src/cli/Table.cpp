@@ -291,7 +291,14 @@ constexpr CommandSpec kLauncher = {
     {{}, kLauncherOptions},
     kLauncherExits};
 
+// Help topics: {"keys", "the keys of the interactive program", "TEXT..."}.
+constexpr std::array<HelpTopic, 0> kTopics = {};
+
 }  // namespace
+
+std::span<const HelpTopic> helpTopics() {
+    return kTopics;
+}
 
 std::span<const CommandSpec> commands() {
     return kCommands;

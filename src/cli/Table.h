@@ -1,12 +1,12 @@
 // The command table: each command word with its operands, options, help and exit statuses, and
 // the launcher's options beside them. The usage lines, the help, the overview and the shell
 // completions are made from it, and the manual page is tested against it, so a command or an
-// option is added here and nowhere else.
+// option is added here and nowhere else (and in the manual page, which a test holds to it).
 //
 // To add an option to a command, add a row to its options array in Table.cpp:
 //     {"--force", nullptr, "replace existing files"},                  // a flag
-//     {"--into", &kFolderValue, "the folder to write into"},            // with a value
-//     {"--name", &kNameValue, "...", Need::Required},                   // refused when missing
+//     {"--into", &kFolder, "the folder to write into"},                 // with a value
+//     {"--name", &kName, "...", Need::Required},                        // refused when missing
 // and read it in the command with arguments.has("--force") or arguments.value("--into"). A new
 // kind of value is one more ValueSpec. A new command is a row of kCommands with its run
 // function (declared in Commands.h). A command of two forms marks its operands and options
@@ -37,10 +37,20 @@ struct CommandSpec {
     int (*run)(Run&, const Arguments&) = nullptr;
 };
 
+// A subject of "glyphary help WORD" that is no command: its word, its line in the overview and
+// its text. A topic is a row of kTopics in Table.cpp; the completions offer it after help.
+struct HelpTopic {
+    std::string_view word;
+    std::string_view summary;
+    std::string_view text;  // shown as it is
+};
+
 // The commands, in the order the overview lists them.
 std::span<const CommandSpec> commands();
 // The command of that word; nothing for none.
 const CommandSpec* findCommand(std::string_view word);
+// The help topics, in the order the overview lists them.
+std::span<const HelpTopic> helpTopics();
 // The launcher: its options and exit statuses (no word, no operands, no run).
 const CommandSpec& launcher();
 

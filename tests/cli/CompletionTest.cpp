@@ -63,7 +63,10 @@ TEST_P(Completion, EveryCommandOptionAndValueOfTheTable) {
     for (const cli::CommandSpec& command : cli::commands())
         words.emplace_back(command.word);
     EXPECT_EQ(offered(shell, {"glyphary", ""}), sorted(words));
-    EXPECT_EQ(offered(shell, {"glyphary", "help", ""}), sorted(words));
+    std::vector<std::string> helped = words;
+    for (const cli::HelpTopic& topic : cli::helpTopics())
+        helped.emplace_back(topic.word);
+    EXPECT_EQ(offered(shell, {"glyphary", "help", ""}), sorted(helped));
     EXPECT_EQ(offered(shell, {"glyphary", "remove-"}), std::vector<std::string>{"remove-all"});
 
     std::vector<std::string> launcher = {"--drive",  "--host-drive", "--keys",

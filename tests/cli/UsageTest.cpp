@@ -134,6 +134,8 @@ TEST(Usage, WithoutACommandWordTheLauncherStartsTheScreen) {
              {{"frobnicate"}, "'frobnicate' is not a command\n"},
              {{"--drive", "C=.", "x\x1b"}, "'x\\x1b' is not a command\n"},
              {{"--bogus"}, "unknown option --bogus\n"},
+             {{"-h", "list"}, "the command word 'list' comes first\n"},
+             {{"--drive="}, "--drive needs a value\n"},
              {{"--screen", "s"}, "--screen needs --keys\n"},
              {{"--help", "--screen", "s"}, "--screen needs --keys\n"},
          }) {
