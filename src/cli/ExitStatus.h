@@ -11,6 +11,8 @@ inline constexpr int kFailure = 1;
 inline constexpr int kUsage = 2;
 // The launcher's key script ran out before the program ended.
 inline constexpr int kScriptEnded = 3;
+// salvage could save nothing of the damaged library (and wrote nothing).
+inline constexpr int kNothingSaved = 3;
 // A conflict worth retrying: the library was changed or locked by another program (EX_TEMPFAIL).
 inline constexpr int kTryAgain = 75;
 

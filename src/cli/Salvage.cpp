@@ -4,14 +4,19 @@
 // position + 11 (the one mark a block carries) and its length ends it at the file's end or at
 // the next block's mark, so that a length that was changed cannot swallow or cut what follows.
 // The walk goes from the directory's end block by block; where a block is not intact it goes on
-// at the next mark. An intact block goes into NEW when a sound directory entry (its name ends in
-// a NUL) names it, under that entry's name, size and style; one that none names cannot be put
-// back in its place and is written aside as NEW.lost-1, NEW.lost-2, ...
+// at the next mark. An intact block goes into NEW when exactly one offset of a sound directory
+// entry (its name ends in a NUL) names it, under that entry's name, size and style; one that none
+// names cannot be put back in its place and, if it holds data, is written aside as NEW.lost-1,
+// NEW.lost-2, ..., at most as many as a library can hold. What is kept in memory is bounded by
+// the directory and that many blocks, whatever the file's size: the losses are counted, and only
+// the first few of each kind are told one by one.
 #include <algorithm>
 #include <array>
 
 #include "cli/Commands.h"
 #include "cli/NewFile.h"
+#include "cli/Printable.h"
+#include "cli/Progress.h"
 #include "cli/Words.h"
 #include "common/LittleEndian.h"
 #include "library/Directory.h"
@@ -26,21 +31,72 @@ using library::kBlockHeaderSize;
 using library::kEntrySize;
 using library::kHeaderSize;
 
-constexpr int kUnnamed = -1;
-constexpr int kNamedTwice = -2;
+// As many blocks as a library can hold: the most that are written aside.
+constexpr size_t kMostAside = size_t{library::kMaxFonts} * library::kOffsetsPerEntry;
 
+// An offset of a directory entry and what it names.
+struct Offset {
+    uint32_t at = 0;
+    size_t entry = 0;  // from 0
+    uint8_t sizeIndex = 0, styleIndex = 0;
+    bool sound = false;   // its entry's name ends in a NUL
+    bool twice = false;   // another sound offset names the same block
+    bool intact = false;  // an intact block stands where it points
+    std::string what;     // the entry's font, size and style in words
+};
+
+// An intact block to be kept or set aside.
 struct Found {
     uint32_t position = 0;
     BlockHeader header;
-    int entry = kUnnamed;  // the directory entry (from 0) that names it
-    uint8_t sizeIndex = 0, styleIndex = 0;
-    std::string namedAs;  // that entry's font, size and style in words
+    const Offset* namedBy = nullptr;  // for one to be kept
+};
+
+// Losses of one kind: how many, their bytes, and the first few in words; the rest are told in
+// one line.
+struct Tally {
+    static constexpr size_t kTold = 3;
+    std::string more;  // what the rest are, after "lost N more "
+    bool withBytes = false;
+    size_t count = 0;
+    uint64_t bytes = 0, toldBytes = 0;
+    std::vector<std::string> told{};
+
+    template <typename Words>
+    void add(uint64_t lostBytes, const Words& words) {
+        bytes += lostBytes;
+        if (++count > kTold) return;
+        told.push_back(words());
+        toldBytes += lostBytes;
+    }
+    void tell(std::ostream& out) const {
+        for (const std::string& line : told)
+            out << "lost " << line << "\n";
+        if (count <= told.size()) return;
+        out << "lost " << count - told.size() << " more " << more;
+        if (withBytes) out << ", " << bytes - toldBytes << " bytes";
+        out << "\n";
+    }
 };
 
 // What the walk and the directory could not account for.
 struct Losses {
-    std::vector<std::pair<uint32_t, uint32_t>> stretches;  // bytes [first, second) of no block
-    std::vector<std::string> names;                        // directory offsets left without
+    Tally stretches{"stretches with no intact block", true};
+    Tally offsets{"directory offsets with no intact block where they point"};
+    Tally unsound{"directory offsets of entries whose names have no NUL"};
+    Tally twice{"directory offsets that name a block another names"};
+    Tally empty{"empty blocks named by no sound entry"};
+    Tally beyond{
+        "blocks named by no sound entry, past the " + std::to_string(kMostAside) + " set aside",
+        true};
+    uint32_t stretchFrom = 0, stretchTo = 0;  // the stretch that may still grow
+
+    bool any() const {
+        return stretchTo > stretchFrom || stretches.count + offsets.count + unsound.count +
+                                                  twice.count + empty.count + beyond.count >
+                                              0;
+    }
+    size_t offsetsLost() const { return offsets.count + unsound.count + twice.count; }
 };
 
 // DAMAGED, read by position.
@@ -72,38 +128,27 @@ struct Damaged {
     }
 };
 
-void addStretch(Losses& losses, uint32_t from, uint32_t to) {
-    if (from >= to) return;
-    if (!losses.stretches.empty() && losses.stretches.back().second == from)
-        losses.stretches.back().second = to;
-    else
-        losses.stretches.emplace_back(from, to);
+// Tells the stretch that was growing, if any.
+void closeStretch(Losses& losses) {
+    const uint32_t from = losses.stretchFrom, to = losses.stretchTo;
+    if (to > from)
+        losses.stretches.add(to - from, [&] {
+            return std::to_string(to - from) + " bytes from byte " + std::to_string(from) +
+                   ": no intact block";
+        });
+    losses.stretchFrom = losses.stretchTo = 0;
 }
 
-// Walks the blocks from `start` to the end of the file.
-std::vector<Found> walkBlocks(const Damaged& file, uint32_t start, Losses& losses) {
-    std::vector<Found> found;
-    uint32_t p = start;
-    while (p < file.size) {
-        std::array<uint8_t, kBlockHeaderSize> bytes{};
-        if (kBlockHeaderSize <= file.size - p && file.read(p, bytes)) {
-            const BlockHeader header = BlockHeader::decode(bytes);
-            const uint64_t end = uint64_t{p} + kBlockHeaderSize + header.length;
-            if (header.dataOffset == p + kBlockHeaderSize && end <= file.size &&
-                (end == file.size || file.markAt(static_cast<uint32_t>(end)))) {
-                Found block;
-                block.position = p;
-                block.header = header;
-                found.push_back(block);
-                p = static_cast<uint32_t>(end);
-                continue;
-            }
-        }
-        const uint32_t next = file.nextMark(p + 1).value_or(file.size);
-        addStretch(losses, p, next);
-        p = next;
+// The stretch [from, to) holds no intact block; one that goes on from the last is the same.
+void addStretch(Losses& losses, uint32_t from, uint32_t to) {
+    if (from >= to) return;
+    if (losses.stretchTo > losses.stretchFrom && losses.stretchTo == from) {
+        losses.stretchTo = to;
+        return;
     }
-    return found;
+    closeStretch(losses);
+    losses.stretchFrom = from;
+    losses.stretchTo = to;
 }
 
 std::string blockWords(std::span<const uint8_t> name, uint8_t sizeIndex, uint8_t styleIndex) {
@@ -111,10 +156,12 @@ std::string blockWords(std::span<const uint8_t> name, uint8_t sizeIndex, uint8_t
            styleName(styleIndex);
 }
 
-// Names the found blocks from the `entries` directory entries; returns the entries' names.
-std::vector<std::vector<uint8_t>> nameBlocks(const std::vector<uint8_t>& directory, size_t entries,
-                                             std::vector<Found>& found, Losses& losses) {
-    std::vector<std::vector<uint8_t>> names(entries);
+// The directory's `entries` entries: each one's name (empty for one without its NUL) and every
+// offset they hold, in directory order; two sound offsets naming one place are marked twice.
+std::vector<Offset> readOffsets(const std::vector<uint8_t>& directory, size_t entries,
+                                std::vector<std::vector<uint8_t>>& names) {
+    std::vector<Offset> offsets;
+    names.assign(entries, {});
     for (size_t f = 0; f < entries; ++f) {
         std::vector<uint8_t> bytes(
             directory.begin() + static_cast<std::ptrdiff_t>(f * kEntrySize),
@@ -124,43 +171,104 @@ std::vector<std::vector<uint8_t>> nameBlocks(const std::vector<uint8_t>& directo
         const bool sound = std::find(field.begin(), field.end(), uint8_t{0}) != field.end();
         if (sound) names[f].assign(field.begin(), storedName(field).end());
         for (library::BlockOffset offset : entry.offsets()) {
-            const uint32_t at = offset.get();
-            if (at == 0) continue;
-            const auto block = std::lower_bound(
-                found.begin(), found.end(), at,
-                [](const Found& b, uint32_t position) { return b.position < position; });
-            const bool intact = block != found.end() && block->position == at;
-            const std::string what =
-                sound ? blockWords(names[f], offset.sizeIndex, offset.styleIndex)
-                      : "font " + std::to_string(f + 1) + " (its name has no NUL) " +
-                            std::string(library::kSizeLabels[offset.sizeIndex]) + " points " +
-                            styleName(offset.styleIndex);
-            if (!sound || !intact) {
-                losses.names.push_back(what + ": " +
-                                       (intact ? "not named by a sound entry"
-                                               : "no intact block at byte " + std::to_string(at)));
-            } else if (block->entry != kUnnamed) {
-                // Two offsets name one block: neither can be trusted with it.
-                losses.names.push_back(what + ": names the block at byte " + std::to_string(at) +
-                                       ", which another offset names");
-                if (block->entry != kNamedTwice) losses.names.push_back(block->namedAs + ": too");
-                block->entry = kNamedTwice;
-            } else {
-                block->entry = static_cast<int>(f);
-                block->sizeIndex = offset.sizeIndex;
-                block->styleIndex = offset.styleIndex;
-                block->namedAs = what;
-            }
+            if (offset.get() == 0) continue;
+            Offset o;
+            o.at = offset.get();
+            o.entry = f;
+            o.sizeIndex = offset.sizeIndex;
+            o.styleIndex = offset.styleIndex;
+            o.sound = sound;
+            o.what = sound ? blockWords(names[f], offset.sizeIndex, offset.styleIndex)
+                           : "font " + std::to_string(f + 1) + " (its name has no NUL) " +
+                                 std::string(library::kSizeLabels[offset.sizeIndex]) + " points " +
+                                 styleName(offset.styleIndex);
+            offsets.push_back(std::move(o));
         }
     }
-    for (Found& block : found)
-        if (block.entry == kNamedTwice) block.entry = kUnnamed;
-    return names;
+    for (Offset& o : offsets)
+        o.twice = o.sound && std::count_if(offsets.begin(), offsets.end(), [&](const Offset& x) {
+                                 return x.sound && x.at == o.at;
+                             }) > 1;
+    return offsets;
+}
+
+// What the walk finds: the blocks to keep and to set aside, in the order they lie in.
+struct Walked {
+    std::vector<Found> kept, aside;
+    size_t intact = 0;  // intact blocks of every kind
+};
+
+// Walks the blocks from `start` to the end of the file; `byPlace` are the offsets sorted by
+// where they point.
+Walked walkBlocks(const Damaged& file, uint32_t start, const std::vector<Offset*>& byPlace,
+                  Losses& losses, Progress& progress, std::string_view path) {
+    Walked walked;
+    uint32_t p = start;
+    while (p < file.size) {
+        progress.at(p, path);
+        std::array<uint8_t, kBlockHeaderSize> bytes{};
+        if (kBlockHeaderSize <= file.size - p && file.read(p, bytes)) {
+            const BlockHeader header = BlockHeader::decode(bytes);
+            const uint64_t end = uint64_t{p} + kBlockHeaderSize + header.length;
+            if (header.dataOffset == p + kBlockHeaderSize && end <= file.size &&
+                (end == file.size || file.markAt(static_cast<uint32_t>(end)))) {
+                ++walked.intact;
+                Found block{p, header};
+                auto named =
+                    std::lower_bound(byPlace.begin(), byPlace.end(), p,
+                                     [](const Offset* o, uint32_t at) { return o->at < at; });
+                for (; named != byPlace.end() && (*named)->at == p; ++named) {
+                    (*named)->intact = true;
+                    if ((*named)->sound && !(*named)->twice) block.namedBy = *named;
+                }
+                if (block.namedBy != nullptr) {
+                    walked.kept.push_back(block);
+                } else if (header.length == 0) {
+                    losses.empty.add(kBlockHeaderSize, [&] {
+                        return "the empty block at byte " + std::to_string(p) +
+                               ": named by no sound entry";
+                    });
+                } else if (walked.aside.size() < kMostAside) {
+                    walked.aside.push_back(block);
+                } else {
+                    losses.beyond.add(end - p, [&] {
+                        return std::to_string(header.length) + " bytes from byte " +
+                               std::to_string(p) + ": named by no sound entry, past the " +
+                               std::to_string(kMostAside) + " set aside";
+                    });
+                }
+                p = static_cast<uint32_t>(end);
+                continue;
+            }
+        }
+        const uint32_t next = file.nextMark(p + 1).value_or(file.size);
+        addStretch(losses, p, next);
+        p = next;
+    }
+    closeStretch(losses);
+    return walked;
+}
+
+// What the offsets that kept no block lost.
+void tallyOffsets(const std::vector<Offset>& offsets, Losses& losses) {
+    for (const Offset& o : offsets) {
+        if (!o.intact)
+            losses.offsets.add(
+                0, [&] { return o.what + ": no intact block at byte " + std::to_string(o.at); });
+        else if (!o.sound)
+            losses.unsound.add(0, [&] { return o.what + ": not named by a sound entry"; });
+        else if (o.twice)
+            losses.twice.add(0, [&] {
+                return o.what + ": names the block at byte " + std::to_string(o.at) +
+                       ", which another offset names";
+            });
+    }
 }
 
 // Writes through a buffer, so that the many small headers cost few writes.
 struct Output {
-    NewFile& file;
+    NewFiles& files;
+    size_t file;
     std::string& why;
     std::vector<uint8_t> buffer{};
 
@@ -169,7 +277,7 @@ struct Output {
         return buffer.size() < 64 * 1024 || flush();
     }
     bool flush() {
-        const bool written = file.write(buffer, why);
+        const bool written = buffer.empty() || files.write(file, buffer, why);
         buffer.clear();
         return written;
     }
@@ -192,7 +300,7 @@ bool copyData(const Damaged& file, const Found& block, Output& out) {
     return true;
 }
 
-// The name of the next file aside, NEW.lost-N with the first N whose name is free.
+// The name of the next file aside, NEW.lost-N with the first N from `n` whose name is free.
 std::string asideName(const std::string& newPath, unsigned& n) {
     for (;; ++n) {
         std::string name = newPath + ".lost-" + std::to_string(n);
@@ -204,13 +312,11 @@ std::string asideName(const std::string& newPath, unsigned& n) {
 // NEW: the header with its fontCount, the kept entries' first 22 bytes (reserved byte and name
 // field) with the offsets of their kept blocks, then the kept blocks in the order they lay in.
 bool writeNew(const Damaged& file, library::LibraryHeader header,
-              const std::vector<uint8_t>& directory, const std::vector<Found>& found,
-              NewFile& newFile, std::string& why) {
+              const std::vector<uint8_t>& directory, const std::vector<Found>& kept, Output& out) {
     std::vector<uint16_t> fontOf(directory.size() / kEntrySize, 0);
     uint16_t fonts = 0;
-    for (const Found& block : found)
-        if (block.entry >= 0 && fontOf[static_cast<size_t>(block.entry)] == 0)
-            fontOf[static_cast<size_t>(block.entry)] = 1;
+    for (const Found& block : kept)
+        fontOf[block.namedBy->entry] = 1;
     for (uint16_t& font : fontOf)
         if (font != 0) font = ++fonts;
     std::vector<uint8_t> entries(size_t{kEntrySize} * fonts, 0);
@@ -220,30 +326,27 @@ bool writeNew(const Damaged& file, library::LibraryHeader header,
                 directory.begin() + static_cast<std::ptrdiff_t>(f * kEntrySize),
                 library::kSlotsOffset,
                 entries.begin() + static_cast<std::ptrdiff_t>((fontOf[f] - 1u) * kEntrySize));
-    std::vector<uint32_t> placed(found.size(), 0);
+    std::vector<uint32_t> placed(kept.size(), 0);
     uint64_t position = kHeaderSize + uint64_t{kEntrySize} * fonts;
-    for (size_t i = 0; i < found.size(); ++i) {
-        const Found& block = found[i];
-        if (block.entry < 0) continue;
+    for (size_t i = 0; i < kept.size(); ++i) {
+        const Offset& named = *kept[i].namedBy;
         placed[i] = static_cast<uint32_t>(position);
         le::putDword(entries,
-                     (fontOf[static_cast<size_t>(block.entry)] - 1u) * kEntrySize +
-                         library::offsetField(block.sizeIndex, block.styleIndex),
+                     (fontOf[named.entry] - 1u) * kEntrySize +
+                         library::offsetField(named.sizeIndex, named.styleIndex),
                      placed[i]);
-        position += kBlockHeaderSize + uint64_t{block.header.length};
+        position += kBlockHeaderSize + uint64_t{kept[i].header.length};
     }
     header.setFontCount(static_cast<uint8_t>(fonts));
-    Output out{newFile, why};
     if (!out.put(header.bytes) || !out.put(entries)) return false;
-    for (size_t i = 0; i < found.size(); ++i) {
-        if (found[i].entry < 0) continue;
-        BlockHeader moved = found[i].header;
+    for (size_t i = 0; i < kept.size(); ++i) {
+        BlockHeader moved = kept[i].header;
         moved.dataOffset = placed[i] + kBlockHeaderSize;
         std::array<uint8_t, kBlockHeaderSize> bytes{};
         moved.encode(bytes);
-        if (!out.put(bytes) || !copyData(file, found[i], out)) return false;
+        if (!out.put(bytes) || !copyData(file, kept[i], out)) return false;
     }
-    return out.flush() && newFile.finish(why);
+    return out.flush();
 }
 
 }  // namespace
@@ -251,7 +354,6 @@ bool writeNew(const Damaged& file, library::LibraryHeader header,
 int salvageCommand(Run& run, const Arguments& arguments) {
     const std::string_view damagedPath = arguments.operands[0];
     const std::string newPath(arguments.operands[1]);
-    constexpr int kNothingSaved = 2;
     Session session(run.hook);
     std::string why;
     const std::optional<OpenLibrary> opened = openForReading(session, damagedPath, why);
@@ -272,8 +374,12 @@ int salvageCommand(Run& run, const Arguments& arguments) {
         return kNothingSaved;
     }
     // NEW is taken before anything is read, so that a name in use ends the salvage at once.
-    std::unique_ptr<NewFile> newFile = NewFile::begin(newPath, why);
-    if (!newFile) {
+    const std::filesystem::path newFile(newPath);
+    std::unique_ptr<NewFiles> files =
+        NewFiles::in(newFile.parent_path(), Naming::Exclusive, run.hook, why);
+    const std::optional<size_t> made =
+        files ? files->begin(newFile.filename().string(), why) : std::nullopt;
+    if (!made) {
         run.error(newPath, why);
         return kNothingSaved;
     }
@@ -287,7 +393,6 @@ int salvageCommand(Run& run, const Arguments& arguments) {
         start = file.nextMark(kHeaderSize).value_or(file.size);
         addStretch(losses, std::min(directoryEnd, file.size), start);
     }
-    std::vector<Found> found = walkBlocks(file, start, losses);
     // The entries that lie whole before the first block, as many as a readable directory holds.
     const size_t entries = std::min<size_t>(
         {header.fontCount(), library::kMaxReadableFonts, (start - kHeaderSize) / kEntrySize});
@@ -296,58 +401,93 @@ int salvageCommand(Run& run, const Arguments& arguments) {
         run.error(damagedPath, "cannot be read");
         return kNothingSaved;
     }
-    const std::vector<std::vector<uint8_t>> names = nameBlocks(directory, entries, found, losses);
+    std::vector<std::vector<uint8_t>> names;
+    std::vector<Offset> offsets = readOffsets(directory, entries, names);
+    std::vector<Offset*> byPlace;
+    for (Offset& o : offsets)
+        byPlace.push_back(&o);
+    std::sort(byPlace.begin(), byPlace.end(),
+              [](const Offset* x, const Offset* y) { return x->at < y->at; });
+    Walked walked;
+    {
+        Progress progress(run, "salvage", file.size, false);
+        walked = walkBlocks(file, start, byPlace, losses, progress, damagedPath);
+    }
+    tallyOffsets(offsets, losses);
 
-    const auto kept = static_cast<size_t>(
-        std::count_if(found.begin(), found.end(), [](const Found& b) { return b.entry >= 0; }));
-    const bool anyLost = !losses.stretches.empty() || !losses.names.empty();
-    if (found.empty() && anyLost) {
-        for (const std::string& lost : losses.names)
-            run.say() << "lost " << lost << "\n";
-        run.error(damagedPath, "no intact block: nothing could be saved");
+    // Nothing to keep and nothing to set aside is said once, and nothing is written.
+    if (walked.kept.empty() && walked.aside.empty() && losses.any()) {
+        run.error(damagedPath, walked.intact == 0
+                                   ? "no block of a library found"
+                                   : "no block that holds data found: nothing could be saved");
         return kNothingSaved;
     }
-    if (!writeNew(file, header, directory, found, *newFile, why)) {
+    Output out{*files, *made, why};
+    if (!writeNew(file, header, directory, walked.kept, out)) {
         run.error(newPath, why);
         return kNothingSaved;
     }
+    if (const std::vector<std::string> outcome = files->finish(); !outcome.front().empty()) {
+        run.error(newPath, outcome.front());
+        return kNothingSaved;
+    }
+    for (const Found& block : walked.kept)
+        run.say() << "kept "
+                  << blockWords(names[block.namedBy->entry], block.namedBy->sizeIndex,
+                                block.namedBy->styleIndex)
+                  << ": " << block.header.length << " bytes from byte " << block.position << "\n";
 
-    int status = kept == found.size() && !anyLost ? kSuccess : kFailure;
+    // The blocks aside, put on the disk together as extract's files are.
+    size_t asideCount = 0;
+    std::vector<const Found*> begun;
+    std::vector<std::string> paths;
+    auto flushAside = [&] {
+        const std::vector<std::string> outcomes = files->finish();
+        for (size_t i = 0; i < outcomes.size(); ++i) {
+            if (outcomes[i] == "dropped") continue;
+            if (!outcomes[i].empty()) {
+                run.error(paths[i], outcomes[i]);
+                continue;
+            }
+            ++asideCount;
+            run.say() << "aside " << printable(paths[i]) << ": " << begun[i]->header.length
+                      << " bytes from byte " << begun[i]->position << ", named by no sound entry\n";
+        }
+        begun.clear();
+        paths.clear();
+    };
     unsigned n = 1;
-    for (const Found& block : found) {
-        if (block.entry >= 0) {
-            run.say() << "kept "
-                      << blockWords(names[static_cast<size_t>(block.entry)], block.sizeIndex,
-                                    block.styleIndex)
-                      << ": " << block.header.length << " bytes from byte " << block.position
-                      << "\n";
-            continue;
-        }
+    for (const Found& block : walked.aside) {
+        if (files->room() == 0) flushAside();
         const std::string aside = asideName(newPath, n);
-        std::unique_ptr<NewFile> asideFile = NewFile::begin(aside, why);
-        if (!asideFile) {
+        ++n;
+        const std::optional<size_t> begunFile =
+            files->begin(std::filesystem::path(aside).filename().string(), why);
+        if (!begunFile) {
             run.error(aside, why);
             continue;
         }
-        Output out{*asideFile, why};
-        if (!copyData(file, block, out) || !out.flush() || !asideFile->finish(why)) {
+        begun.push_back(&block);
+        paths.push_back(aside);
+        Output asideOut{*files, *begunFile, why};
+        if (!copyData(file, block, asideOut) || !asideOut.flush()) {
+            files->drop(*begunFile);
             run.error(aside, why);
-            continue;
         }
-        run.say() << "aside " << printable(aside) << ": " << block.header.length
-                  << " bytes from byte " << block.position << ", named by no sound entry\n";
     }
-    for (const std::string& lost : losses.names)
-        run.say() << "lost " << lost << "\n";
-    uint64_t lostBytes = 0;
-    for (const auto& [from, to] : losses.stretches) {
-        run.say() << "lost " << to - from << " bytes from byte " << from << ": no intact block\n";
-        lostBytes += to - from;
-    }
-    run.say() << printable(newPath) << ": " << kept << " kept, " << found.size() - kept
-              << " written aside, " << losses.names.size() << " directory offsets and " << lostBytes
-              << " bytes lost\n";
-    return status;
+    flushAside();
+
+    losses.stretches.tell(run.say());
+    losses.offsets.tell(run.say());
+    losses.unsound.tell(run.say());
+    losses.twice.tell(run.say());
+    losses.empty.tell(run.say());
+    losses.beyond.tell(run.say());
+    const uint64_t lostBytes = losses.stretches.bytes + losses.beyond.bytes + losses.empty.bytes;
+    run.say() << printable(newPath) << ": " << walked.kept.size() << " kept, " << asideCount
+              << " written aside, " << losses.offsetsLost() << " directory offsets and "
+              << lostBytes << " bytes lost\n";
+    return walked.aside.empty() && !losses.any() ? kSuccess : kFailure;
 }
 
 }  // namespace cli

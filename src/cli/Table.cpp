@@ -166,7 +166,7 @@ constexpr std::array<OperandSpec, 2> kSalvageOperands = {{{"DAMAGED"}, {"NEW"}}}
 constexpr std::array<ExitRow, 3> kSalvageExits = {{
     {kSuccess, "NEW holds every block DAMAGED's directory named"},
     {kFailure, "some blocks went aside or were lost"},
-    {kUsage, "nothing could be saved (nothing is written)"},
+    {kNothingSaved, "nothing could be saved (nothing is written)"},
 }};
 
 constexpr std::array<OperandSpec, 1> kHelpOperands = {
@@ -239,9 +239,10 @@ constexpr std::array<CommandSpec, 9> kCommands = {{
     {"salvage",
      "what can be trusted of a damaged library, in a new one",
      "Writes NEW, a new sound library holding every block of DAMAGED that can be trusted, under "
-     "the font, size and style a sound directory entry gives it. Intact blocks that no entry "
-     "names are written beside NEW as NEW.lost-1, NEW.lost-2, ... DAMAGED is never changed, no "
-     "file is replaced.",
+     "the font, size and style a sound directory entry gives it. Intact blocks that hold data "
+     "and that no entry names are written beside NEW as NEW.lost-1, NEW.lost-2, ..., at most "
+     "784. Of each kind of loss the first three are told, the rest summed up. DAMAGED is never "
+     "changed, no file is replaced.",
      {kSalvageOperands, {}, kCommonOptions},
      kSalvageExits,
      salvageCommand},

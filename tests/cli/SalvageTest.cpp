@@ -1,7 +1,15 @@
 // salvage through the real binary on libraries damaged in the ways a copy or a disk damages
 // them: NEW must be sound and hold exactly the intact, named blocks, the intact unnamed ones go
 // aside, DAMAGED stays as it was, and the exit status says how it went.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
 
 #include "CliRun.h"
 #include "common/LittleEndian.h"
@@ -163,17 +171,114 @@ TEST(Salvage, NothingToSaveAndANameInUse) {
     for (size_t i = 0; i < b.blocks().size(); ++i)
         le::putDword(bad, b.blockPosition(i), 1);
     Salvaged s = salvage(cli, bad);
-    EXPECT_EQ(s.result.status, 2);
+    EXPECT_EQ(s.result.status, 3);
+    EXPECT_EQ(s.result.out, "");
+    EXPECT_EQ(s.result.err, "glyphary: bad.fnt: no block of a library found\n");
     EXPECT_FALSE(cli.folder.exists("new.fnt"));
     s = salvage(cli, {'M', 'L', 'C'});
-    EXPECT_EQ(s.result.status, 2);
+    EXPECT_EQ(s.result.status, 3);
     EXPECT_FALSE(cli.folder.exists("new.fnt"));
 
     cli.folder.write("new.fnt", "mine");
     s = salvage(cli, b.bytes());
-    EXPECT_EQ(s.result.status, 2);
+    EXPECT_EQ(s.result.status, 3);
     EXPECT_EQ(s.result.err, "glyphary: new.fnt: File exists\n");
     EXPECT_EQ(cli.folder.read("new.fnt"), (std::vector<uint8_t>{'m', 'i', 'n', 'e'}));
+}
+
+// Losses of one kind past the first three are told in one line.
+TEST(Salvage, RepeatedLossesOfAKindAreSummedUp) {
+    Cli cli;
+    LibraryBuilder b;
+    b.font("Roman");
+    for (uint8_t p = 0; p < 10; ++p)
+        b.block(1, p, 0, 30);
+    std::vector<uint8_t> bad = b.bytes();
+    for (uint8_t p = 0; p < 10; ++p)
+        le::putDword(bad, 10 + library::offsetField(p, 0), b.blockPosition(p) + 1);
+    const Salvaged s = salvage(cli, bad);
+    EXPECT_EQ(s.result.status, 1);
+    EXPECT_EQ(cli.folder.list().size(), 2 + 10u);
+    const std::string told = "lost \"Roman\" 8 points normal: no intact block at byte " +
+                             std::to_string(b.blockPosition(0) + 1) + "\n";
+    EXPECT_NE(s.result.out.find(told), std::string::npos) << s.result.out;
+    EXPECT_NE(s.result.out.find("\nlost 7 more directory offsets with no intact block where they "
+                                "point\nnew.fnt: 0 kept, 10 written aside, 10 directory offsets "
+                                "and 0 bytes lost\n"),
+              std::string::npos)
+        << s.result.out;
+}
+
+// A file of `count` block headers one after another, each holding `data` bytes of its own, and
+// none that a directory names.
+std::vector<uint8_t> headersOnly(uint32_t count, uint32_t data) {
+    std::vector<uint8_t> bytes = LibraryBuilder().bytes();
+    for (uint32_t i = 0; i < count; ++i) {
+        const auto at = static_cast<uint32_t>(bytes.size());
+        std::array<uint8_t, 11> header{};
+        library::BlockHeader{at + 11, 0, 0, data}.encode(header);
+        bytes.insert(bytes.end(), header.begin(), header.end());
+        bytes.insert(bytes.end(), data, uint8_t{'x'});
+    }
+    return bytes;
+}
+
+// The peak memory of a run of the binary, in KiB.
+long peakMemoryKiB(const Cli& cli, const std::vector<std::string>& arguments) {
+    std::vector<std::string> command = {GLYPHARY_BINARY};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& a : command)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const std::string tmp = "TMPDIR=" + cli.tmp.path().string();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, STDOUT_FILENO);
+        ::dup2(null, STDERR_FILENO);
+        if (::chdir(cli.folder.path().c_str()) == 0) {
+            ::putenv(const_cast<char*>(tmp.c_str()));
+            ::execv(argv[0], argv.data());
+        }
+        ::_exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (child < 0 || ::wait4(child, &status, 0, &usage) != child) return -1;
+    return usage.ru_maxrss;
+}
+
+// Garbage of block headers: nothing that holds no data is set aside, at most as many blocks as a
+// library holds are, and the memory does not grow with the file.
+TEST(Salvage, HeadersWithoutALibraryAreBoundedInFilesAndMemory) {
+    Cli cli;
+    // Empty blocks: nothing holds data, so nothing could be saved, said once.
+    Salvaged s = salvage(cli, headersOnly(100001, 0));
+    EXPECT_EQ(s.result.status, 3);
+    EXPECT_EQ(s.result.out, "");
+    EXPECT_EQ(s.result.err,
+              "glyphary: bad.fnt: no block that holds data found: nothing could be saved\n");
+    EXPECT_EQ(cli.folder.list(), std::vector<std::string>{"bad.fnt"});
+
+    // Blocks of one byte: the first 784 aside, the rest told in one line.
+    s = salvage(cli, headersOnly(900, 1));
+    EXPECT_EQ(s.result.status, 1) << s.result.err;
+    EXPECT_EQ(cli.folder.list().size(), 2 + 784u);
+    EXPECT_TRUE(cli.folder.exists("new.fnt.lost-784"));
+    EXPECT_NE(s.result.out.find("\nlost 113 more blocks named by no sound entry, past the 784 set "
+                                "aside, 1356 bytes\n"),
+              std::string::npos)
+        << s.result.out.substr(s.result.out.size() - 600);
+    EXPECT_EQ(std::count(s.result.out.begin(), s.result.out.end(), '\n'), 784 + 3 + 1 + 1);
+
+    // Twenty times the garbage takes no more memory.
+    cli.folder.write("small.fnt", headersOnly(20000, 0));
+    cli.folder.write("large.fnt", headersOnly(400000, 0));
+    const long small = peakMemoryKiB(cli, {"salvage", "small.fnt", "a.fnt"});
+    const long large = peakMemoryKiB(cli, {"salvage", "large.fnt", "b.fnt"});
+    ASSERT_GT(small, 0);
+    EXPECT_LT(large, small + 1024) << small << " KiB for 20,000 headers";
 }
 
 }  // namespace
