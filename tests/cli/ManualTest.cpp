@@ -2,8 +2,8 @@
 // table is in it, and mandoc finds nothing to say of it.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "cli/ExitStatus.h"
@@ -45,6 +45,18 @@ std::string entry(const std::string& text, const std::string& word) {
     return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
+// Whether `text` tells `status` as "N when", "N at" or "N for", N a number of its own.
+bool tellsStatus(const std::string& text, int status) {
+    const std::string number = std::to_string(status);
+    for (size_t at = text.find(number); at != std::string::npos; at = text.find(number, at + 1)) {
+        if (at > 0 && std::isalnum(static_cast<unsigned char>(text[at - 1]))) continue;
+        const std::string after = text.substr(at + number.size(), 6);
+        if (after.starts_with(" when") || after.starts_with(" at ") || after.starts_with(" for "))
+            return true;
+    }
+    return false;
+}
+
 TEST(Manual, MandocFindsNothingToSay) {
     if (terminal::runProcess({"mandoc", "-V"}).status == -1 ||
         terminal::runProcess({"sh", "-c", "command -v mandoc"}).status != 0)
@@ -69,9 +81,7 @@ TEST(Manual, TellsEveryCommandOptionAndExitStatusOfTheTable) {
     auto tellsEachStatus = [](const std::string& told, std::span<const cli::ExitRow> rows) {
         for (const cli::ExitRow& row : rows) {
             if (row.status == cli::kSignalled) continue;  // every command's, told once
-            EXPECT_TRUE(std::regex_search(
-                told, std::regex("\\b" + std::to_string(row.status) + " (when|at|for)\\b")))
-                << row.status << " in " << told;
+            EXPECT_TRUE(tellsStatus(told, row.status)) << row.status << " in " << told;
         }
     };
     tellsEachStatus(entry(exits, "glyphary"), cli::launcher().exits);
