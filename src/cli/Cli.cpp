@@ -13,7 +13,7 @@ int helpCommand(Run& run, const Arguments& arguments) {
     }
     for (const HelpTopic& topic : helpTopics())
         if (topic.word == arguments.operands[0]) {
-            run.out << topic.text;
+            run.out << topic.text();
             return kSuccess;
         }
     const CommandSpec* command = findCommand(arguments.operands[0]);

@@ -4,6 +4,7 @@
 
 #include "cli/ExitStatus.h"
 #include "cli/Words.h"
+#include "library/Keys.h"
 
 namespace cli {
 
@@ -243,6 +244,29 @@ std::string overviewText() {
         "\n\"glyphary help COMMAND\" or \"glyphary COMMAND --help\" tells more; glyphary(1) "
         "tells all.\n\n";
     return text + exitRows(launch);
+}
+
+std::string keysText() {
+    // One column for the keys of every window, as wide as the widest that fits.
+    constexpr size_t kMostKeys = 26;
+    size_t width = 0;
+    for (const library::WindowKeys& window : library::kKeyTable)
+        for (const library::KeyUse& use : window.uses)
+            if (use.keys.size() <= kMostKeys) width = std::max(width, use.keys.size());
+    const size_t column = 2 + width + 2;
+    std::string text = wrapped(library::kKeysIntroduction, 0, 0) + "\n";
+    for (const library::WindowKeys& window : library::kKeyTable) {
+        text += "\n" + std::string(window.window) + "\n";
+        for (const library::KeyUse& use : window.uses) {
+            text += "  " + std::string(use.keys);
+            if (use.keys.size() > width)
+                text += "\n" + std::string(column, ' ');
+            else
+                text += std::string(width - use.keys.size() + 2, ' ');
+            text += wrapped(use.does, column, column) + "\n";
+        }
+    }
+    return text;
 }
 
 std::optional<std::string_view> nearestCommand(std::string_view word) {

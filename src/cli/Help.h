@@ -19,6 +19,8 @@ std::string usageText(const CommandSpec& command);
 std::string helpText(const CommandSpec& command);
 // The launcher's usage and options, and the commands with their summaries.
 std::string overviewText();
+// `glyphary help keys`: window by window, the keys and clicks of the interactive program.
+std::string keysText();
 
 // "'WORD' is not a command", and when a command is close, "\ndid you mean 'list'?".
 std::string notACommand(std::string_view word);

@@ -5,6 +5,7 @@
 
 #include "cli/Commands.h"
 #include "cli/ExitStatus.h"
+#include "cli/Help.h"
 #include "library/Format.h"
 
 namespace cli {
@@ -248,7 +249,9 @@ constexpr std::array<CommandSpec, 9> kCommands = {{
      salvageCommand},
     {"help",
      "the help of a command, or this list",
-     "Shows the help of COMMAND, or lists the commands and the launcher's options.",
+     "Shows the help of COMMAND, or lists the commands and the launcher's options. \"glyphary "
+     "help keys\" tells, window by window, the keys and clicks of the screen and what they "
+     "do.",
      {kHelpOperands, {}, kCommonOptions},
      kHelpExits,
      helpCommand},
@@ -292,8 +295,9 @@ constexpr CommandSpec kLauncher = {
     {{}, kLauncherOptions},
     kLauncherExits};
 
-// Help topics: {"keys", "the keys of the interactive program", "TEXT..."}.
-constexpr std::array<HelpTopic, 0> kTopics = {};
+constexpr std::array<HelpTopic, 1> kTopics = {{
+    {"keys", "the keys and clicks of each window of the screen, and what they do", keysText},
+}};
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "cli/Arguments.h"
@@ -42,7 +43,7 @@ struct CommandSpec {
 struct HelpTopic {
     std::string_view word;
     std::string_view summary;
-    std::string_view text;  // shown as it is
+    std::string (*text)();  // made when it is asked for
 };
 
 // The commands, in the order the overview lists them.
