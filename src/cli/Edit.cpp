@@ -169,9 +169,8 @@ class HostSource {
   public:
     explicit HostSource(const std::string& path)
         : fd_(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)) {
-        struct stat st {};
-        if (fd_ >= 0 && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode))
-            size_ = static_cast<uint64_t>(st.st_size);
+        if (fd_ >= 0 && ::fstat(fd_, &st_) == 0 && S_ISREG(st_.st_mode))
+            size_ = static_cast<uint64_t>(st_.st_size);
     }
     ~HostSource() {
         if (fd_ >= 0) ::close(fd_);
@@ -181,6 +180,10 @@ class HostSource {
 
     // Its size; nothing when it could not be opened or is no regular file.
     std::optional<uint64_t> size() const { return size_; }
+    // Whether it is the file `other` describes, by whatever name.
+    bool is(const struct stat& other) const {
+        return size_ && st_.st_dev == other.st_dev && st_.st_ino == other.st_ino;
+    }
     // Copies its first `length` bytes to `out` through `buffer`; NotRead when it cannot be read
     // or ends before them, Failed when the copy cannot be written.
     library::Result<> copy(dos::Dos& d, uint32_t length, dos::Handle out,
@@ -202,6 +205,7 @@ class HostSource {
 
   private:
     int fd_;
+    struct stat st_ {};
     std::optional<uint64_t> size_;
 };
 
@@ -280,6 +284,9 @@ int addBatch(Run& run, std::string_view path, std::string_view manifestPath) {
     library::BatchStore store(lib);
     if (const library::Result<> loaded = store.begin(); !loaded.ok())
         return tellResult(run, path, loaded);
+    struct stat libraryFile {};
+    if (::stat(std::string(path).c_str(), &libraryFile) != 0)
+        return run.fail(path, errnoWords(errno));
 
     // Shown as the sources are copied, once the whole run has gone on long enough.
     Progress progress(run, "add", 0, false);
@@ -305,8 +312,14 @@ int addBatch(Run& run, std::string_view path, std::string_view manifestPath) {
         if (next == ManifestReader::Next::Fault) return lineFault(line, fault);
 
         // A source named "-" is the file of that name: the manifest may be standard input.
-        const std::optional<uint64_t> size = HostSource(entry.file).size();
+        const HostSource source(entry.file);
+        const std::optional<uint64_t> size = source.size();
         if (!size) return lineRefusal(line, entry.file, library::kFontFileNotFound);
+        // Its bytes are read once every line has passed, so the library would be read as it was,
+        // not as the lines before have changed it.
+        if (source.is(libraryFile))
+            return lineFault(
+                line, printable(entry.file) + ": is the library itself, which the batch changes");
         // Every position in a library is 32 bits wide.
         if (*size > UINT32_MAX) return lineRefusal(line, path, library::kFontFileNotWritten);
         std::optional<uint32_t> replaced;

@@ -19,6 +19,7 @@ namespace {
 
 using cli::ManifestEntry;
 using clitest::Cli;
+using clitest::fonts;
 using support::LibraryBuilder;
 
 struct Source {
@@ -53,14 +54,6 @@ ManifestEntry line(std::string file, std::string name, int size, uint8_t style =
     e.printFlag = print;
     e.proportional = proportional;
     return e;
-}
-
-LibraryBuilder fonts(size_t count, std::string_view signature = "MLC") {
-    LibraryBuilder b(signature);
-    for (size_t f = 1; f <= count; ++f)
-        b.font("F" + std::to_string(f))
-            .block(static_cast<uint16_t>(f), 3, 0, static_cast<uint32_t>(20 + 3 * f));
-    return b;
 }
 
 void writeSources(const Cli& cli, const std::vector<Source>& sources) {
@@ -195,8 +188,9 @@ TEST(AddBatch, AManifestOfNoLinesWritesNothing) {
     EXPECT_FALSE(cli.leftovers());
 }
 
-// What the manifest itself gets wrong is told with its line, before anything is written.
-TEST(AddBatch, AManifestThatCannotBeReadIsToldAndNothingWritten) {
+// What the manifest itself gets wrong, and a line it cannot take, is told with its line before
+// anything is written.
+TEST(AddBatch, WhatTheManifestGetsWrongIsToldAndNothingWritten) {
     struct Case {
         std::string name;
         std::string manifest;  // "" for none of that name
@@ -211,6 +205,8 @@ TEST(AddBatch, AManifestThatCannotBeReadIsToldAndNothingWritten) {
          "glyphary: fonts.tsv:2: a line holds FILE, NAME and SIZE, then perhaps STYLE, PRINT and "
          "PROPORTIONAL, separated by tabs\n"},
         {"no such manifest", "", "glyphary: fonts.tsv: No such file or directory\n"},
+        {"the library as a source", good + "lib.fnt\tLib\t8\n",
+         "glyphary: fonts.tsv:2: lib.fnt: is the library itself, which the batch changes\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -38,6 +38,14 @@ void writeLargeLibrary(const std::filesystem::path& path, uint16_t fonts) {
               static_cast<std::streamsize>(blocks.size()));
 }
 
+support::LibraryBuilder fonts(size_t count, std::string_view signature) {
+    support::LibraryBuilder b(signature);
+    for (size_t f = 1; f <= count; ++f)
+        b.font("F" + std::to_string(f))
+            .block(static_cast<uint16_t>(f), 3, 0, static_cast<uint32_t>(20 + 3 * f));
+    return b;
+}
+
 int runInteractive(const support::TempFolder& drive, std::string_view keys) {
     support::TempFolder scripts;
     scripts.write("keys", keys);

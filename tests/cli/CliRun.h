@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dos/TempFolder.h"
+#include "library/LibraryBuilder.h"
 #include "terminal/Process.h"
 
 namespace clitest {
@@ -31,6 +32,9 @@ struct Cli {
 // Writes the benchmark's large library, 7 fonts (or `fonts`) of 112 blocks of 65,000 bytes
 // (about 51 MB), a block at a time.
 void writeLargeLibrary(const std::filesystem::path& path, uint16_t fonts = 7);
+
+// A library of `count` fonts named F1, F2, ..., each with one 12-point normal block.
+support::LibraryBuilder fonts(size_t count, std::string_view signature = "MLC");
 
 // Runs the interactive program on drive C: (host folder `drive`, the host's drive) with the key
 // script `keys`; its exit status.

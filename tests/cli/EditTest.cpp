@@ -20,17 +20,10 @@ namespace {
 
 using clitest::AddAnswers;
 using clitest::Cli;
+using clitest::fonts;
 using support::LibraryBuilder;
 
 constexpr std::string_view kLibrary = "QUENDAL/FONTS.FNT";
-
-LibraryBuilder fonts(size_t count, std::string_view signature = "MLC") {
-    LibraryBuilder b(signature);
-    for (size_t f = 1; f <= count; ++f)
-        b.font("F" + std::to_string(f))
-            .block(static_cast<uint16_t>(f), 3, 0, static_cast<uint32_t>(20 + 3 * f));
-    return b;
-}
 
 // The options that give the command line the answers of the key script; with `kindLeftOut`
 // the proportional answer is left for the library's kind to give.
