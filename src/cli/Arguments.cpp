@@ -22,51 +22,54 @@ std::string joined(const std::vector<std::string_view>& words) {
     return text;
 }
 
+// A "-" given for an operand that does not read standard input, if one is: each operand
+// against its spec, the single ones in order, the many taking what the single ones after it
+// leave.
+std::optional<std::string> checkStandardInput(const std::vector<const OperandSpec*>& specs,
+                                              const std::vector<std::string_view>& given) {
+    size_t at = 0;
+    for (size_t k = 0; k < specs.size(); ++k) {
+        const OperandSpec& operand = *specs[k];
+        size_t take = at < given.size() ? 1 : 0;
+        if (operand.count == Count::Many) {
+            const auto after = static_cast<size_t>(
+                std::count_if(specs.begin() + static_cast<std::ptrdiff_t>(k) + 1, specs.end(),
+                              [](const OperandSpec* o) { return o->count == Count::One; }));
+            take = given.size() - at - after;
+        }
+        const auto end = given.begin() + static_cast<std::ptrdiff_t>(at + take);
+        if (!operand.standardInput &&
+            std::find(given.begin() + static_cast<std::ptrdiff_t>(at), end, "-") != end)
+            return std::string(operand.name) + " cannot be standard input (a file named - is ./-)";
+        at += take;
+    }
+    return std::nullopt;
+}
+
 // Why the operands do not fit the form's, if they do not.
 std::optional<std::string> checkOperands(const Syntax& syntax, uint8_t form,
                                          const std::vector<std::string_view>& given) {
     std::vector<const OperandSpec*> specs;
     for (const OperandSpec& operand : syntax.operands)
         if (inForm(operand.forms, form)) specs.push_back(&operand);
-    size_t ones = 0, optional = 0;
-    const OperandSpec* many = nullptr;  // at most one
-    for (const OperandSpec* operand : specs) {
-        if (operand->count == Count::One) ++ones;
-        if (operand->count == Count::Optional) ++optional;
-        if (operand->count == Count::Many) many = operand;
+    const auto counted = [&](Count count) {
+        return static_cast<size_t>(std::count_if(
+            specs.begin(), specs.end(), [&](const OperandSpec* o) { return o->count == count; }));
+    };
+    const size_t ones = counted(Count::One), optional = counted(Count::Optional);
+    const bool many = counted(Count::Many) > 0;  // at most one
+    const size_t least = ones + (many ? 1 : 0);
+    if (given.size() >= least && (many || given.size() <= ones + optional))
+        return checkStandardInput(specs, given);
+    if (specs.empty()) return "no operand is taken, not " + printable(given[0]);
+    if (least <= 1) {
+        const std::string first(specs[0]->name);
+        return given.size() < least ? "no " + first + " given" : "only one " + first + " is taken";
     }
-    const size_t least = ones + (many != nullptr ? 1 : 0);
-    if (given.size() < least || (many == nullptr && given.size() > ones + optional)) {
-        if (specs.empty()) return "no operand is taken, not " + printable(given[0]);
-        if (ones + (many != nullptr ? 1 : 0) <= 1) {
-            const OperandSpec& first = *specs[0];
-            if (given.size() < least) return "no " + std::string(first.name) + " given";
-            return "only one " + std::string(first.name) + " is taken";
-        }
-        std::vector<std::string_view> names;
-        for (const OperandSpec* operand : specs)
-            if (operand->count != Count::Optional) names.push_back(operand->name);
-        return joined(names) + " are needed";
-    }
-    // Each operand against its spec: the single ones in order, the many taking what the single
-    // ones after it leave.
-    size_t at = 0;
-    for (size_t k = 0; k < specs.size(); ++k) {
-        const OperandSpec& operand = *specs[k];
-        size_t take = at < given.size() ? 1 : 0;
-        if (operand.count == Count::Many) {
-            const size_t after = static_cast<size_t>(
-                std::count_if(specs.begin() + static_cast<std::ptrdiff_t>(k) + 1, specs.end(),
-                              [](const OperandSpec* o) { return o->count == Count::One; }));
-            take = given.size() - at - after;
-        }
-        for (size_t i = at; i < at + take; ++i)
-            if (given[i] == "-" && !operand.standardInput)
-                return std::string(operand.name) +
-                       " cannot be standard input (a file named - is ./-)";
-        at += take;
-    }
-    return std::nullopt;
+    std::vector<std::string_view> names;
+    for (const OperandSpec* operand : specs)
+        if (operand->count != Count::Optional) names.push_back(operand->name);
+    return joined(names) + " are needed";
 }
 
 // Why the options given do not suit the form, if they do not.

@@ -65,7 +65,7 @@ std::vector<std::string> optionElements(const Syntax& syntax, uint8_t form) {
             if (inner.needs == option.name && (inner.forms & form) != 0)
                 words += " [" + optionWords(inner) + "]";
         const bool optional = option.need == Need::Optional;
-        if (optional) words = "[" + words + "]";
+        if (optional) words.insert(0, "[").append("]");
         if (option.repeated) words += "...";
         elements.push_back(words);
     }
@@ -171,6 +171,7 @@ std::string exitRows(const CommandSpec& command) {
                (b.status == kSignalled ? 1000 : b.status);
     });
     std::vector<std::pair<std::string, std::string_view>> table;
+    table.reserve(all.size());
     for (const ExitRow& row : all)
         table.emplace_back(exitWords(row.status), row.meaning);
     return "Exit status:\n" + rows(table);

@@ -160,6 +160,15 @@ TEST(Output, APathIsPrintedWithItsControlBytesEscaped) {
             EXPECT_EQ(r.err, c.err);
         }
     }
+    // UTF-8 stays; a C1 control (CSI as U+009B), a byte of no character and a backslash do not.
+    const terminal::ProcessResult utf8 = cli.run({"check", "caf\xc3\xa9 \xe2\x82\xac.fnt",
+                                                  "a\xc2\x9b"
+                                                  "1m\xff\xc3.fnt",
+                                                  "b\\x.fnt"});
+    EXPECT_EQ(utf8.err,
+              "glyphary: caf\xc3\xa9 \xe2\x82\xac.fnt: No such file or directory\n"
+              "glyphary: a\\xc2\\x9b1m\\xff\\xc3.fnt: No such file or directory\n"
+              "glyphary: b\\\\x.fnt: No such file or directory\n");
     EXPECT_NE(cli.run({"salvage", lib, "new2\a.fnt"}).out.find("\nnew2\\x07.fnt: "),
               std::string::npos);
     EXPECT_EQ(cli::Json::parse(cli.run({"list", "--json", lib}).out).at(0).at("path"), lib);
