@@ -3,6 +3,7 @@
 #include <set>
 
 #include "cli/Commands.h"
+#include "cli/Manifest.h"
 #include "cli/NewFile.h"
 #include "cli/Printable.h"
 #include "cli/Progress.h"
@@ -83,6 +84,7 @@ int extractCommand(Run& run, const Arguments& arguments) {
     }
     const std::optional<std::string_view> into = arguments.value("--into");
     const Naming naming = arguments.has("--force") ? Naming::Replacing : Naming::Exclusive;
+    const std::optional<std::string_view> manifestPath = arguments.value("--manifest");
 
     Session session(run.hook);
     dos::Dos& d = session.dos();
@@ -116,11 +118,23 @@ int extractCommand(Run& run, const Arguments& arguments) {
     const fs::path folder = into ? fs::path(*into) : fs::path();
     std::unique_ptr<NewFiles> files = NewFiles::in(folder, naming, run.hook, why);
     if (!files) return run.fail(into ? *into : ".", why);
+    // The manifest's name is taken first, so that one in use ends the extract at once.
+    std::unique_ptr<NewFile> manifest;
+    if (manifestPath) {
+        manifest = NewFile::begin(*manifestPath, why, run.hook, naming);
+        if (!manifest) return run.fail(*manifestPath, why);
+    }
+    std::string lines(kManifestHeading);
+    std::optional<bool> proportional;  // the library's kind, for add --batch to be given
+    if (contents.header.hasSignature(library::kProportionalSignature)) proportional = true;
+    if (contents.header.hasSignature(library::kMonospacedSignature)) proportional = false;
 
     // The files go to the disk together, as many at once as descriptors allow; each path is
     // printed once its file stands under its name.
     int status = kSuccess;
-    std::vector<std::string> begun;  // the paths of the files begun since the last flush
+    // The files begun since the last flush: their paths and their blocks.
+    std::vector<std::string> begun;
+    std::vector<const StoredBlock*> begunBlocks;
     auto flush = [&] {
         const std::vector<std::string> outcomes = files->finish();
         for (size_t i = 0; i < outcomes.size(); ++i) {
@@ -128,11 +142,16 @@ int extractCommand(Run& run, const Arguments& arguments) {
             if (!outcomes[i].empty()) {
                 run.error(begun[i], outcomes[i]);
                 status = kFailure;
-            } else {
-                run.say() << printable(begun[i]) << "\n";
+                continue;
             }
+            run.say() << printable(begun[i]) << "\n";
+            const StoredBlock& block = *begunBlocks[i];
+            const std::vector<uint8_t>& name = contents.names[block.font - 1u];
+            lines += manifestLine({begun[i], std::string(name.begin(), name.end()), block.sizeIndex,
+                                   block.styleIndex, block.printFlag, proportional});
         }
         begun.clear();
+        begunBlocks.clear();
     };
     Progress progress(run, "extract", chosen.size(), true);
     std::set<std::string> given;
@@ -150,6 +169,7 @@ int extractCommand(Run& run, const Arguments& arguments) {
             continue;
         }
         begun.push_back(out);
+        begunBlocks.push_back(&block);
         if (!copyBlock(d, opened->handle, block, *files, *file, why)) {
             files->drop(*file);
             run.error(out, why);
@@ -157,6 +177,8 @@ int extractCommand(Run& run, const Arguments& arguments) {
         }
     }
     flush();
+    if (manifest && (!manifest->write(bytesOf(lines), why) || !manifest->finish(why)))
+        return run.fail(*manifestPath, why);
     return status;
 }
 

@@ -325,9 +325,9 @@ std::vector<std::string> NewFiles::finish() {
     return outcomes;
 }
 
-std::unique_ptr<NewFile> NewFile::begin(const fs::path& path, std::string& error, dos::Hook* hook) {
-    std::unique_ptr<NewFiles> files =
-        NewFiles::in(path.parent_path(), Naming::Exclusive, hook, error);
+std::unique_ptr<NewFile> NewFile::begin(const fs::path& path, std::string& error, dos::Hook* hook,
+                                        Naming naming) {
+    std::unique_ptr<NewFiles> files = NewFiles::in(path.parent_path(), naming, hook, error);
     if (!files) return nullptr;
     const std::optional<size_t> file = files->begin(path.filename().string(), error);
     if (!file) return nullptr;

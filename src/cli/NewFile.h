@@ -94,13 +94,14 @@ class NewFiles {
     size_t started_ = 0;      // the files it was asked for, from the first
 };
 
-// One file made so: create's library, salvage's NEW.
+// One file made so: create's library, extract's manifest.
 class NewFile {
   public:
     // A file to be named `path`, empty and not yet named; nothing, with the reason in `error`,
     // when the name is taken or the folder cannot take a file.
     static std::unique_ptr<NewFile> begin(const std::filesystem::path& path, std::string& error,
-                                          dos::Hook* hook = nullptr);
+                                          dos::Hook* hook = nullptr,
+                                          Naming naming = Naming::Exclusive);
     // An unfinished file is gone with it: nothing stays under its name.
     ~NewFile() = default;
     NewFile(const NewFile&) = delete;

@@ -62,12 +62,15 @@ constexpr std::array<ExitRow, 2> kCheckExits = {{
     {kFailure, "a file is damaged, is not a library or could not be read"},
 }};
 
-constexpr std::array<OptionSpec, 5> kExtractOptions = {{
+constexpr std::array<OptionSpec, 6> kExtractOptions = {{
     {"--font", &kName, "only the font of that name, exactly as stored"},
     {"--size", &kSizeValue, "only that point size"},
     {"--style", &kStyleValue, "only that style"},
     {"--into", &kFolder, "the folder to write into"},
     {"--force", nullptr, "replace a file of a name written (by a rename, never through a link)"},
+    {"--manifest", &kFile,
+     "also write FILE, the manifest of the files written (each with its font's exact name, "
+     "size, style and print flag), as add --batch reads it"},
 }};
 constexpr std::array<ExitRow, 2> kExtractExits = {{
     {kSuccess, "every chosen block was written"},

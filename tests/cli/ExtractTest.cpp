@@ -186,4 +186,58 @@ TEST(Extract, AddedBackTheBlocksListAsBefore) {
     EXPECT_EQ(cli.folder.read("new.fnt"), b.bytes());
 }
 
+// The round trip of a manifest: extract --manifest, create, add --batch, and the new library
+// lists as the old one does, offsets aside, whatever its names and print flags.
+cli::Json withoutOffsets(cli::Json listed) {
+    listed.at(0).at("path") = "";
+    listed.at(0).at("bytes") = 0;
+    for (cli::Json& font : listed.at(0).at("fonts"))
+        for (cli::Json& size : font.at("sizes"))
+            for (cli::Json& style : size.at("styles"))
+                style.at("offset") = 0;
+    return listed;
+}
+
+TEST(Extract, TheManifestRebuildsTheLibraryThroughAddBatch) {
+    // Names with blanks, "#", "/", quotes, backslashes, tabs and bytes above 127, two that come
+    // out as one file name, and every print flag from 0 to 255. (Six fonts: a library that holds
+    // seven takes no further add, so only one block of a seventh font could come back.)
+    const std::vector<std::string> names = {"Gothic #2", "#first",           "a/b \"q\"",
+                                            "a b 'q'",   "Caf\xe9 \xff\x80", " back\\sl\tash  "};
+    for (const std::string_view signature : {"MLC", "A&C"}) {
+        SCOPED_TRACE(signature);
+        Cli cli;
+        LibraryBuilder b(signature);
+        for (const std::string& name : names)
+            b.font(name);
+        unsigned flag = 0;
+        for (uint16_t f = 1; f <= names.size(); ++f)
+            for (unsigned k = 0; k < (f <= 3 ? 80u : 6u); ++k) {
+                b.block(f, static_cast<uint8_t>(k % 14), static_cast<uint8_t>((k / 14 + f) % 8),
+                        (flag * 7) % 50, static_cast<uint8_t>(flag % 256));
+                ++flag;
+            }
+        ASSERT_GE(flag, 256u);
+        cli.folder.write("lib.fnt", b.bytes());
+        cli.folder.makeFolder("out");
+        terminal::ProcessResult r =
+            cli.run({"extract", "lib.fnt", "--into", "out", "--manifest", "lib.tsv"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_EQ(cli.folder.list("out").size(), b.blocks().size());
+        r = cli.run({"create", "new.fnt", signature == "MLC" ? "--proportional" : "--monospaced"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        r = cli.run({"add", "new.fnt", "--batch", "lib.tsv"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const cli::Json before = cli::Json::parse(cli.run({"list", "--json", "lib.fnt"}).out);
+        const cli::Json after = cli::Json::parse(cli.run({"list", "--json", "new.fnt"}).out);
+        EXPECT_EQ(withoutOffsets(after), withoutOffsets(before));
+        EXPECT_EQ(cli.folder.read("new.fnt").size(), b.bytes().size());
+        // A manifest of that name is not replaced without --force.
+        r = cli.run({"extract", "lib.fnt", "--into", "out", "--manifest", "lib.tsv"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "glyphary: lib.tsv: File exists\n");
+        EXPECT_FALSE(cli.leftovers());
+    }
+}
+
 }  // namespace
