@@ -23,8 +23,11 @@ using support::LibraryBuilder;
 
 struct Scenario {
     std::string name;
-    std::vector<std::string> arguments;  // "LIB" and "SRC" stand for the two files
+    // "LIB" and "SRC" stand for the two files, "MAN" for the manifest (which names "SRC" too),
+    // kept in a folder of its own.
+    std::vector<std::string> arguments;
     std::vector<uint8_t> before, after;
+    std::string manifest = {};
 };
 
 struct Outcome {
@@ -48,10 +51,16 @@ Outcome runOnce(const Scenario& s, support::FaultPlan& plan) {
         o.files = folder.list();
     };
     plan.onPowerCut(look);
+    support::TempFolder manifests;
+    std::string manifest = s.manifest;
+    for (size_t at = manifest.find("SRC"); at != std::string::npos; at = manifest.find("SRC"))
+        manifest.replace(at, 3, (folder / "src.fnt").string());
+    manifests.write("fonts.tsv", manifest);
     std::vector<std::string> arguments = s.arguments;
     for (std::string& a : arguments) {
         if (a == "LIB") a = (folder / "lib.fnt").string();
         if (a == "SRC") a = (folder / "src.fnt").string();
+        if (a == "MAN") a = (manifests / "fonts.tsv").string();
     }
     const std::vector<std::string_view> views(arguments.begin(), arguments.end());
     std::ostringstream out, err;
@@ -67,7 +76,15 @@ std::vector<Scenario> scenarios() {
     b.font("Roman").font("Swiss").block(1, 0, 0, 30).block(2, 2, 1, 40).block(1, 3, 0, 20);
     LibraryBuilder added = b;
     added.font("Gothic").block({3, 2, 1, 0, 0, kSource});
+    // A new font, and a block of the library replaced: every old block read from the library.
+    LibraryBuilder batch = b.withoutBlock(0);
+    batch.font("Gothic").block({3, 2, 1, 0, 0, kSource}).block({1, 0, 0, 7, 0, kSource});
     return {
+        {"add --batch",
+         {"add", "LIB", "--batch", "MAN"},
+         b.bytes(),
+         batch.bytes(),
+         "SRC\tGothic\t10\tbold\nSRC\tRoman\t8\tnormal\tyes\n"},
         {"add",
          {"add", "LIB", "SRC", "--name", "Gothic", "--size", "10", "--style", "bold",
           "--proportional", "yes"},
