@@ -1,5 +1,6 @@
 // add, remove, remove-all and create: the interactive program's rewrites with the answers given
-// on the command line, through the same load, the same checks and the same safe replace.
+// on the command line (or, for add --batch, by a manifest's lines), with the same checks, the
+// same placement of blocks and the same safe replace.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
