@@ -141,13 +141,35 @@ Verdict checkOne(Session& session, std::string_view path) {
     return v;
 }
 
+// A JSON array written element by element, in the very text of the whole document written at
+// once, so that what is held is one element, however many there are.
+class JsonArray {
+  public:
+    explicit JsonArray(std::ostream& out) : out_(out) {}
+    void add(const Json& element) {
+        const std::string text = jsonText(element);
+        std::string indented = count_++ == 0 ? "[\n  " : ",\n  ";
+        indented.reserve(indented.size() + text.size() + text.size() / 8);
+        for (char c : text) {
+            indented += c;
+            if (c == '\n') indented += "  ";  // a string holds no line feed but as \n
+        }
+        out_ << indented;
+    }
+    void end() { out_ << (count_ == 0 ? "[]\n" : "\n]\n"); }
+
+  private:
+    std::ostream& out_;
+    size_t count_ = 0;
+};
+
 }  // namespace
 
 int listCommand(Run& run, const Arguments& arguments) {
     const bool json = arguments.has("--json");
     Session session(run.hook);
     int status = kSuccess;
-    Json document = Json::array();
+    JsonArray document(run.out);
     Progress progress(run, "list", arguments.operands.size(), !json);
     for (size_t i = 0; i < arguments.operands.size() && !run.signals.stopRequested(); ++i) {
         const std::string_view path = arguments.operands[i];
@@ -156,12 +178,12 @@ int listCommand(Run& run, const Arguments& arguments) {
         if (!d.error.empty()) run.error(path, d.error);
         if (!d.error.empty() || damaged(d)) status = kFailure;
         if (json) {
-            document.push_back(jsonOf(path, d));
+            document.add(jsonOf(path, d));
         } else if (d.error.empty()) {
             writeText(run.out, path, d);
         }
     }
-    if (json) run.out << jsonText(document) << "\n";
+    if (json) document.end();
     return status;
 }
 
@@ -169,7 +191,7 @@ int checkCommand(Run& run, const Arguments& arguments) {
     const bool json = arguments.has("--json");
     Session session(run.hook);
     int status = kSuccess;
-    Json document = Json::array();
+    JsonArray document(run.out);
     Progress progress(run, "check", arguments.operands.size(), !json);
     for (size_t i = 0; i < arguments.operands.size() && !run.signals.stopRequested(); ++i) {
         const std::string_view path = arguments.operands[i];
@@ -178,11 +200,10 @@ int checkCommand(Run& run, const Arguments& arguments) {
         if (!verdict.sound) status = kFailure;
         if (!verdict.error.empty()) run.error(path, verdict.error);
         if (json) {
-            document.push_back(
-                {{"path", byteString(path)},
-                 {"sound", verdict.sound},
-                 {"reason", verdict.sound ? Json(nullptr) : Json(verdict.reason)},
-                 {"offset", verdict.offset ? Json(*verdict.offset) : Json(nullptr)}});
+            document.add({{"path", byteString(path)},
+                          {"sound", verdict.sound},
+                          {"reason", verdict.sound ? Json(nullptr) : Json(verdict.reason)},
+                          {"offset", verdict.offset ? Json(*verdict.offset) : Json(nullptr)}});
         } else if (verdict.sound) {
             run.say() << printable(path) << ": sound\n";
         } else if (verdict.offset) {
@@ -192,7 +213,7 @@ int checkCommand(Run& run, const Arguments& arguments) {
             run.out << printable(path) << ": " << verdict.reason << "\n";
         }
     }
-    if (json) run.out << jsonText(document) << "\n";
+    if (json) document.end();
     return status;
 }
 

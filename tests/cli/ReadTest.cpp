@@ -105,6 +105,8 @@ TEST(ListJson, OneDocumentHeldAgainstTheLibrary) {
     EXPECT_EQ(r.status, 1);
     const Json doc = Json::parse(r.out);
     ASSERT_EQ(doc.size(), 4u);
+    // Written a library at a time, in the text of the document written whole.
+    EXPECT_EQ(r.out, cli::jsonText(doc) + "\n");
 
     const Json& three = doc.at(0);
     EXPECT_EQ(three.at("path"), "three.fnt");
@@ -256,6 +258,7 @@ TEST(Check, TellsWhatIsNoLibraryAndAnswersInJson) {
         {"path": "gone.fnt", "sound": false, "reason": "No such file or directory",
          "offset": null}])");
     EXPECT_EQ(doc, expected);
+    EXPECT_EQ(json.out, cli::jsonText(doc) + "\n");
     // A sound library alone: status 0, and --quiet says nothing of it.
     EXPECT_EQ(cli.run({"check", "--json", "good.fnt"}).status, 0);
     const terminal::ProcessResult quiet = cli.run({"check", "--quiet", "good.fnt", "short.fnt"});
