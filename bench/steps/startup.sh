@@ -6,7 +6,7 @@ set -euo pipefail
 
 # shellcheck source=bench/steps/rows.bash
 source "$(dirname "${BASH_SOURCE[0]}")/rows.bash"
-rounds="${BENCH_ROUNDS:-21}"
+rounds="${BENCH_ROUNDS:-41}"
 
 "$ROOT/scripts/demo-drive" "$work/drive" >/dev/null
 drive=(--drive "C=$work/drive")

@@ -10,6 +10,7 @@
 #include <functional>
 #include <sstream>
 
+#include "CliRun.h"
 #include "cli/Cli.h"
 #include "dos/DurableSteps.h"
 #include "dos/FaultSweep.h"
@@ -213,6 +214,29 @@ TEST(CommandLineFaults, ALibraryNotWrittenSaysWhy) {
             EXPECT_EQ(o.files, kJustTheFiles);
         }
     }
+}
+
+// The reasons that real files give: a library nobody may write, and a source past 4 GiB (a
+// sparse file), which no 32-bit offset of a library reaches.
+TEST(CommandLineFaults, TheReasonsOfRealFilesAreTold) {
+    clitest::Cli cli;
+    const std::vector<uint8_t> bytes = LibraryBuilder().font("Roman").block(1, 0, 0, 30).bytes();
+    cli.folder.write("lib.fnt", bytes);
+    ASSERT_EQ(chmod((cli.folder / "lib.fnt").c_str(), 0444), 0);
+    terminal::ProcessResult r = cli.run({"remove-all", "lib.fnt"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "glyphary: lib.fnt: *** Error: Font File Not Written ***: Permission denied\n");
+    ASSERT_EQ(chmod((cli.folder / "lib.fnt").c_str(), 0644), 0);
+    cli.folder.write("big.fnt", "");
+    std::filesystem::resize_file(cli.folder / "big.fnt", (uint64_t{1} << 32) + 1);
+    r = cli.run({"add", "lib.fnt", "big.fnt", "--name", "Big", "--size", "12"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "glyphary: lib.fnt: *** Error: Font File Not Written ***: the library would pass "
+              "4 GiB\n");
+    EXPECT_EQ(cli.folder.read("lib.fnt"), bytes);
+    EXPECT_FALSE(cli.leftovers());
 }
 
 // A read of the library that fails as it is loaded is told as such, with the system's reason:
