@@ -91,8 +91,9 @@ struct StoredBlock {
     uint8_t printFlag = 0;
 };
 // Every block of the library whose browsing directory is loaded, font by font, size by size
-// and style by style; empty when a block header cannot be read.
-std::vector<StoredBlock> storedBlocks(library::Library& library, dos::Handle handle);
+// and style by style; NotRead, with the read's error, when a block header cannot be read.
+library::Result<std::vector<StoredBlock>> storedBlocks(library::Library& library,
+                                                       dos::Handle handle);
 
 // What a library holds, as the browsing side reads it.
 struct Contents {

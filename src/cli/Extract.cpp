@@ -50,18 +50,18 @@ std::string distinctName(const std::string& name, std::set<std::string>& given) 
 // Copies the block's data from the library into the new file `file` of `files`.
 bool copyBlock(dos::Dos& d, dos::Handle library, const StoredBlock& block, NewFiles& files,
                size_t file, std::string& why) {
-    if (!library::seekTo(d, library, block.position + library::kBlockHeaderSize)) {
-        why = "the library cannot be read";
+    auto notRead = [&why](dos::Error error) {
+        why = "the library cannot be read: " + std::string(dosErrorWords(error));
         return false;
-    }
+    };
+    if (dos::Error e = library::moveTo(d, library, block.position + library::kBlockHeaderSize))
+        return notRead(e);
     std::array<uint8_t, 64 * 1024> buffer{};
     uint32_t remaining = block.length;
     while (remaining > 0) {
         const auto want = static_cast<size_t>(std::min<uint32_t>(remaining, buffer.size()));
-        if (!library::readFully(d, library, std::span(buffer).first(want))) {
-            why = "the library cannot be read";
-            return false;
-        }
+        if (dos::Error e = library::readWhole(d, library, std::span(buffer).first(want)))
+            return notRead(e);
         if (!files.write(file, std::span(buffer).first(want), why)) return false;
         remaining -= static_cast<uint32_t>(want);
     }

@@ -132,7 +132,7 @@ std::optional<OpenLibrary> openForReading(Session& session, std::string_view pat
     return OpenLibrary{opened.value, static_cast<uint32_t>(st.st_size)};
 }
 
-std::vector<StoredBlock> storedBlocks(library::Library& lib, dos::Handle handle) {
+library::Result<std::vector<StoredBlock>> storedBlocks(library::Library& lib, dos::Handle handle) {
     std::vector<StoredBlock> blocks;
     const uint16_t fonts = lib.state.header.fontCount();
     for (uint16_t f = 1; f <= fonts; ++f) {
@@ -143,15 +143,16 @@ std::vector<StoredBlock> storedBlocks(library::Library& lib, dos::Handle handle)
             for (uint8_t s = 0; s < library::kStyleCount; ++s) {
                 if (entry.blockOffset(p, s) == 0) continue;
                 // Asked for a style the size holds, findBlock answers that very block.
-                const library::BlockLocation at =
-                    library::findBlock(lib, handle, f, k, static_cast<uint8_t>(s << 1)).value;
-                if (at.dataOffset == 0) return {};
+                const library::Result<library::BlockLocation> found =
+                    library::findBlock(lib, handle, f, k, static_cast<uint8_t>(s << 1));
+                if (!found.ok()) return found.as<std::vector<StoredBlock>>();
+                const library::BlockLocation& at = found.value;
                 blocks.push_back(
                     {f, p, s, at.dataOffset - library::kBlockHeaderSize, at.length, at.printFlag});
             }
         }
     }
-    return blocks;
+    return {std::move(blocks)};
 }
 
 std::optional<std::string> readContents(Session& session, const OpenLibrary& opened, Contents& c) {
@@ -176,9 +177,10 @@ std::optional<std::string> readContents(Session& session, const OpenLibrary& ope
         const std::span<const uint8_t> name = storedName(lib.state.directory.entry(f).name());
         c.names.emplace_back(name.begin(), name.end());
     }
-    c.blocks = storedBlocks(lib, opened.handle);
+    library::Result<std::vector<StoredBlock>> blocks = storedBlocks(lib, opened.handle);
     library::releaseDirectory(lib);
-    if (c.blocks.empty()) return "cannot be read";
+    if (!blocks.ok()) return notRead(blocks.error);
+    c.blocks = std::move(blocks.value);
     return std::nullopt;
 }
 

@@ -255,6 +255,47 @@ TEST(CommandLineFaults, AFailedReadOfTheLibraryIsToldAsNotRead) {
     }
 }
 
+// The read commands tell a failed read with the system's reason too, wherever it falls: the
+// first read of the library, the middle one and the last.
+TEST(CommandLineFaults, TheReadCommandsTellAFailedReadWithItsReason) {
+    LibraryBuilder b;
+    b.font("Roman").font("Swiss").block(1, 0, 0, 30).block(2, 2, 1, 40).block(1, 3, 0, 20);
+    support::TempFolder folder;
+    folder.write("lib.fnt", b.bytes());
+    folder.makeFolder("out");
+    const std::string library = (folder / "lib.fnt").string();
+    const std::vector<std::vector<std::string>> commands = {
+        {"list", library},
+        {"list", "--json", library},
+        {"check", library},
+        {"extract", library, "--into", (folder / "out").string()},
+    };
+    auto run = [](const std::vector<std::string>& arguments, support::FaultPlan& plan,
+                  std::string& err) {
+        const std::vector<std::string_view> views(arguments.begin(), arguments.end());
+        std::ostringstream out, errors;
+        const int status = cli::runCommand(views, out, errors, &plan);
+        err = errors.str();
+        return status;
+    };
+    for (const std::vector<std::string>& command : commands) {
+        SCOPED_TRACE(command[0] + " " + command[1]);
+        support::FaultPlan clean;
+        std::string err;
+        ASSERT_EQ(run(command, clean, err), 0) << err;
+        const uint64_t reads = clean.callCount(dos::Call::Read);
+        for (const uint64_t nth : {uint64_t{1}, (reads + 1) / 2, reads}) {
+            SCOPED_TRACE("read " + std::to_string(nth) + " of " + std::to_string(reads));
+            for (const std::string& file : folder.list("out"))
+                std::filesystem::remove(folder / "out" / file);
+            support::FaultPlan plan;
+            plan.failCall(dos::Call::Read, nth, dos::kReadFault);
+            EXPECT_EQ(run(command, plan, err), 1);
+            EXPECT_NE(err.find("cannot be read: Input/output error"), std::string::npos) << err;
+        }
+    }
+}
+
 TEST(CommandLineFaults, APowerCutAnywhereLeavesTheOldLibraryOrTheNew) {
     for (const Scenario& s : scenarios()) {
         SCOPED_TRACE(s.name);
