@@ -68,19 +68,108 @@ bool copyBlock(dos::Dos& d, dos::Handle library, const StoredBlock& block, NewFi
     return true;
 }
 
+// The blocks the filters choose.
+struct Filters {
+    std::optional<std::string_view> font;
+    std::optional<uint8_t> size, style;
+    bool any() const { return font || size || style; }
+};
+
+std::vector<const StoredBlock*> chosenBlocks(const Contents& contents, const Filters& filters) {
+    std::vector<const StoredBlock*> chosen;
+    for (const StoredBlock& block : contents.blocks) {
+        const std::vector<uint8_t>& name = contents.names[block.font - 1u];
+        const std::span<const uint8_t> font = bytesOf(filters.font.value_or(""));
+        if (filters.font && !std::equal(name.begin(), name.end(), font.begin(), font.end()))
+            continue;
+        if ((filters.size && block.sizeIndex != *filters.size) ||
+            (filters.style && block.styleIndex != *filters.style))
+            continue;
+        chosen.push_back(&block);
+    }
+    return chosen;
+}
+
+// The files of one extract: written into the folder together, as many at once as descriptors
+// allow; each path is printed, and its line of the manifest made, once its file stands.
+class Extraction {
+  public:
+    Extraction(const Run& run, NewFiles& files, fs::path folder, const Contents& contents)
+        : run_(run), files_(files), folder_(std::move(folder)), contents_(contents) {
+        if (contents.header.hasSignature(library::kProportionalSignature)) proportional_ = true;
+        if (contents.header.hasSignature(library::kMonospacedSignature)) proportional_ = false;
+    }
+
+    // Writes `block` from the library open as `library` into its file.
+    void write(dos::Dos& d, dos::Handle library, const StoredBlock& block, Progress& progress,
+               size_t index) {
+        const std::string name =
+            distinctName(fileNameOf(contents_.names[block.font - 1u], block), given_);
+        const std::string out = (folder_.empty() ? fs::path(name) : folder_ / name).string();
+        progress.at(index, out);
+        if (files_.room() == 0) flush();
+        std::string why;
+        const std::optional<size_t> file = files_.begin(name, why);
+        if (!file) {
+            fail(out, why);
+            return;
+        }
+        begun_.push_back({out, &block});
+        if (!copyBlock(d, library, block, files_, *file, why)) {
+            files_.drop(*file);
+            fail(out, why);
+        }
+    }
+    // Puts the files begun on the disk and under their names.
+    void flush() {
+        const std::vector<NewFiles::Outcome> outcomes = files_.finish();
+        for (size_t i = 0; i < outcomes.size(); ++i) {
+            const auto& [out, block] = begun_[i];
+            if (outcomes[i] == "dropped") continue;
+            if (!outcomes[i].empty()) {
+                fail(out, outcomes[i]);
+                continue;
+            }
+            run_.say() << printable(out) << "\n";
+            const std::vector<uint8_t>& name = contents_.names[block->font - 1u];
+            manifest_ += manifestLine({out, std::string(name.begin(), name.end()), block->sizeIndex,
+                                       block->styleIndex, block->printFlag, proportional_});
+        }
+        begun_.clear();
+    }
+    const std::string& manifest() const { return manifest_; }
+    int status() const { return status_; }
+
+  private:
+    void fail(const std::string& out, const std::string& why) {
+        run_.error(out, why);
+        status_ = kFailure;
+    }
+
+    const Run& run_;
+    NewFiles& files_;
+    fs::path folder_;
+    const Contents& contents_;
+    std::optional<bool> proportional_;  // the library's kind, for add --batch to be given
+    std::set<std::string> given_;       // the file names given so far
+    std::vector<std::pair<std::string, const StoredBlock*>> begun_;  // since the last flush
+    std::string manifest_{kManifestHeading};
+    int status_ = kSuccess;
+};
+
 }  // namespace
 
 int extractCommand(Run& run, const Arguments& arguments) {
     const std::string_view path = arguments.operands[0];
-    const std::optional<std::string_view> font = arguments.value("--font");
-    std::optional<uint8_t> size, style;
+    Filters filters;
+    filters.font = arguments.value("--font");
     if (std::optional<std::string_view> given = arguments.value("--size")) {
-        size = sizeIndexOf(*given);
-        if (!size) return run.usageError(sizeFault());
+        filters.size = sizeIndexOf(*given);
+        if (!filters.size) return run.usageError(sizeFault());
     }
     if (std::optional<std::string_view> given = arguments.value("--style")) {
-        style = styleIndexOf(*given);
-        if (!style) return run.usageError(kStyleFault);
+        filters.style = styleIndexOf(*given);
+        if (!filters.style) return run.usageError(kStyleFault);
     }
     const std::optional<std::string_view> into = arguments.value("--into");
     const Naming naming = arguments.has("--force") ? Naming::Replacing : Naming::Exclusive;
@@ -101,19 +190,10 @@ int extractCommand(Run& run, const Arguments& arguments) {
         return run.fail(path, *unread);
     if (contents.damage.rule != library::Damage::None)
         return run.fail(path, damageText(contents.damage));
-    std::vector<const StoredBlock*> chosen;
-    for (const StoredBlock& block : contents.blocks) {
-        const std::vector<uint8_t>& name = contents.names[block.font - 1u];
-        if (font &&
-            !std::equal(name.begin(), name.end(), bytesOf(*font).begin(), bytesOf(*font).end()))
-            continue;
-        if ((size && block.sizeIndex != *size) || (style && block.styleIndex != *style)) continue;
-        chosen.push_back(&block);
-    }
+    const std::vector<const StoredBlock*> chosen = chosenBlocks(contents, filters);
     if (chosen.empty())
-        return (font || size || style)
-                   ? run.fail(path, "holds no block of that font, size and style")
-                   : kSuccess;
+        return filters.any() ? run.fail(path, "holds no block of that font, size and style")
+                             : kSuccess;
     // The folder once: one that cannot be had is one fault, not one a file.
     const fs::path folder = into ? fs::path(*into) : fs::path();
     std::unique_ptr<NewFiles> files = NewFiles::in(folder, naming, run.hook, why);
@@ -124,62 +204,16 @@ int extractCommand(Run& run, const Arguments& arguments) {
         manifest = NewFile::begin(*manifestPath, why, run.hook, naming);
         if (!manifest) return run.fail(*manifestPath, why);
     }
-    std::string lines(kManifestHeading);
-    std::optional<bool> proportional;  // the library's kind, for add --batch to be given
-    if (contents.header.hasSignature(library::kProportionalSignature)) proportional = true;
-    if (contents.header.hasSignature(library::kMonospacedSignature)) proportional = false;
 
-    // The files go to the disk together, as many at once as descriptors allow; each path is
-    // printed once its file stands under its name.
-    int status = kSuccess;
-    // The files begun since the last flush: their paths and their blocks.
-    std::vector<std::string> begun;
-    std::vector<const StoredBlock*> begunBlocks;
-    auto flush = [&] {
-        const std::vector<std::string> outcomes = files->finish();
-        for (size_t i = 0; i < outcomes.size(); ++i) {
-            if (outcomes[i] == "dropped") continue;
-            if (!outcomes[i].empty()) {
-                run.error(begun[i], outcomes[i]);
-                status = kFailure;
-                continue;
-            }
-            run.say() << printable(begun[i]) << "\n";
-            const StoredBlock& block = *begunBlocks[i];
-            const std::vector<uint8_t>& name = contents.names[block.font - 1u];
-            lines += manifestLine({begun[i], std::string(name.begin(), name.end()), block.sizeIndex,
-                                   block.styleIndex, block.printFlag, proportional});
-        }
-        begun.clear();
-        begunBlocks.clear();
-    };
+    Extraction extraction(run, *files, folder, contents);
     Progress progress(run, "extract", chosen.size(), true);
-    std::set<std::string> given;
-    for (size_t i = 0; i < chosen.size() && !run.signals.stopRequested(); ++i) {
-        const StoredBlock& block = *chosen[i];
-        const std::string name =
-            distinctName(fileNameOf(contents.names[block.font - 1u], block), given);
-        const std::string out = (folder.empty() ? fs::path(name) : folder / name).string();
-        progress.at(i, out);
-        if (files->room() == 0) flush();
-        const std::optional<size_t> file = files->begin(name, why);
-        if (!file) {
-            run.error(out, why);
-            status = kFailure;
-            continue;
-        }
-        begun.push_back(out);
-        begunBlocks.push_back(&block);
-        if (!copyBlock(d, opened->handle, block, *files, *file, why)) {
-            files->drop(*file);
-            run.error(out, why);
-            status = kFailure;
-        }
-    }
-    flush();
-    if (manifest && (!manifest->write(bytesOf(lines), why) || !manifest->finish(why)))
+    for (size_t i = 0; i < chosen.size() && !run.signals.stopRequested(); ++i)
+        extraction.write(d, opened->handle, *chosen[i], progress, i);
+    extraction.flush();
+    if (manifest &&
+        (!manifest->write(bytesOf(extraction.manifest()), why) || !manifest->finish(why)))
         return run.fail(*manifestPath, why);
-    return status;
+    return extraction.status();
 }
 
 }  // namespace cli

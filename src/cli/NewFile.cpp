@@ -258,65 +258,79 @@ std::string NewFiles::name(Pending& file) {
     return {};
 }
 
-std::vector<std::string> NewFiles::finish() {
+namespace {
+
+bool live(const NewFiles::Outcome& file) {
+    return file.empty();
+}
+
+}  // namespace
+
+void NewFiles::flushFiles(std::vector<Pending>& files) {
+    auto failAll = [&](const std::string& why) {
+        for (Pending& file : files)
+            if (live(file.error)) file.error = why;
+    };
+    if (dos::Error e = hook_.enter(dos::Call::Commit)) failAll(words(e));
+    for (Pending& file : files)
+        if (live(file.error))
+            if (dos::Error e = hook_.taking(Kind::CommitFile, dos::Call::Commit, file.seen))
+                file.error = words(e);
+    const bool any = std::any_of(files.begin(), files.end(),
+                                 [](const Pending& file) { return live(file.error); });
+    if (flushAll_ && any && ::syncfs(folderFd_) != 0) failAll(errnoWords(errno));
+    for (Pending& file : files) {
+        if (!live(file.error)) continue;
+        // With the file system flushed, each file's own write errors, which it waited for;
+        // else each file flushed by itself.
+        const bool flushed =
+            flushAll_ ? ::sync_file_range(file.fd, 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE) == 0
+                      : ::fsync(file.fd) == 0;
+        if (!flushed) file.error = errnoWords(errno);
+    }
+    for (Pending& file : files)
+        if (live(file.error)) hook_.step(Kind::CommitFile, dos::Call::Commit, file.seen);
+}
+
+void NewFiles::flushFolder(std::vector<Pending>& files) {
+    dos::Error e = hook_.enter(dos::Call::Commit);
+    if (e == dos::kOk) e = hook_.taking(Kind::CommitFolder, dos::Call::Commit, folder_);
+    std::string why = words(e);
+    if (e == dos::kOk) why = ::fsync(folderFd_) == 0 ? "" : errnoWords(errno);
+    if (why.empty()) {
+        hook_.step(Kind::CommitFolder, dos::Call::Commit, folder_);
+        return;
+    }
+    // A new name that might not last is taken back; a replaced file cannot be.
+    for (Pending& file : files) {
+        if (!live(file.error)) continue;
+        if (naming_ == Naming::Exclusive) {
+            removeName(file.name, file.fd);
+            file.error = why;
+        } else {
+            file.error = "replaced, but its folder could not be flushed: " + why;
+        }
+    }
+}
+
+std::vector<NewFiles::Outcome> NewFiles::finish() {
     std::vector<Pending> files = std::move(pending_);
     pending_.clear();
     started_ = 0;
     unstarted_ = 0;
-    auto live = [](const Pending& file) { return file.error.empty(); };
-    auto failAll = [&](const std::string& why) {
-        for (Pending& file : files)
-            if (live(file)) file.error = why;
-    };
-
-    // All the files onto the disk, with one wait where the file system allows.
-    if (dos::Error e = hook_.enter(dos::Call::Commit)) failAll(words(e));
-    for (Pending& file : files)
-        if (live(file))
-            if (dos::Error e = hook_.taking(Kind::CommitFile, dos::Call::Commit, file.seen))
-                file.error = words(e);
-    if (flushAll_ && std::any_of(files.begin(), files.end(), live)) {
-        if (::syncfs(folderFd_) != 0) failAll(errnoWords(errno));
-        // Each file's own write errors, which the flush has waited for.
-        for (Pending& file : files)
-            if (live(file) && ::sync_file_range(file.fd, 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE) != 0)
-                file.error = errnoWords(errno);
-    } else {
-        for (Pending& file : files)
-            if (live(file) && ::fsync(file.fd) != 0) file.error = errnoWords(errno);
-    }
-    for (Pending& file : files)
-        if (live(file)) hook_.step(Kind::CommitFile, dos::Call::Commit, file.seen);
-
-    // Each its name, then the folder's entries onto the disk once.
+    // All the files onto the disk, with one wait where the file system allows; then each its
+    // name, and the folder's entries onto the disk once.
+    flushFiles(files);
     bool anyNamed = false;
     for (Pending& file : files) {
-        if (!live(file)) continue;
+        if (!live(file.error)) continue;
         file.error = name(file);
-        anyNamed = anyNamed || live(file);
+        anyNamed = anyNamed || live(file.error);
     }
-    if (anyNamed) {
-        dos::Error e = hook_.enter(dos::Call::Commit);
-        if (e == dos::kOk) e = hook_.taking(Kind::CommitFolder, dos::Call::Commit, folder_);
-        std::string why = words(e);
-        if (e == dos::kOk) why = ::fsync(folderFd_) == 0 ? "" : errnoWords(errno);
-        if (why.empty()) {
-            hook_.step(Kind::CommitFolder, dos::Call::Commit, folder_);
-        } else {
-            // A new name that might not last is taken back; a replaced file cannot be.
-            for (Pending& file : files) {
-                if (!live(file)) continue;
-                if (naming_ == Naming::Exclusive) {
-                    removeName(file.name, file.fd);
-                    file.error = why;
-                } else {
-                    file.error = "replaced, but its folder could not be flushed: " + why;
-                }
-            }
-        }
-    }
+    if (anyNamed) flushFolder(files);
 
-    std::vector<std::string> outcomes;
+    std::vector<Outcome> outcomes;
+    outcomes.reserve(files.size());
     for (Pending& file : files) {
         if (!file.hidden.empty()) removeName(file.hidden, file.fd);
         if (file.fd >= 0) ::close(file.fd);

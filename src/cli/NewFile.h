@@ -56,10 +56,12 @@ class NewFiles {
     bool write(size_t file, std::span<const uint8_t> bytes, std::string& error);
     // Gives up a file begun: nothing of it stays, and finish() passes it over.
     void drop(size_t file);
+    // What came of a file: empty where it stands under its name, else why not (and nothing of
+    // it stays under its name); "dropped" for one dropped.
+    using Outcome = std::string;
     // Puts every file begun since the last finish (and not dropped) on the disk, names each, and
-    // puts the folder's entries on the disk. What came of each, in the order begun: empty where
-    // it stands under its name, else why not (and nothing of it stays under its name).
-    std::vector<std::string> finish();
+    // puts the folder's entries on the disk. What came of each, in the order begun.
+    std::vector<Outcome> finish();
 
   private:
     struct Pending {
@@ -71,8 +73,13 @@ class NewFiles {
     };
 
     NewFiles(std::filesystem::path folder, int folderFd, Naming naming, dos::Hook* hook);
+    // Flushes the files to the disk; each one that could not be is given why.
+    void flushFiles(std::vector<Pending>& files);
     // Gives `file` its name; why not, if not.
     std::string name(Pending& file);
+    // Flushes the folder's entries, once the files are named; where it cannot be, each new name
+    // is taken back and given why.
+    void flushFolder(std::vector<Pending>& files);
     // The hook's path of `name` in the folder.
     std::filesystem::path pathOf(std::string_view name) const;
     // Removes the name `name` in the folder, only while it names the file open as `fd`.

@@ -97,6 +97,10 @@ struct Losses {
                                               0;
     }
     size_t offsetsLost() const { return offsets.count + unsound.count + twice.count; }
+    void tell(std::ostream& out) const {
+        for (const Tally* kind : {&offsets, &unsound, &twice, &stretches, &empty, &beyond})
+            kind->tell(out);
+    }
 };
 
 // DAMAGED, read by position.
@@ -349,6 +353,50 @@ bool writeNew(const Damaged& file, library::LibraryHeader header,
     return out.flush();
 }
 
+// Writes the blocks `aside` beside NEW, put on the disk together as extract's files are; how
+// many stand.
+size_t writeAside(const Run& run, const Damaged& file, NewFiles& files, const std::string& newPath,
+                  const std::vector<Found>& aside) {
+    size_t written = 0;
+    std::vector<std::pair<std::string, const Found*>> begun;  // since the last flush
+    auto flush = [&] {
+        const std::vector<NewFiles::Outcome> outcomes = files.finish();
+        for (size_t i = 0; i < outcomes.size(); ++i) {
+            const auto& [path, block] = begun[i];
+            if (outcomes[i] == "dropped") continue;
+            if (!outcomes[i].empty()) {
+                run.error(path, outcomes[i]);
+                continue;
+            }
+            ++written;
+            run.say() << "aside " << printable(path) << ": " << block->header.length
+                      << " bytes from byte " << block->position << ", named by no sound entry\n";
+        }
+        begun.clear();
+    };
+    unsigned n = 1;
+    std::string why;
+    for (const Found& block : aside) {
+        if (files.room() == 0) flush();
+        const std::string path = asideName(newPath, n);
+        ++n;
+        const std::optional<size_t> made =
+            files.begin(std::filesystem::path(path).filename().string(), why);
+        if (!made) {
+            run.error(path, why);
+            continue;
+        }
+        begun.emplace_back(path, &block);
+        Output out{files, *made, why};
+        if (!copyData(file, block, out) || !out.flush()) {
+            files.drop(*made);
+            run.error(path, why);
+        }
+    }
+    flush();
+    return written;
+}
+
 }  // namespace
 
 int salvageCommand(Run& run, const Arguments& arguments) {
@@ -404,6 +452,7 @@ int salvageCommand(Run& run, const Arguments& arguments) {
     std::vector<std::vector<uint8_t>> names;
     std::vector<Offset> offsets = readOffsets(directory, entries, names);
     std::vector<Offset*> byPlace;
+    byPlace.reserve(offsets.size());
     for (Offset& o : offsets)
         byPlace.push_back(&o);
     std::sort(byPlace.begin(), byPlace.end(),
@@ -437,52 +486,8 @@ int salvageCommand(Run& run, const Arguments& arguments) {
                                 block.namedBy->styleIndex)
                   << ": " << block.header.length << " bytes from byte " << block.position << "\n";
 
-    // The blocks aside, put on the disk together as extract's files are.
-    size_t asideCount = 0;
-    std::vector<const Found*> begun;
-    std::vector<std::string> paths;
-    auto flushAside = [&] {
-        const std::vector<std::string> outcomes = files->finish();
-        for (size_t i = 0; i < outcomes.size(); ++i) {
-            if (outcomes[i] == "dropped") continue;
-            if (!outcomes[i].empty()) {
-                run.error(paths[i], outcomes[i]);
-                continue;
-            }
-            ++asideCount;
-            run.say() << "aside " << printable(paths[i]) << ": " << begun[i]->header.length
-                      << " bytes from byte " << begun[i]->position << ", named by no sound entry\n";
-        }
-        begun.clear();
-        paths.clear();
-    };
-    unsigned n = 1;
-    for (const Found& block : walked.aside) {
-        if (files->room() == 0) flushAside();
-        const std::string aside = asideName(newPath, n);
-        ++n;
-        const std::optional<size_t> begunFile =
-            files->begin(std::filesystem::path(aside).filename().string(), why);
-        if (!begunFile) {
-            run.error(aside, why);
-            continue;
-        }
-        begun.push_back(&block);
-        paths.push_back(aside);
-        Output asideOut{*files, *begunFile, why};
-        if (!copyData(file, block, asideOut) || !asideOut.flush()) {
-            files->drop(*begunFile);
-            run.error(aside, why);
-        }
-    }
-    flushAside();
-
-    losses.stretches.tell(run.say());
-    losses.offsets.tell(run.say());
-    losses.unsound.tell(run.say());
-    losses.twice.tell(run.say());
-    losses.empty.tell(run.say());
-    losses.beyond.tell(run.say());
+    const size_t asideCount = writeAside(run, file, *files, newPath, walked.aside);
+    losses.tell(run.say());
     const uint64_t lostBytes = losses.stretches.bytes + losses.beyond.bytes + losses.empty.bytes;
     run.say() << printable(newPath) << ": " << walked.kept.size() << " kept, " << asideCount
               << " written aside, " << losses.offsetsLost() << " directory offsets and "

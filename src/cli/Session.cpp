@@ -115,19 +115,20 @@ std::unique_ptr<Session> Session::open(std::string& error, dos::Hook* hook) {
 
 void removeDeadRuns() {
     const fs::path tmp = temporaryFolder();
+    const uid_t user = ::geteuid();
     std::error_code ignored;
     for (const fs::directory_entry& entry : fs::directory_iterator(tmp, ignored)) {
-        const fs::path folder = entry.path();
+        const fs::path& folder = entry.path();
         if (!privateName(folder.filename().string())) continue;
         // Only a folder of this user's own, not a link to one, with the mark as a file of its
         // own that no run holds.
         struct stat st {};
-        if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != user)
             continue;
         const int mark =
             ::open((folder / kMarkName).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (mark < 0) continue;
-        if (::fstat(mark, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+        if (::fstat(mark, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == user &&
             ::flock(mark, LOCK_EX | LOCK_NB) == 0 && holdsMark(mark))
             removePrivateFolder(folder);
         ::close(mark);
@@ -213,6 +214,28 @@ std::optional<fs::path> Session::standardInput(std::string& error) {
     return copy;
 }
 
+namespace {
+
+// Standard input to its end into the file open as `fd`; why not, if not.
+std::optional<std::string> copyStandardInput(int fd) {
+    std::vector<uint8_t> chunk(64 * 1024);
+    for (;;) {
+        const ssize_t got = ::read(STDIN_FILENO, chunk.data(), chunk.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got == 0) return std::nullopt;
+        if (got < 0) return "standard input cannot be read: " + errnoWords(errno);
+        for (ssize_t at = 0; at < got;) {
+            const ssize_t put = ::write(fd, chunk.data() + at, static_cast<size_t>(got - at));
+            if (put < 0 && errno == EINTR) continue;
+            if (put <= 0)
+                return "standard input cannot be kept: " + errnoWords(put < 0 ? errno : ENOSPC);
+            at += put;
+        }
+    }
+}
+
+}  // namespace
+
 int Session::standardInputCopy(std::string& error) {
     if (stdinCopy_ < 0) {
         // A file of no name, gone with the process however it ends; where the file system has
@@ -229,27 +252,10 @@ int Session::standardInputCopy(std::string& error) {
                     errnoWords(errno);
             return -1;
         }
-        std::vector<uint8_t> chunk(64 * 1024);
-        for (;;) {
-            const ssize_t got = ::read(STDIN_FILENO, chunk.data(), chunk.size());
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) {
-                if (got == 0) break;
-                error = "standard input cannot be read: " + errnoWords(errno);
-                ::close(fd);
-                return -1;
-            }
-            for (ssize_t at = 0; at < got;) {
-                const ssize_t put = ::write(fd, chunk.data() + at, static_cast<size_t>(got - at));
-                if (put < 0 && errno == EINTR) continue;
-                if (put <= 0) {
-                    error =
-                        "standard input cannot be kept: " + errnoWords(put < 0 ? errno : ENOSPC);
-                    ::close(fd);
-                    return -1;
-                }
-                at += put;
-            }
+        if (std::optional<std::string> failed = copyStandardInput(fd)) {
+            error = *failed;
+            ::close(fd);
+            return -1;
         }
         stdinCopy_ = fd;
     }
