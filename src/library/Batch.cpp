@@ -1,6 +1,7 @@
 #include "library/Batch.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "library/Directory.h"
 #include "library/FileIo.h"
@@ -38,8 +39,14 @@ Result<> BatchStore::begin() {
     const dos::Result<dos::FileStamp> stamp = d.stamp(handle_);
     if (!stamp.ok()) return notRead(stamp.error);
     s.loaded = stamp.value;
-    // A damaged library is never rewritten.
-    if (Result<> sound = checkCurrentLibrary(library_, handle_); !sound.ok()) return failed(sound);
+    // A damaged library is never rewritten. The walk of the check gives the blocks' headers, so
+    // they are read once; the RecordTable that takes them can be had only once the directory
+    // is read.
+    std::vector<BlockHeader> walked;
+    const Result<> sound =
+        checkLibrary(d, handle_, nullptr, [&walked](const BlockHeader& b) { walked.push_back(b); });
+    if (!sound.ok()) return failed(sound);
+    s.soundStamp = stamp.value;
 
     s.header = LibraryHeader{};
     if (dos::Error e = moveTo(d, handle_, 0)) return notRead(e);
@@ -67,21 +74,11 @@ Result<> BatchStore::begin() {
         dos::Fill::Zero);
     if (!table.ok()) return failed(failure(Status::NoMemory));
     s.recordTable = RecordTable(std::move(table.value));
+    // The check matched every block to an offset of the directory, one for one.
+    if (walked.size() != blocks) return failed(failure(Status::Damaged));
     uint16_t rows = 0;
-    for (;;) {
-        std::array<uint8_t, kBlockHeaderSize> bytes{};
-        const dos::Result<size_t> got = readUpTo(d, handle_, bytes);
-        if (!got.ok()) return notRead(got.error);
-        if (got.value == 0) break;  // the end of the file
-        // The library changed since its check.
-        if (got.value != kBlockHeaderSize || rows == blocks)
-            return failed(failure(Status::Damaged));
-        ++rows;
-        std::copy(bytes.begin(), bytes.end(), s.recordTable.rowBytes(rows).begin());
-        if (dos::Error e = moveForward(d, handle_, s.recordTable.row(rows).length))
-            return notRead(e);
-    }
-    if (rows != blocks) return failed(failure(Status::Damaged));
+    for (const BlockHeader& block : walked)
+        s.recordTable.setRow(++rows, block);
     s.blockCount = rows;
     loadedFonts_ = fonts;
     loadedRows_ = rows;

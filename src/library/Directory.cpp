@@ -32,7 +32,8 @@ Result<> notRead(dos::Error error) {
 
 }  // namespace
 
-Result<> checkLibrary(dos::Dos& d, dos::Handle handle, DamageReport* report) {
+Result<> checkLibrary(dos::Dos& d, dos::Handle handle, DamageReport* report,
+                      const EachBlock& each) {
     if (report != nullptr) *report = {};
     dos::Result<uint32_t> end = d.seek(handle, 0, dos::SeekFrom::End);
     if (!end.ok()) return notRead(end.error);
@@ -93,6 +94,7 @@ Result<> checkLibrary(dos::Dos& d, dos::Handle handle, DamageReport* report) {
             return damaged(report, Damage::Unnamed, position);
         if (++next < count && offsets[next].block == position)
             return damaged(report, Damage::NamedTwice, offsets[next].field);
+        if (each) each(block);
         position = data + block.length;
     }
     // What is left names places beyond the last block.
