@@ -1,6 +1,7 @@
 #include "chooser/Options.h"
 
 #include <array>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -28,7 +29,8 @@ enum class Leave { Withdrawn, Continue };
 // One showing of the dialog, from building its window to leaving it.
 struct OptionsDialog {
     Chooser& chooser;
-    std::vector<uint8_t> zoneTable;  // registered while the dialog's window is open
+    std::vector<uint8_t> zoneTable;                  // registered while the dialog's window is open
+    std::optional<shell::ScopedSaveBuffer> saved{};  // held while the window is open
 
     shell::Shell& shell() { return chooser.shell(); }
     host::HostServices& host() { return chooser.shell().host; }
@@ -87,8 +89,7 @@ struct OptionsDialog {
 void OptionsDialog::build() {
     shell::Shell& sh = shell();
     const shell::WindowRect window = place();
-    shell::pushSaveBuffer(sh, static_cast<uint8_t>(window.width),
-                          static_cast<uint8_t>(window.height));
+    saved.emplace(sh, static_cast<uint8_t>(window.width), static_cast<uint8_t>(window.height));
     host().openBox(window.top, window.left, window.width, window.height);
     shell::pushOrigin(sh, window.top, window.left);
 
@@ -187,7 +188,7 @@ void OptionsDialog::leave() {
                            host::kArrowPasses);
     const shell::WindowRect window = place();
     host().closeBox(window.top, window.left, window.width, window.height);
-    shell::popSaveBuffer(sh);
+    saved.reset();
     shell::popOrigin(sh);
 }
 

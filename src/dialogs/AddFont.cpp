@@ -1,6 +1,7 @@
 #include "dialogs/AddFont.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "chooser/FileChooser.h"
 #include "library/Rewrite.h"
@@ -82,6 +83,7 @@ struct Command {
     shell::Shell& shell() { return chooser.shell(); }
     host::HostServices& host() { return chooser.shell().host; }
     uint8_t& focus() { return chooser.state.focus; }
+    std::optional<shell::ScopedSaveBuffer> saved{};  // the form's, while it is open
 };
 
 void drawEmptyBox(Command& c, uint8_t row, uint8_t column) {
@@ -156,7 +158,7 @@ void drawForm(Command& c) {
     const shell::WindowRect p =
         shell::placeInWindow(sh.state.origins.current(), kTop, kLeft, kBottom, kRight);
     shell::hidePointer(sh);
-    shell::pushSaveBuffer(sh, kWidth, kHeight);
+    c.saved.emplace(sh, kWidth, kHeight);
     h.saveRect(p.top, p.left, p.bottom, p.right);
     h.drawFrame(p.top, p.left, p.bottom, p.right, host::text(kTitle));
     shell::pushOrigin(sh, kTop, kLeft);
@@ -353,7 +355,7 @@ void closeForm(Command& c) {
                             host::kArrowPasses);
     shell::popOrigin(sh);
     sh.host.restoreRect(kTop, kLeft, kBottom, kRight);
-    shell::popSaveBuffer(sh);
+    c.saved.reset();
     c.library().dos().close(st.source);
     st.source = 0;
     library::releaseRewriteState(c.library());

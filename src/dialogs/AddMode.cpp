@@ -93,7 +93,7 @@ void askAddMode(shell::Shell& shell, library::Library& library, FontName& fontNa
     shell::hidePointer(shell);
     const shell::WindowRect question = placeQuestion(shell);
     const uint8_t top = question.top, left = question.left;
-    shell::pushSaveBuffer(shell, kQuestionWidth, kQuestionHeight);
+    shell::ScopedSaveBuffer saved(shell, kQuestionWidth, kQuestionHeight);
     h.openBox(top, left, kQuestionWidth, kQuestionHeight);
     shell::pushOrigin(shell, top, left);
     h.writeLines(static_cast<uint8_t>(top + 1), static_cast<uint8_t>(left + 6),
@@ -120,7 +120,7 @@ void askAddMode(shell::Shell& shell, library::Library& library, FontName& fontNa
     shell::hidePointer(shell);
     const shell::WindowRect closing = placeQuestion(shell);
     h.closeBox(closing.top, closing.left, kQuestionWidth, kQuestionHeight);
-    shell::popSaveBuffer(shell);
+    saved.pop();
     shell::popOrigin(shell);
 
     library.state.targetFont = library::kNoFont;
@@ -140,7 +140,7 @@ void selectFontName(shell::Shell& shell, library::Library& library, FontName& fo
     const uint8_t top = list.top, left = list.left, bottom = list.bottom, right = list.right;
     fillZones(zones, top, left, fontCount);
 
-    shell::pushSaveBuffer(shell, kListWidth, kListHeight);
+    shell::ScopedSaveBuffer saved(shell, kListWidth, kListHeight);
     h.saveRect(top, left, bottom, right);
     h.drawFrame(top, left, bottom, right, host::text(kListTitle));
     shell::pushOrigin(shell, top, left);
@@ -215,7 +215,7 @@ void selectFontName(shell::Shell& shell, library::Library& library, FontName& fo
     shell::clearPointerZones(shell);
     const shell::WindowRect closing = placeList(shell);
     h.restoreRect(closing.top, closing.left, closing.bottom, closing.right);
-    shell::popSaveBuffer(shell);
+    saved.pop();
     shell::popOrigin(shell);
 }
 

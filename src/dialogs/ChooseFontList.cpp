@@ -458,13 +458,13 @@ library::ChosenBlock viewFile(ChooseFontList& list) {
         return {.dataOffset = 0, .length = 0, .font = state.currentFont};
     }
 
-    shell::pushSaveBuffer(list.shell(), kSaveColumns, kSaveRows);
+    shell::ScopedSaveBuffer saved(list.shell(), kSaveColumns, kSaveRows);
     const dos::Result<dos::FileStamp> listed = lib.dos().stamp(opened.value);
     library::ChosenBlock chosen = runChooseFontList(list, opened.value);
     if (listed.ok()) chosen.listed = listed.value;
     state.chosenDataOffset = chosen.dataOffset;
     state.chosenLength = chosen.length;
-    shell::popSaveBuffer(list.shell());
+    saved.pop();
     lib.dos().close(opened.value);
     return chosen;
 }

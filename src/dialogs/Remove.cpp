@@ -23,8 +23,8 @@ constexpr uint8_t kYes = 2;
 host::ChoiceResult askConfirmation(shell::Shell& sh, std::string_view question, uint8_t extraKey) {
     const shell::WindowRect window = shell::placeWindow(sh.state.middleRow, -5, 3, 17, 65);
     shell::hidePointer(sh);
-    shell::pushSaveBuffer(sh, static_cast<uint8_t>(window.width),
-                          static_cast<uint8_t>(window.height));
+    shell::ScopedSaveBuffer saved(sh, static_cast<uint8_t>(window.width),
+                                  static_cast<uint8_t>(window.height));
     sh.host.openMessageBox(window.top, window.left, window.width, window.height);
     shell::pushOrigin(sh, window.top, window.left);
 
@@ -54,7 +54,7 @@ host::ChoiceResult askConfirmation(shell::Shell& sh, std::string_view question, 
     shell::popOrigin(sh);
     const shell::WindowRect closing = shell::placeWindow(sh.state.middleRow, -5, 3, 17, 65);
     sh.host.closeBox(closing.top, closing.left, closing.width, closing.height);
-    shell::popSaveBuffer(sh);
+    saved.pop();
     return answer;
 }
 

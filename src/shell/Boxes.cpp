@@ -81,7 +81,7 @@ void showMessage(Shell& shell, std::string_view text) {
 void showHelpBox(Shell& shell) {
     hidePointer(shell);
     shell.host.resetInput();
-    pushSaveBuffer(shell, 61, 10);
+    ScopedSaveBuffer saved(shell, 61, 10);
     shell.host.openMessageBox(8, 15, 61, 10);
     shell.host.writeLines(11, 25, host::text(kHelpText));
     shell.host.drawButton(15, 35, host::text(kContinue), 10);
@@ -91,7 +91,7 @@ void showHelpBox(Shell& shell) {
     shell.state.helpShown = false;
     hidePointer(shell);
     shell.host.closeBox(8, 15, 61, 10);
-    popSaveBuffer(shell);
+    saved.pop();
     showPointer(shell);
 }
 

@@ -31,7 +31,8 @@ void runMenuOnce(Shell& shell, const ProgramHooks& hooks) {
     ShellState& s = shell.state;
     const WindowRect window = placeMenu(shell);
     hidePointer(shell);
-    pushSaveBuffer(shell, static_cast<uint8_t>(window.width), static_cast<uint8_t>(window.height));
+    ScopedSaveBuffer saved(shell, static_cast<uint8_t>(window.width),
+                           static_cast<uint8_t>(window.height));
     shell.host.saveRect(window.top, window.left, window.bottom, window.right);
     shell.host.drawFrame(window.top, window.left, window.bottom, window.right, host::text(kTitle));
     pushOrigin(shell, window.top, window.left);
@@ -70,7 +71,7 @@ void runMenuOnce(Shell& shell, const ProgramHooks& hooks) {
     popOrigin(shell);
     const WindowRect closing = placeMenu(shell);
     shell.host.restoreRect(closing.top, closing.left, closing.bottom, closing.right);
-    popSaveBuffer(shell);
+    saved.pop();
     hidePointer(shell);
 
     s.statusCode = 0;
@@ -117,12 +118,12 @@ void runProgram(Shell& shell, const ProgramHooks& hooks) {
     if (hooks.locateLibrary) hooks.locateLibrary();
     host.setInputMode(1);
     // The reservedMessageBuffer, slot 0 for the whole run; without it the program carries on.
-    pushSaveBuffer(shell, 60, 10);
+    ScopedSaveBuffer reserved(shell, 60, 10);
 
-    auto shutDown = [&shell, &hooks] {
+    auto shutDown = [&shell, &hooks, &reserved] {
         clearPointerZones(shell);
         hidePointer(shell);
-        popSaveBuffer(shell);
+        reserved.pop();
         // Deleted even when no command made it; a failure changes nothing.
         if (hooks.scratchFileName) shell.dos.remove(hooks.scratchFileName());
     };

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "dos/Dos.h"
 #include "dos/MemoryBlock.h"
@@ -85,24 +86,35 @@ WindowRect placeInWindow(OriginStack::Origin origin, uint8_t topOffset, uint8_t 
                          uint8_t bottomOffset, uint8_t rightOffset);
 PixelRect placePixels(uint16_t x, uint16_t y, uint16_t leftOffset, uint16_t topOffset,
                       uint16_t rightOffset, uint16_t bottomOffset);
+// The stacks themselves. A window holds its levels through ScopedSaveBuffer and ScopedOrigin,
+// which give them back on every way out; the bare calls are for start-up and the tests.
 void pushOrigin(Shell& shell, uint8_t row, uint8_t column);
 void popOrigin(Shell& shell);
 bool pushSaveBuffer(Shell& shell, uint8_t columns, uint8_t rows);  // false: no memory granted
 void popSaveBuffer(Shell& shell);
 
-// A save buffer for the life of a window: pushed when made, popped when it goes, on every way
-// out. The shell outlives it.
+// A save buffer for the life of a window: pushed when made, popped by pop() as the window
+// closes, or on any other way out (an exception unwinding through the window, an early return)
+// when it goes. Only the stack changes then: nothing is drawn, so the screen stays as the
+// window left it. The shell outlives it.
 class ScopedSaveBuffer {
   public:
-    ScopedSaveBuffer(Shell& shell, uint8_t columns, uint8_t rows) : shell_(shell) {
-        pushSaveBuffer(shell, columns, rows);
-    }
-    ~ScopedSaveBuffer() { popSaveBuffer(shell_); }
+    ScopedSaveBuffer(Shell& shell, uint8_t columns, uint8_t rows)
+        : shell_(&shell), granted_(pushSaveBuffer(shell, columns, rows)) {}
+    ~ScopedSaveBuffer() { pop(); }
     ScopedSaveBuffer(const ScopedSaveBuffer&) = delete;
     ScopedSaveBuffer& operator=(const ScopedSaveBuffer&) = delete;
 
+    // Whether the buffer's memory was granted (the level is held either way).
+    bool granted() const { return granted_; }
+    // Pops it now, at the window protocol's step; the first call only.
+    void pop() {
+        if (shell_ != nullptr) popSaveBuffer(*std::exchange(shell_, nullptr));
+    }
+
   private:
-    Shell& shell_;
+    Shell* shell_;
+    bool granted_;
 };
 
 // ---- the pointer routines: no host call at all unless pointerPresent is 1 ----
