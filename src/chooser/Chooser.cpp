@@ -21,10 +21,10 @@ ChooserStatus pickFontFile(Chooser& chooser) {
                       kWorkParagraphs, kFontFileAttribute);
 }
 
-library::RewriteHooks busyNotice(shell::Shell& shell) {
+library::RewriteHooks busyNotice(shell::BusyNotice& notice) {
     return {.askAddMode = {},
-            .copyBegins = [&shell] { shell::showBusyNotice(shell); },
-            .copyEnds = [&shell] { shell::hideBusyNotice(shell); }};
+            .copyBegins = [&notice] { notice.show(); },
+            .copyEnds = [&notice] { notice.hide(); }};
 }
 
 void locateLibrary(shell::Shell& shell, library::Library& library) {

@@ -55,8 +55,8 @@ inline constexpr uint16_t kFontFileAttribute = 0x0744;
 ChooserStatus pickFontFile(Chooser& chooser);
 
 // The busy notice, "One moment please...", over a load's copy of the blocks, as every command
-// that loads a library for a rewrite shows it.
-library::RewriteHooks busyNotice(shell::Shell& shell);
+// that loads a library for a rewrite shows it. The notice outlives the hooks.
+library::RewriteHooks busyNotice(shell::BusyNotice& notice);
 
 // Makes the library of the current choice the current library: its path from the drive that
 // the host names, the library created empty when missing.

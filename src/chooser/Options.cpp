@@ -29,8 +29,10 @@ enum class Leave { Withdrawn, Continue };
 // One showing of the dialog, from building its window to leaving it.
 struct OptionsDialog {
     Chooser& chooser;
-    std::vector<uint8_t> zoneTable;                  // registered while the dialog's window is open
-    std::optional<shell::ScopedSaveBuffer> saved{};  // held while the window is open
+    std::vector<uint8_t> zoneTable;  // registered while the dialog's window is open
+    // Held while the window is open.
+    std::optional<shell::ScopedSaveBuffer> saved{};
+    std::optional<shell::ScopedOrigin> origin{};
 
     shell::Shell& shell() { return chooser.shell(); }
     host::HostServices& host() { return chooser.shell().host; }
@@ -91,7 +93,7 @@ void OptionsDialog::build() {
     const shell::WindowRect window = place();
     saved.emplace(sh, static_cast<uint8_t>(window.width), static_cast<uint8_t>(window.height));
     host().openBox(window.top, window.left, window.width, window.height);
-    shell::pushOrigin(sh, window.top, window.left);
+    origin.emplace(sh, window.top, window.left);
 
     drawChoiceMarks();
     for (uint8_t k = 0; k < 3; ++k) {
@@ -189,7 +191,7 @@ void OptionsDialog::leave() {
     const shell::WindowRect window = place();
     host().closeBox(window.top, window.left, window.width, window.height);
     saved.reset();
-    shell::popOrigin(sh);
+    origin.reset();
 }
 
 }  // namespace
@@ -208,7 +210,8 @@ bool acceptAlternate(Chooser& chooser) {
     lib.state.alternateName = chooser.state.chosenPath;
     lib.state.libraryChoice = library::kAlternate;
     locateLibrary(chooser.shell(), lib);
-    const library::Result<> loaded = library::loadForRewrite(lib, busyNotice(chooser.shell()));
+    shell::BusyNotice notice(chooser.shell());
+    const library::Result<> loaded = library::loadForRewrite(lib, busyNotice(notice));
     // No rewrite follows; the filled scratch file stays until the next load or shut-down.
     library::releaseRewriteState(lib);
     // It stays the library, since Remove All Fonts can still clear it, but the user hears of a

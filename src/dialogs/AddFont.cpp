@@ -83,7 +83,9 @@ struct Command {
     shell::Shell& shell() { return chooser.shell(); }
     host::HostServices& host() { return chooser.shell().host; }
     uint8_t& focus() { return chooser.state.focus; }
-    std::optional<shell::ScopedSaveBuffer> saved{};  // the form's, while it is open
+    // The form's, while it is open.
+    std::optional<shell::ScopedSaveBuffer> saved{};
+    std::optional<shell::ScopedOrigin> origin{};
 };
 
 void drawEmptyBox(Command& c, uint8_t row, uint8_t column) {
@@ -161,7 +163,7 @@ void drawForm(Command& c) {
     c.saved.emplace(sh, kWidth, kHeight);
     h.saveRect(p.top, p.left, p.bottom, p.right);
     h.drawFrame(p.top, p.left, p.bottom, p.right, host::text(kTitle));
-    shell::pushOrigin(sh, kTop, kLeft);
+    c.origin.emplace(sh, kTop, kLeft);
 
     writeLabel(c, kNameRow, 1, "Font Name");
     if (c.library().state.addMode == library::kNewFont)
@@ -301,12 +303,10 @@ Outcome pressButton(Command& c) {
     // "One moment please..." goes up once the library's new file is being written, and is down
     // before any message: a store refused before the write shows none. A library replaced whose
     // folder could not be flushed is written: it is the new one.
-    bool noticeUp = false;
-    const library::Result<> stored = library::storeFont(lib, blockOf(st.answers), st.source, [&] {
-        shell::showBusyNotice(sh);
-        noticeUp = true;
-    });
-    if (noticeUp) shell::hideBusyNotice(sh);
+    shell::BusyNotice notice(sh);
+    const library::Result<> stored =
+        library::storeFont(lib, blockOf(st.answers), st.source, [&notice] { notice.show(); });
+    notice.hide();
     sh.state.statusCode = library::messageFor(stored.status);
     if (stored.ok()) return Outcome::Written;
     shell::showMessage(sh, library::statusText(stored.status));
@@ -353,7 +353,7 @@ void closeForm(Command& c) {
     // Up and Down must not go on ending the choices of the dialogs that follow.
     sh.host.setArrowEndKeys(host::kArrowPasses, host::kArrowPasses, host::kArrowPasses,
                             host::kArrowPasses);
-    shell::popOrigin(sh);
+    c.origin.reset();
     sh.host.restoreRect(kTop, kLeft, kBottom, kRight);
     c.saved.reset();
     c.library().dos().close(st.source);
@@ -439,7 +439,8 @@ void addFont(chooser::Chooser& chooser, AddFontState& state) {
     state.source = source.value;
 
     lib.state.targetFont = library::kNoFont;
-    library::RewriteHooks hooks = chooser::busyNotice(sh);
+    shell::BusyNotice notice(sh);
+    library::RewriteHooks hooks = chooser::busyNotice(notice);
     hooks.askAddMode = [&] { askAddMode(sh, lib, state.answers.fontName, state.listZones); };
     const library::Result<> load = library::loadForRewrite(lib, hooks);
     if (!load.ok()) {

@@ -95,7 +95,7 @@ void askAddMode(shell::Shell& shell, library::Library& library, FontName& fontNa
     const uint8_t top = question.top, left = question.left;
     shell::ScopedSaveBuffer saved(shell, kQuestionWidth, kQuestionHeight);
     h.openBox(top, left, kQuestionWidth, kQuestionHeight);
-    shell::pushOrigin(shell, top, left);
+    shell::ScopedOrigin origin(shell, top, left);
     h.writeLines(static_cast<uint8_t>(top + 1), static_cast<uint8_t>(left + 6),
                  host::text(kQuestion));
     for (size_t i = 0; i < kQuestionButtons.size(); ++i)
@@ -121,7 +121,7 @@ void askAddMode(shell::Shell& shell, library::Library& library, FontName& fontNa
     const shell::WindowRect closing = placeQuestion(shell);
     h.closeBox(closing.top, closing.left, kQuestionWidth, kQuestionHeight);
     saved.pop();
-    shell::popOrigin(shell);
+    origin.pop();
 
     library.state.targetFont = library::kNoFont;
     if (s.lastKey == host::kScanEsc || s.lastItem == kCancelItem)
@@ -143,7 +143,7 @@ void selectFontName(shell::Shell& shell, library::Library& library, FontName& fo
     shell::ScopedSaveBuffer saved(shell, kListWidth, kListHeight);
     h.saveRect(top, left, bottom, right);
     h.drawFrame(top, left, bottom, right, host::text(kListTitle));
-    shell::pushOrigin(shell, top, left);
+    shell::ScopedOrigin origin(shell, top, left);
     for (uint16_t k = 1; k <= fontCount; ++k)
         h.writeText(static_cast<uint8_t>(top + 1 + k), static_cast<uint8_t>(left + 1),
                     library.state.directory.entry(k).name());
@@ -216,7 +216,7 @@ void selectFontName(shell::Shell& shell, library::Library& library, FontName& fo
     const shell::WindowRect closing = placeList(shell);
     h.restoreRect(closing.top, closing.left, closing.bottom, closing.right);
     saved.pop();
-    shell::popOrigin(shell);
+    origin.pop();
 }
 
 }  // namespace dialogs

@@ -26,7 +26,7 @@ host::ChoiceResult askConfirmation(shell::Shell& sh, std::string_view question, 
     shell::ScopedSaveBuffer saved(sh, static_cast<uint8_t>(window.width),
                                   static_cast<uint8_t>(window.height));
     sh.host.openMessageBox(window.top, window.left, window.width, window.height);
-    shell::pushOrigin(sh, window.top, window.left);
+    shell::ScopedOrigin origin(sh, window.top, window.left);
 
     const shell::WindowRect text = shell::placeInWindow(sh.state.origins.current(), 2, 11, 0, 0);
     sh.host.writeLines(text.top, text.left, host::text(question));
@@ -51,7 +51,7 @@ host::ChoiceResult askConfirmation(shell::Shell& sh, std::string_view question, 
     sh.state.lastItem = answer.item;
     sh.state.lastKey = answer.endCode;
     shell::hidePointer(sh);
-    shell::popOrigin(sh);
+    origin.pop();
     const shell::WindowRect closing = shell::placeWindow(sh.state.middleRow, -5, 3, 17, 65);
     sh.host.closeBox(closing.top, closing.left, closing.width, closing.height);
     saved.pop();
@@ -82,16 +82,11 @@ void removeFont(shell::Shell& shell, library::Library& library,
     // The notice goes up once the load has the library open and begins to copy it, and stays
     // until the library is written: a library that cannot be opened shows none. It is down
     // before any message.
-    bool noticeUp = false;
-    const library::RewriteHooks hooks{.askAddMode = {},
-                                      .copyBegins =
-                                          [&] {
-                                              shell::showBusyNotice(shell);
-                                              noticeUp = true;
-                                          },
-                                      .copyEnds = {}};
+    shell::BusyNotice notice(shell);
+    const library::RewriteHooks hooks{
+        .askAddMode = {}, .copyBegins = [&notice] { notice.show(); }, .copyEnds = {}};
     const library::Result<> removed = library::removeChosen(library, chosen, hooks);
-    if (noticeUp) shell::hideBusyNotice(shell);
+    notice.hide();
     if (!removed.ok()) shell::showMessage(shell, library::statusText(removed.status));
 }
 

@@ -109,25 +109,27 @@ void showNoFontsBox(Shell& shell, std::string_view text) {
     shell.host.closeBox(10, 15, 50, 8);
 }
 
-void showBusyNotice(Shell& shell) {
-    const WindowRect notice = placeBusyNotice(shell);
-    pushSaveBuffer(shell, static_cast<uint8_t>(notice.width + 4),
+void BusyNotice::show() {
+    if (shown()) return;
+    const WindowRect notice = placeBusyNotice(shell_);
+    saved_.emplace(shell_, static_cast<uint8_t>(notice.width + 4),
                    static_cast<uint8_t>(notice.height));
-    shell.host.syncNotice();
-    shell.host.openNoticeBox(notice.top, notice.left, notice.width, notice.height);
-    pushOrigin(shell, notice.top, notice.left);
-    const WindowRect text = placeInWindow(shell.state.origins.current(), 3, 10, 0, 0);
-    shell.host.writeText(text.top, text.left, host::text(kBusy));
+    shell_.host.syncNotice();
+    shell_.host.openNoticeBox(notice.top, notice.left, notice.width, notice.height);
+    origin_.emplace(shell_, notice.top, notice.left);
+    const WindowRect text = placeInWindow(shell_.state.origins.current(), 3, 10, 0, 0);
+    shell_.host.writeText(text.top, text.left, host::text(kBusy));
     // The work that follows awaits no input, which is when the screen is otherwise shown.
-    shell.host.presentScreen();
+    shell_.host.presentScreen();
 }
 
-void hideBusyNotice(Shell& shell) {
-    const WindowRect notice = placeBusyNotice(shell);
-    shell.host.syncNotice();
-    shell.host.closeBox(notice.top, notice.left, notice.width, notice.height);
-    popSaveBuffer(shell);
-    popOrigin(shell);
+void BusyNotice::hide() {
+    if (!shown()) return;
+    const WindowRect notice = placeBusyNotice(shell_);
+    shell_.host.syncNotice();
+    shell_.host.closeBox(notice.top, notice.left, notice.width, notice.height);
+    saved_.reset();
+    origin_.reset();
 }
 
 }  // namespace shell

@@ -35,7 +35,7 @@ void runMenuOnce(Shell& shell, const ProgramHooks& hooks) {
                            static_cast<uint8_t>(window.height));
     shell.host.saveRect(window.top, window.left, window.bottom, window.right);
     shell.host.drawFrame(window.top, window.left, window.bottom, window.right, host::text(kTitle));
-    pushOrigin(shell, window.top, window.left);
+    ScopedOrigin origin(shell, window.top, window.left);
     for (size_t i = 0; i < kMenuLabels.size(); ++i) {
         auto row = static_cast<uint8_t>(kFirstButtonRow + kButtonPitch * i);
         const WindowRect button = placeInWindow(s.origins.current(), row, kButtonColumn, 0, 0);
@@ -68,7 +68,7 @@ void runMenuOnce(Shell& shell, const ProgramHooks& hooks) {
         showHelpBox(shell);
     }
 
-    popOrigin(shell);
+    origin.pop();
     const WindowRect closing = placeMenu(shell);
     shell.host.restoreRect(closing.top, closing.left, closing.bottom, closing.right);
     saved.pop();

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -117,6 +118,25 @@ class ScopedSaveBuffer {
     bool granted_;
 };
 
+// A window's origin, pushed and popped as ScopedSaveBuffer holds its buffer. The shell outlives
+// it.
+class ScopedOrigin {
+  public:
+    ScopedOrigin(Shell& shell, uint8_t row, uint8_t column) : shell_(&shell) {
+        pushOrigin(shell, row, column);
+    }
+    ~ScopedOrigin() { pop(); }
+    ScopedOrigin(const ScopedOrigin&) = delete;
+    ScopedOrigin& operator=(const ScopedOrigin&) = delete;
+
+    void pop() {
+        if (shell_ != nullptr) popOrigin(*std::exchange(shell_, nullptr));
+    }
+
+  private:
+    Shell* shell_;
+};
+
 // ---- the pointer routines: no host call at all unless pointerPresent is 1 ----
 // Asks the host whether a pointer device is present (A1h with AL 1, 2, 0) into pointerPresent.
 void detectPointer(Shell& shell);
@@ -132,8 +152,24 @@ void showMessage(Shell& shell, host::Text text);
 void showMessage(Shell& shell, std::string_view text);
 void showHelpBox(Shell& shell);
 void showNoFontsBox(Shell& shell, std::string_view text);
-void showBusyNotice(Shell& shell);
-void hideBusyNotice(Shell& shell);
+
+// "One moment please...", over work that awaits no input: up from show() until hide(), holding
+// a level of each stack, which any other way out gives back. The shell outlives it.
+class BusyNotice {
+  public:
+    explicit BusyNotice(Shell& shell) : shell_(shell) {}
+    BusyNotice(const BusyNotice&) = delete;
+    BusyNotice& operator=(const BusyNotice&) = delete;
+
+    void show();  // nothing more once it is up
+    void hide();  // nothing when it is not up
+    bool shown() const { return saved_.has_value(); }
+
+  private:
+    Shell& shell_;
+    std::optional<ScopedSaveBuffer> saved_;
+    std::optional<ScopedOrigin> origin_;
+};
 
 // ---- the program ----
 // What the shell calls in the layers above it.

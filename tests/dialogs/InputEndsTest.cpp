@@ -1,6 +1,6 @@
 // Input that ends while a window is open (a stop signal, a key script run out): every window it
-// unwinds through gives back its save buffer, and the shut-down that follows finds only the
-// reserved buffer, which it gives back too.
+// unwinds through gives back its save buffer and its origin, and the shut-down that follows
+// finds only the reserved buffer, which it gives back too.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -69,10 +69,10 @@ TEST(InputEnds, NoWindowKeepsItsSaveBufferOrOrigin) {
         {"the file chooser", "Down\nEnter\n", false, "Change Drive"},
         {"the Add a Font form", "Down\nEnter\ntype R\nEnter\n", false, " Add a Font "},
         {"the new-size question", "Down\nEnter\ntype R\nEnter\n", true, "New Size/Style"},
-        {"the Select Font Name list", "Down\nEnter\ntype R\nEnter\nEnter\n", true, "Select Font Name"},
+        {"the Select Font Name list", "Down\nEnter\ntype R\nEnter\nEnter\n", true,
+         "Select Font Name"},
         {"the help box over the form", "Down\nEnter\ntype R\nEnter\nF1\n", false, "Help Index"},
-        {"Remove A Font's question", "Down\nDown\nEnter\nEnter\n", true,
-         "font from the file?"},
+        {"Remove A Font's question", "Down\nDown\nEnter\nEnter\n", true, "font from the file?"},
         {"Remove All Fonts' question", "Down\nDown\nDown\nEnter\n", true, "all"},
         {"the Options dialog", "Up\nUp\nEnter\n", false, "Use alternate font file"},
         {"the file chooser of Options", "Up\nUp\nEnter\nDown\nDown\nEnter\nDown\nEnter\n", false,
@@ -84,6 +84,7 @@ TEST(InputEnds, NoWindowKeepsItsSaveBufferOrOrigin) {
         ASSERT_TRUE(out.ended);
         EXPECT_NE(out.screen.find(c.shown), std::string::npos) << out.screen;
         EXPECT_EQ(out.saveBuffers, 0);
+        EXPECT_EQ(out.origins, 0);
         EXPECT_EQ(out.lastSaveArea, 0) << "the host keeps no buffer that was given back";
     }
 }

@@ -31,10 +31,10 @@ LibraryBuilder fiveBlocks() {
 }
 
 // What Add A Font passes: the busy notice around the copy, and `ask` for the question.
-library::RewriteHooks busyNoticeAnd(std::function<void()> ask, LibraryRig& r) {
+library::RewriteHooks busyNoticeAnd(std::function<void()> ask, shell::BusyNotice& notice) {
     return {.askAddMode = std::move(ask),
-            .copyBegins = [&r] { shell::showBusyNotice(r.rig.shell); },
-            .copyEnds = [&r] { shell::hideBusyNotice(r.rig.shell); }};
+            .copyBegins = [&notice] { notice.show(); },
+            .copyEnds = [&notice] { notice.hide(); }};
 }
 
 TEST(LoadForRewrite, HeadersInTheTableAndDataInTheScratchFile) {
@@ -44,7 +44,9 @@ TEST(LoadForRewrite, HeadersInTheTableAndDataInTheScratchFile) {
     r.write(file);
     r.drive().write(kScratchFile, std::vector<uint8_t>(5000, 0xEE));  // left by an earlier run
     int asked = 0;
-    ASSERT_EQ(library::loadForRewrite(r.library, busyNoticeAnd([&] { ++asked; }, r)), Status::Done);
+    shell::BusyNotice notice(r.rig.shell);
+    ASSERT_EQ(library::loadForRewrite(r.library, busyNoticeAnd([&] { ++asked; }, notice)),
+              Status::Done);
     const library::LibraryState& s = r.library.state;
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(s.addMode, 1);

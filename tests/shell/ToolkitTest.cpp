@@ -282,11 +282,12 @@ TEST(BusyNotice, HoldsOneLevelOfEachStackWhileItStands) {
     ShellRig rig;
     rig.startUp();
     std::string before = rig.virtualHost.screen().toText();
-    shell::showBusyNotice(rig.shell);
+    shell::BusyNotice notice(rig.shell);
+    notice.show();
     const auto& calls = rig.host.calls();
     ASSERT_EQ(fns(rig), (std::vector<uint8_t>{0x2E, 0x2F, 0x20, 0x0A}));
-    uint16_t notice = static_cast<uint16_t>(arg(calls[0], "ES"));
-    EXPECT_EQ(rig.dos.memory(notice).size(), (62u * 7 / 2 + 1) * 16);
+    uint16_t area = static_cast<uint16_t>(arg(calls[0], "ES"));
+    EXPECT_EQ(rig.dos.memory(area).size(), (62u * 7 / 2 + 1) * 16);
     EXPECT_EQ(calls[2].toString(), "20h BH=8 BL=7 CX=58 DX=7");
     EXPECT_EQ(calls[3].toString(), "0Ah BH=11 BL=17 DH=0 \"One moment please...\"");
     EXPECT_EQ(rig.shell.state.saveBuffers.depth, 2);
@@ -296,7 +297,7 @@ TEST(BusyNotice, HoldsOneLevelOfEachStackWhileItStands) {
     EXPECT_NE(rig.virtualHost.screen().rowText(11).find("One moment please..."), std::string::npos);
 
     rig.host.clear();
-    shell::hideBusyNotice(rig.shell);
+    notice.hide();
     EXPECT_EQ(rig.host.transcript(),
               "2Fh\n"
               "1Dh BH=8 BL=7 CX=58 DX=7\n"
@@ -305,6 +306,25 @@ TEST(BusyNotice, HoldsOneLevelOfEachStackWhileItStands) {
     EXPECT_EQ(rig.shell.state.saveBuffers.depth, 1);
     EXPECT_EQ(rig.shell.state.origins.pushed, 0u);
     EXPECT_EQ(rig.virtualHost.screen().toText(), before);
+}
+
+// A notice that goes while it is up (the work under it ended by an exception) gives back its
+// levels of both stacks, telling the host of the buffer, and draws nothing.
+TEST(BusyNotice, LetGoWhileUpGivesBackItsLevelsAndDrawsNothing) {
+    ShellRig rig;
+    rig.startUp();
+    {
+        shell::BusyNotice notice(rig.shell);
+        notice.show();
+        notice.show();  // once up, nothing more
+        EXPECT_EQ(rig.shell.state.saveBuffers.depth, 2);
+        rig.host.clear();
+    }
+    EXPECT_EQ(
+        rig.host.transcript(),
+        "2Eh ES=" + std::to_string(rig.shell.state.saveBuffers.slots[0].segment()) + " SI=0\n");
+    EXPECT_EQ(rig.shell.state.saveBuffers.depth, 1);
+    EXPECT_EQ(rig.shell.state.origins.pushed, 0u);
 }
 
 }  // namespace
