@@ -241,9 +241,12 @@ std::string overviewText() {
             table.emplace_back(std::string(topic.word), topic.summary);
         text += "\n\"glyphary help TOPIC\" tells of:\n\n" + rows(table);
     }
-    text +=
-        "\n\"glyphary help COMMAND\" or \"glyphary COMMAND --help\" tells more; glyphary(1) "
-        "tells all.\n\n";
+    text += "\n" +
+            wrapped(
+                "\"glyphary help COMMAND\" or \"glyphary COMMAND --help\" tells more; "
+                "glyphary(1) tells all.",
+                0, 0) +
+            "\n\n";
     return text + exitRows(launch);
 }
 

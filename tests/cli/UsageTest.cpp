@@ -2,6 +2,9 @@
 // start the screen when no command word comes first.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
+
 #include "CliRun.h"
 #include "cli/Table.h"
 #include "library/LibraryBuilder.h"
@@ -51,6 +54,10 @@ TEST(Usage, EveryUsageErrorSaysWhatAndShowsTheUsage) {
         {{"create", "a.fnt", "--proportional", "--monospaced"},
          "one of --proportional and --monospaced is needed"},
         {{"salvage", "a.fnt"}, "DAMAGED and NEW are needed"},
+        {{"add", "a.fnt", "--batch", "m.tsv", "--name", "N"},
+         "--name cannot be given with --batch"},
+        {{"add", "a.fnt", "--size", "8", "--batch", "m.tsv"},
+         "--batch cannot be given with --size"},
         {{"help", "add", "list"}, "only one COMMAND is taken"},
         {{"help", "quit"}, "'quit' is not a command"},
         {{"help", "lsit"}, "'lsit' is not a command\ndid you mean 'list'?"},
@@ -116,6 +123,96 @@ TEST(Usage, HelpForEveryCommandAndOption) {
     EXPECT_TRUE(cli.folder.list().empty());
 }
 
+// Every line of the help fits an 80-column terminal with its last column free, and the exit
+// statuses are told in the order of their numbers, 128+n last.
+TEST(Usage, TheHelpFitsTheTerminalAndTellsTheExitStatusesInOrder) {
+    Cli cli;
+    std::vector<std::vector<std::string>> asked = {{"help"}, {"help", "keys"}};
+    for (const cli::CommandSpec& command : cli::commands())
+        asked.push_back({"help", std::string(command.word)});
+    for (const std::vector<std::string>& arguments : asked) {
+        SCOPED_TRACE(arguments.back());
+        const terminal::ProcessResult r = cli.run(arguments);
+        ASSERT_EQ(r.status, 0);
+        std::istringstream lines(r.out);
+        std::vector<int> statuses;
+        bool exits = false;
+        for (std::string line; std::getline(lines, line);) {
+            EXPECT_LE(line.size(), 79u) << line;
+            if (line == "Exit status:") exits = true;
+            if (exits && line.starts_with("  ") && line[2] != ' ')
+                statuses.push_back(line.starts_with("  128+n") ? 1000 : std::stoi(line.substr(2)));
+        }
+        if (arguments.back() == "keys") continue;
+        EXPECT_GE(statuses.size(), 3u);
+        EXPECT_TRUE(std::is_sorted(statuses.begin(), statuses.end()));
+        EXPECT_EQ(statuses.back(), 1000);
+    }
+}
+
+// Given twice, an option counts as given last, as for git and coreutils: in each command that
+// takes options, in both of their forms, and in the launcher.
+TEST(Usage, TheLastOfARepeatedOptionCounts) {
+    const support::LibraryBuilder sample = support::threeFontSample();
+    Cli cli;
+    cli.folder.write("src.fnt", support::patternData(25, 3));
+    cli.folder.makeFolder("out");
+    cli.folder.write("keys", "Esc\n");
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string out;
+        std::vector<uint8_t> library;  // what lib.fnt holds after, for the commands that write
+    };
+    const std::vector<Case> cases = {
+        {{"extract", "lib.fnt", "--font", "Swiss", "--font", "Roman", "--size", "9", "--size=12",
+          "--style", "bold", "--style=normal", "--into", "gone", "--into", "out"},
+         "out/Roman-12-normal.fnt\n",
+         sample.bytes()},
+        {{"add",
+          "lib.fnt",
+          "src.fnt",
+          "--name",
+          "First",
+          "--name=Gothic",
+          "--size",
+          "8",
+          "--size",
+          "10",
+          "--style",
+          "bold",
+          "--style",
+          "italic",
+          "--print",
+          "no",
+          "--print",
+          "yes",
+          "--proportional",
+          "no",
+          "--proportional",
+          "yes"},
+         "",
+         support::LibraryBuilder(sample)
+             .font("Gothic")
+             .block({4, 2, 2, 7, 0, support::patternData(25, 3)})
+             .bytes()},
+        {{"remove", "lib.fnt", "--font", "Script", "--font", "Swiss", "--size", "14", "--size",
+          "10", "--style", "bold+italic", "--style", "bold"},
+         "",
+         sample.withoutBlock(8).bytes()},
+        {{"--keys", "gone", "--keys", "keys"}, "", sample.bytes()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments[0]);
+        cli.folder.write("lib.fnt", sample.bytes());
+        const terminal::ProcessResult r = cli.run(c.arguments);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(cli.folder.read("lib.fnt"), c.library);
+    }
+    EXPECT_EQ(cli.folder.list("out"), std::vector<std::string>{"Roman-12-normal.fnt"});
+    EXPECT_FALSE(cli.leftovers());
+}
+
 TEST(Usage, WithoutACommandWordTheLauncherStartsTheScreen) {
     Cli cli;
     // A first argument that is no command word stays the launcher's.
@@ -130,6 +227,7 @@ TEST(Usage, WithoutACommandWordTheLauncherStartsTheScreen) {
     for (const Case& c : std::vector<Case>{
              {{"lists", "a.fnt"}, "'lists' is not a command\ndid you mean 'list'?\n"},
              {{"chekc"}, "'chekc' is not a command\ndid you mean 'check'?\n"},
+             {{"lsits"}, "'lsits' is not a command\ndid you mean 'list'?\n"},  // two steps
              {{"remove_all"}, "'remove_all' is not a command\ndid you mean 'remove-all'?\n"},
              {{"frobnicate"}, "'frobnicate' is not a command\n"},
              {{"--drive", "C=.", "x\x1b"}, "'x\\x1b' is not a command\n"},
