@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -330,6 +331,34 @@ TEST(Remove, AWholeFontOrEveryStyleOfASizeInOneRewrite) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "glyphary: lib.fnt: font \"Roman\" holds no 14-point block\n");
     EXPECT_EQ(cli.folder.read("lib.fnt"), sample.bytes());
+    EXPECT_FALSE(cli.leftovers());
+}
+
+// A size that holds every style, each of another length, beside the same styles of another
+// size and of another font: --style takes out that style's block and no other, style by style.
+TEST(Remove, EachStyleOfASizeThatHoldsEveryStyleTakesOutItsOwnBlock) {
+    const std::array<std::string, 8> styles = {
+        "normal",    "bold",           "italic",           "bold+italic",
+        "underline", "bold+underline", "italic+underline", "bold+italic+underline"};
+    LibraryBuilder b;
+    b.font("Roman").font("Swiss");
+    b.block(1, 0, 1, 5).block(2, 3, 1, 6).block(1, 0, 0, 7);
+    for (const uint8_t style : std::array<uint8_t, 8>{5, 0, 7, 2, 1, 6, 3, 4})
+        b.block(1, 3, style, 10u + style);
+    b.block(2, 3, 0, 8);
+    Cli cli;
+    for (uint8_t style = 0; style < 8; ++style) {
+        SCOPED_TRACE(styles[style]);
+        size_t index = 0;
+        while (!(b.blocks()[index].font == 1 && b.blocks()[index].sizeIndex == 3 &&
+                 b.blocks()[index].styleIndex == style))
+            ++index;
+        cli.folder.write("lib.fnt", b.bytes());
+        const terminal::ProcessResult r = cli.run(
+            {"remove", "lib.fnt", "--font", "Roman", "--size", "12", "--style", styles[style]});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(cli.folder.read("lib.fnt"), b.withoutBlock(index).bytes());
+    }
     EXPECT_FALSE(cli.leftovers());
 }
 

@@ -12,6 +12,7 @@
 
 #include "CliRun.h"
 #include "cli/Cli.h"
+#include "cli/Json.h"
 #include "dos/DurableSteps.h"
 #include "dos/FaultSweep.h"
 #include "dos/TempFolder.h"
@@ -255,8 +256,8 @@ TEST(CommandLineFaults, AFailedReadOfTheLibraryIsToldAsNotRead) {
     }
 }
 
-// The read commands tell a failed read with the system's reason too, wherever it falls: the
-// first read of the library, the middle one and the last.
+// The read commands tell a failed read with the system's reason too, wherever it falls, before
+// the damaged check, in it or after it: no listing of what could not be read, never a success.
 TEST(CommandLineFaults, TheReadCommandsTellAFailedReadWithItsReason) {
     LibraryBuilder b;
     b.font("Roman").font("Swiss").block(1, 0, 0, 30).block(2, 2, 1, 40).block(1, 3, 0, 20);
@@ -271,27 +272,34 @@ TEST(CommandLineFaults, TheReadCommandsTellAFailedReadWithItsReason) {
         {"extract", library, "--into", (folder / "out").string()},
     };
     auto run = [](const std::vector<std::string>& arguments, support::FaultPlan& plan,
-                  std::string& err) {
+                  std::string& out, std::string& err) {
         const std::vector<std::string_view> views(arguments.begin(), arguments.end());
-        std::ostringstream out, errors;
-        const int status = cli::runCommand(views, out, errors, &plan);
+        std::ostringstream output, errors;
+        const int status = cli::runCommand(views, output, errors, &plan);
+        out = output.str();
         err = errors.str();
         return status;
     };
     for (const std::vector<std::string>& command : commands) {
         SCOPED_TRACE(command[0] + " " + command[1]);
         support::FaultPlan clean;
-        std::string err;
-        ASSERT_EQ(run(command, clean, err), 0) << err;
+        std::string out, err;
+        ASSERT_EQ(run(command, clean, out, err), 0) << err;
         const uint64_t reads = clean.callCount(dos::Call::Read);
-        for (const uint64_t nth : {uint64_t{1}, (reads + 1) / 2, reads}) {
+        for (uint64_t nth = 1; nth <= reads; ++nth) {
             SCOPED_TRACE("read " + std::to_string(nth) + " of " + std::to_string(reads));
             for (const std::string& file : folder.list("out"))
                 std::filesystem::remove(folder / "out" / file);
             support::FaultPlan plan;
             plan.failCall(dos::Call::Read, nth, dos::kReadFault);
-            EXPECT_EQ(run(command, plan, err), 1);
+            EXPECT_EQ(run(command, plan, out, err), 1);
             EXPECT_NE(err.find("cannot be read: Input/output error"), std::string::npos) << err;
+            if (command[0] == "list" && command[1] == "--json") {
+                EXPECT_EQ(cli::Json::parse(out).at(0).at("error"),
+                          "cannot be read: Input/output error");
+            } else if (command[0] == "list") {
+                EXPECT_EQ(out, "");
+            }
         }
     }
 }

@@ -70,6 +70,65 @@ TEST(List, ADamagedOrMissingLibraryIsToldAndTheListGoesOn) {
     EXPECT_EQ(r.err,
               "glyphary: missing.fnt: No such file or directory\n"
               "glyphary: folder.fnt: Is a directory\n");
+    // A damaged library among sound ones, with nothing that cannot be read, fails the list too.
+    for (const std::vector<std::string>& among :
+         {std::vector<std::string>{"list", "good.fnt", "bad.fnt", "good.fnt"},
+          std::vector<std::string>{"list", "--json", "good.fnt", "bad.fnt", "good.fnt"}}) {
+        SCOPED_TRACE(among[1]);
+        const terminal::ProcessResult one = cli.run(among);
+        EXPECT_EQ(one.status, 1);
+        EXPECT_EQ(one.err, "");
+    }
+    EXPECT_EQ(cli.run({"list", "good.fnt", "good.fnt"}).status, 0);
+}
+
+// Each byte that may stand in a font name or a path but cannot go to a terminal as itself, or
+// that the quotes and escapes themselves use, in a name and in the library's path: list shows it
+// escaped, and the JSON documents of list and check, printable ASCII alone, parse and give it
+// back byte for byte.
+TEST(List, ANameOrAPathOfAnyByteIsEscapedInTheTextAndComesBackFromTheJson) {
+    struct Case {
+        char byte;
+        std::string shown;  // as list shows it in a name; in a path the same, but for the quote
+    };
+    const std::vector<Case> cases = {
+        {'\x7f', "\\x7f"}, {'\\', "\\\\"},    {'"', "\\\""},     {'\x01', "\\x01"},
+        {'\n', "\\x0a"},   {'\x1b', "\\x1b"}, {'\x80', "\\x80"}, {'\x9b', "\\x9b"},
+        {'\xe9', "\\xe9"}, {'\xff', "\\xff"},
+    };
+    auto printableAscii = [](const std::string& text) {
+        return std::all_of(text.begin(), text.end(),
+                           [](char c) { return c == '\n' || (c >= 0x20 && c < 0x7f); });
+    };
+    Cli cli;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("byte " + std::to_string(static_cast<uint8_t>(c.byte)));
+        const std::string name = std::string("A") + c.byte + "Z";
+        const std::string path = std::string("p") + c.byte + ".fnt";
+        const std::string shownPath = "p" + (c.byte == '"' ? std::string("\"") : c.shown) + ".fnt";
+        cli.folder.write(path, LibraryBuilder().font(name).block(1, 3, 0, 10, 7).bytes());
+
+        const terminal::ProcessResult text = cli.run({"list", path});
+        EXPECT_EQ(text.status, 0) << text.err;
+        EXPECT_EQ(text.out, shownPath + ": proportional (\"MLC\"), 1 font\n  \"A" + c.shown +
+                                "Z\"\n    12 points\n      normal: 10 bytes, print yes\n");
+        EXPECT_EQ(cli.run({"check", path}).out, shownPath + ": sound\n");
+
+        const terminal::ProcessResult json = cli.run({"list", "--json", path});
+        EXPECT_EQ(json.status, 0) << json.err;
+        EXPECT_TRUE(printableAscii(json.out)) << json.out;
+        const Json doc = Json::parse(json.out, nullptr, false);
+        ASSERT_FALSE(doc.is_discarded()) << json.out;
+        EXPECT_EQ(cli::jsonBytes(doc.at(0).at("path")), path);
+        EXPECT_EQ(cli::jsonBytes(doc.at(0).at("fonts").at(0).at("name")), name);
+        const terminal::ProcessResult checked = cli.run({"check", "--json", path});
+        EXPECT_TRUE(printableAscii(checked.out)) << checked.out;
+        const Json verdict = Json::parse(checked.out, nullptr, false);
+        ASSERT_FALSE(verdict.is_discarded()) << checked.out;
+        EXPECT_EQ(cli::jsonBytes(verdict.at(0).at("path")), path);
+        EXPECT_EQ(verdict.at(0).at("sound"), true);
+    }
+    EXPECT_FALSE(cli.leftovers());
 }
 
 // Each block of a `list --json` document: font name, points, style, offset, length, printFlag.
@@ -100,11 +159,12 @@ TEST(ListJson, OneDocumentHeldAgainstTheLibrary) {
     le::putDword(damaged, b.blockPosition(3), 1);
     cli.folder.write("bad.fnt", damaged);
     cli.folder.write("short.fnt", "A&");
+    cli.folder.write("empty.fnt", LibraryBuilder("A&C").bytes());
     const terminal::ProcessResult r =
-        cli.run({"list", "--json", "three.fnt", "bad.fnt", "short.fnt", "gone.fnt"});
+        cli.run({"list", "--json", "three.fnt", "bad.fnt", "short.fnt", "gone.fnt", "empty.fnt"});
     EXPECT_EQ(r.status, 1);
     const Json doc = Json::parse(r.out);
-    ASSERT_EQ(doc.size(), 4u);
+    ASSERT_EQ(doc.size(), 5u);
     // Written a library at a time, in the text of the document written whole.
     EXPECT_EQ(r.out, cli::jsonText(doc) + "\n");
 
@@ -154,6 +214,10 @@ TEST(ListJson, OneDocumentHeldAgainstTheLibrary) {
     EXPECT_TRUE(gone.at("bytes").is_null() && gone.at("kind").is_null() &&
                 gone.at("signature").is_null());
     EXPECT_EQ(r.err, "glyphary: gone.fnt: No such file or directory\n");
+
+    // A library of its header alone has its signature and kind, and no fonts.
+    EXPECT_EQ(doc.at(4), Json::parse(R"({"path": "empty.fnt", "error": null, "bytes": 10,
+        "signature": "A&C", "kind": "monospaced", "damaged": null, "fonts": []})"));
 }
 
 // Each rule of the damaged check, broken in a library of two fonts and three blocks.
