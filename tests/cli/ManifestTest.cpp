@@ -76,14 +76,14 @@ TEST(Manifest, LinesAsAPersonWritesThem) {
         "roman.fnt\tRoman\t12\n"                        // the least a line holds
         "swiss.fnt\tSwiss\t10\titalic+bold\tyes\tno\n"  // every answer
         "script.fnt\tScript\t\t\t\t\n"                  // answers left open
-        "r\xe9.fnt\tR\\x82\\\\x\t96\tunderline\t8\n"    // raw bytes, escapes
+        "r\xe9.fnt\tR\\xAb\\\\x\t96\tunderline\t8\n"    // raw bytes, escapes of any case
         "last.fnt\tLast\t8";                            // no line feed at the end
     const std::vector<ManifestEntry> read = readAll(text);
     const std::vector<ManifestEntry> expected = {
         {"roman.fnt", "Roman", 3, 0, 0, std::nullopt},
         {"swiss.fnt", "Swiss", 2, 3, 7, false},
         {"script.fnt", "Script", std::nullopt, 0, 0, std::nullopt},
-        {"r\xe9.fnt", "R\x82\\x", 13, 4, 8, std::nullopt},
+        {"r\xe9.fnt", "R\xab\\x", 13, 4, 8, std::nullopt},
         {"last.fnt", "Last", 0, 0, 0, std::nullopt},
     };
     ASSERT_EQ(read.size(), expected.size());

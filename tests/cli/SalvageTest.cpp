@@ -186,6 +186,28 @@ TEST(Salvage, NothingToSaveAndANameInUse) {
     EXPECT_EQ(cli.folder.read("new.fnt"), (std::vector<uint8_t>{'m', 'i', 'n', 'e'}));
 }
 
+// The search for the next mark reads 64 KiB at a time: a mark that ends a chunk, straddles its
+// edge by one, two or three bytes, or begins the next one is found all the same. Breaking the
+// second block's mark makes the first not intact either, so the search starts just after the
+// first block's position.
+TEST(Salvage, AMarkAtTheEdgeOfARead) {
+    for (const uint32_t past : {0u, 1u, 2u, 3u, 4u}) {
+        SCOPED_TRACE("the mark begins " + std::to_string(past) + " bytes before the edge");
+        LibraryBuilder b;
+        b.font("Roman").block(1, 0, 0, 30);
+        const uint32_t before = b.blockPosition(1) + 11 - (b.blockPosition(0) + 1);
+        b.block(1, 1, 0, 65536 - past - before).block(1, 2, 0, 40, 7);
+        ASSERT_EQ(b.blockPosition(2) - (b.blockPosition(0) + 1), 65536 - past);
+        std::vector<uint8_t> bad = b.bytes();
+        le::putDword(bad, b.blockPosition(1), 1);
+        Cli cli;
+        const Salvaged s = salvage(cli, bad);
+        EXPECT_EQ(s.result.status, 1) << s.result.err;
+        EXPECT_EQ(cli.folder.read("new.fnt"), b.withoutBlock(1).withoutBlock(0).bytes())
+            << s.result.out;
+    }
+}
+
 // Losses of one kind past the first three are told in one line.
 TEST(Salvage, RepeatedLossesOfAKindAreSummedUp) {
     Cli cli;
