@@ -58,6 +58,27 @@ class Entries {
     int count_ = 0;
 };
 
+// An entry's cells in the list: its name in `width` columns of a slot of `slot`, and a folder's
+// mark right after the name where the slot has room.
+struct EntryCells {
+    Screen& screen;
+    int width = 0, slot = 0, right = 0;
+
+    void draw(int row, int column, const Entry& entry, uint8_t attr) const {
+        for (int i = 0; i < width; ++i) {
+            const size_t at = static_cast<size_t>(i);
+            screen.put(row, column + i, at < entry.name.size() ? entry.name[at] : ' ', attr);
+        }
+        // Folders end in a backslash, right after the name where the slot has room.
+        size_t shown = entry.name.size();
+        while (shown > 0 && entry.name[shown - 1] == ' ')
+            --shown;
+        if (!entry.folder || static_cast<int>(shown) >= slot) return;
+        const int at = column + static_cast<int>(shown);
+        if (at <= right && row < kRows && at < kColumns) screen.at(row, at).ch = kFolderMark;
+    }
+};
+
 uint8_t upper(uint8_t ch) {
     return ch >= 'a' && ch <= 'z' ? static_cast<uint8_t>(ch - 'a' + 'A') : ch;
 }
@@ -132,34 +153,19 @@ void VirtualHost::Impl::drawList(bool running) {
     const uint8_t fill = background();
     list.shown = true;
     screen.fill(list.top, list.left, list.bottom, list.right, Cell{' ', fill});
-    const int width = std::min(list.itemWidth, slotWidth());
     // Entries above or below what is shown are marked in the list's last column, where no
     // name or folder mark ever reaches; a list that fits shows no mark.
     if (markAbove()) screen.put(list.top, list.right, kMarkAbove, fill);
     if (markBelow()) screen.put(list.bottom, list.right, kMarkBelow, fill);
-    for (int r = 0; r < visibleRows(); ++r) {
-        for (int k = 0; k < list.columns; ++k) {
-            const int index = (list.topRow + r) * list.columns + k;
-            if (index >= entries.count()) return;
-            const Entry entry = entries[index];
-            const int row = list.top + r, column = list.left + k * slotWidth();
-            uint8_t attr = entry.folder ? palette.folder : fill;
-            if (index == list.highlight) attr = running ? palette.selection : palette.listResting;
-            for (int i = 0; i < width; ++i) {
-                const size_t at = static_cast<size_t>(i);
-                screen.put(row, column + i, at < entry.name.size() ? entry.name[at] : ' ', attr);
-            }
-            // Folders end in a backslash, right after the name where the slot has room.
-            size_t shown = entry.name.size();
-            while (shown > 0 && entry.name[shown - 1] == ' ')
-                --shown;
-            if (entry.folder && static_cast<int>(shown) < slotWidth()) {
-                const int at = column + static_cast<int>(shown);
-                if (at <= list.right && row < kRows && at < kColumns) {
-                    screen.at(row, at).ch = kFolderMark;
-                }
-            }
-        }
+    const EntryCells cells{screen, std::min(list.itemWidth, slotWidth()), slotWidth(), list.right};
+    const int first = list.topRow * list.columns;
+    const int end = std::min(entries.count(), first + visibleRows() * list.columns);
+    for (int index = first; index < end; ++index) {
+        const Entry entry = entries[index];
+        uint8_t attr = entry.folder ? palette.folder : fill;
+        if (index == list.highlight) attr = running ? palette.selection : palette.listResting;
+        const int r = (index - first) / list.columns, k = (index - first) % list.columns;
+        cells.draw(list.top + r, list.left + k * slotWidth(), entry, attr);
     }
 }
 
@@ -201,8 +207,7 @@ std::optional<int> VirtualHost::Impl::listEntryAt(int row, int column) const {
     return index;
 }
 
-ListRunResult VirtualHost::Impl::runList(uint8_t mode) {
-    const int count = listCount();
+void VirtualHost::Impl::startList(uint8_t mode, int count) {
     if (mode == kListFromFirst) list.highlight = list.topRow = 0;
     if (list.pendingClick) list.highlight = *list.pendingClick;
     list.pendingClick.reset();
@@ -210,7 +215,86 @@ ListRunResult VirtualHost::Impl::runList(uint8_t mode) {
     keepHighlightVisible();
     if (list.pendingPage != 0) scrollList(list.pendingPage * visibleRows());
     list.pendingPage = 0;
+}
+
+std::optional<uint8_t> VirtualHost::Impl::listClick(const InputEvent& click) {
+    if (std::optional<uint8_t> code = zoneClick(click)) return code;
+    if (!pointerShown || listNewToClick()) return std::nullopt;
+    if (std::optional<int> way = listMarkAt(click.row, click.column)) {
+        scrollList(*way * visibleRows());
+        return std::nullopt;
+    }
+    const std::optional<int> index = listEntryAt(click.row, click.column);
+    if (!index) return std::nullopt;
+    if (*index == list.highlight) return kScanEnter;
+    list.highlight = *index;
+    return std::nullopt;
+}
+
+bool VirtualHost::Impl::listWheel(const InputEvent& event) {
+    if (event.kind != InputEvent::Kind::WheelUp && event.kind != InputEvent::Kind::WheelDown)
+        return false;
+    if (pointerShown && overList(event.row, event.column))
+        scrollList(event.kind == InputEvent::Kind::WheelUp ? -1 : 1);
+    return true;
+}
+
+std::optional<uint8_t> VirtualHost::Impl::listEndKey(const InputEvent& key) const {
+    for (const auto& [ch, scan] : list.exitKeys) {
+        if (key.ch == ch && key.scan == scan) return scan;
+    }
+    if (key.scan == kScanEnter) return kScanEnter;
+    return std::nullopt;
+}
+
+void VirtualHost::Impl::moveListHighlight(uint8_t scan, int count) {
+    int& at = list.highlight;
+    const int last = count - 1;
     const int page = list.columns * visibleRows();
+    switch (scan) {
+        case kScanLeft:
+            at = std::max(at - 1, 0);
+            break;
+        case kScanRight:
+            at = std::min(at + 1, last);
+            break;
+        case kScanUp:
+            if (at >= list.columns) at -= list.columns;
+            break;
+        case kScanDown:
+            // From the row above a short last row, Down goes to the last entry.
+            if (at + list.columns <= last) {
+                at += list.columns;
+            } else if (last / list.columns > at / list.columns) {
+                at = last;
+            }
+            break;
+        case kScanPageUp:
+            at = at >= page ? at - page : at % list.columns;
+            list.topRow = std::max(list.topRow - visibleRows(), 0);
+            break;
+        case kScanPageDown:
+            at = std::min(at + page, last);
+            list.topRow += visibleRows();
+            break;
+        case kScanHome:
+            at = 0;
+            break;
+        case kScanEnd:
+            at = last;
+            break;
+        default:
+            break;
+    }
+    // Never scroll past the last row of entries.
+    const int rows = (count + list.columns - 1) / list.columns;
+    list.topRow = std::clamp(list.topRow, 0, std::max(rows - visibleRows(), 0));
+    keepHighlightVisible();
+}
+
+ListRunResult VirtualHost::Impl::runList(uint8_t mode) {
+    const int count = listCount();
+    startList(mode, count);
     TypedSearch search;
     const WaitingScope waiting(*this, Waiting::Run::FileList, count);
     auto end = [&](uint8_t code) {
@@ -220,78 +304,21 @@ ListRunResult VirtualHost::Impl::runList(uint8_t mode) {
     while (true) {
         drawList(true);
         const InputEvent event = waitForChoiceInput(true);
-        if (event.kind == InputEvent::Kind::WheelUp || event.kind == InputEvent::Kind::WheelDown) {
-            if (pointerShown && overList(event.row, event.column))
-                scrollList(event.kind == InputEvent::Kind::WheelUp ? -1 : 1);
-            continue;
-        }
+        if (listWheel(event)) continue;
         const bool typing = search.take(event);
         if (event.kind == InputEvent::Kind::Click) {
-            if (std::optional<uint8_t> code = zoneClick(event)) return end(*code);
-            if (!pointerShown || listNewToClick()) continue;
-            if (std::optional<int> way = listMarkAt(event.row, event.column)) {
-                scrollList(*way * visibleRows());
-                continue;
-            }
-            const std::optional<int> index = listEntryAt(event.row, event.column);
-            if (!index) continue;
-            if (*index == list.highlight) return end(kScanEnter);
-            list.highlight = *index;
+            if (std::optional<uint8_t> code = listClick(event)) return end(*code);
             continue;
         }
-        for (const auto& [ch, scan] : list.exitKeys) {
-            if (event.ch == ch && event.scan == scan) return end(scan);
-        }
-        if (event.scan == kScanEnter) return end(kScanEnter);
+        if (std::optional<uint8_t> code = listEndKey(event)) return end(*code);
         if (typing) {
             if (std::optional<int> found = firstEntryBeginning(search.text())) {
                 list.highlight = *found;
                 keepHighlightVisible();
             }
-            continue;
+        } else if (event.ch == 0 && count > 0) {
+            moveListHighlight(event.scan, count);
         }
-        if (event.ch != 0 || count == 0) continue;
-        int& at = list.highlight;
-        const int last = count - 1;
-        switch (event.scan) {
-            case kScanLeft:
-                at = std::max(at - 1, 0);
-                break;
-            case kScanRight:
-                at = std::min(at + 1, last);
-                break;
-            case kScanUp:
-                if (at >= list.columns) at -= list.columns;
-                break;
-            case kScanDown:
-                // From the row above a short last row, Down goes to the last entry.
-                if (at + list.columns <= last) {
-                    at += list.columns;
-                } else if (last / list.columns > at / list.columns) {
-                    at = last;
-                }
-                break;
-            case kScanPageUp:
-                at = at >= page ? at - page : at % list.columns;
-                list.topRow = std::max(list.topRow - visibleRows(), 0);
-                break;
-            case kScanPageDown:
-                at = std::min(at + page, last);
-                list.topRow += visibleRows();
-                break;
-            case kScanHome:
-                at = 0;
-                break;
-            case kScanEnd:
-                at = last;
-                break;
-            default:
-                break;
-        }
-        // Never scroll past the last row of entries.
-        const int rows = (count + list.columns - 1) / list.columns;
-        list.topRow = std::clamp(list.topRow, 0, std::max(rows - visibleRows(), 0));
-        keepHighlightVisible();
     }
 }
 

@@ -130,6 +130,18 @@ struct VirtualHost::Impl {
 
     // File list (FileList.cpp)
     ListRunResult runList(uint8_t mode);
+    // The highlight and the rows as a run in `mode` starts, a pending click or page taken.
+    void startList(uint8_t mode, int count);
+    // A click while the list runs: the code that ends the run (a zone's, or Enter on the entry
+    // highlighted), or nothing when it highlights an entry, pages, or is passed over.
+    std::optional<uint8_t> listClick(const InputEvent& click);
+    // A wheel step scrolls the list a row when the pointer is shown over it; false for any
+    // other event.
+    bool listWheel(const InputEvent& event);
+    // The code of a key that ends the run: one of the exit keys (C3h), or Enter.
+    std::optional<uint8_t> listEndKey(const InputEvent& key) const;
+    // The highlight moved by a key with no character (arrows, pages, Home, End), kept in view.
+    void moveListHighlight(uint8_t scan, int count);
     int listCount() const;
     std::optional<int> listEntryAt(int row, int column) const;
     // Whether the latest click is a quick one after a click that had the list's entries handed
