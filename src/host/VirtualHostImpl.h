@@ -117,6 +117,15 @@ struct VirtualHost::Impl {
     // this one lands in, which the person has not seen yet, so this one is passed over.
     bool secondClick(const InputEvent& click);
     ChoiceResult choose(const ChoiceParams& params, RunKind run);
+    // A click while a run goes on: the code that ends it (a zone's; Enter on an item, which
+    // becomes `current`; Tab on the file list beside the button bar), or nothing when it is
+    // passed over.
+    std::optional<uint8_t> choiceClick(const InputEvent& click, const ChoiceLayout& layout,
+                                       RunKind run, int& current);
+    // Whether a key ends the run as it is (an end key of 68h, or the button bar's Esc and Tab),
+    // and whether an arrow does (52h, for a choice only).
+    bool endsRun(const InputEvent& key, RunKind run) const;
+    bool arrowEnds(Arrow arrow, RunKind run) const;
     bool endsByEndKey(const InputEvent& key) const;
     // A click while the pointer is shown on a registered zone: records it for 6Ah.
     std::optional<uint8_t> zoneClick(const InputEvent& click);

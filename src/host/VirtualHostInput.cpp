@@ -142,41 +142,49 @@ ChoiceResult VirtualHost::Impl::choose(const ChoiceParams& params, RunKind run) 
         const InputEvent event = waitForChoiceInput();
         lit.undo();
         if (event.kind == InputEvent::Kind::Click) {
-            if (std::optional<uint8_t> code = zoneClick(event)) return result(*code);
-            if (!pointerShown) continue;
-            if (std::optional<int> item = layout.itemAt(event.row, event.column)) {
-                current = *item;
-                return result(kScanEnter);
-            }
-            // A click on the file list moves there as Tab does, and the list starts on the
-            // entry that was clicked, or pages as a click on its mark asks.
-            if (run == RunKind::ButtonBar && list.shown && !listNewToClick()) {
-                std::optional<int> entry = listEntryAt(event.row, event.column);
-                std::optional<int> mark = listMarkAt(event.row, event.column);
-                if (entry || mark) {
-                    list.pendingClick = entry;
-                    list.pendingPage = mark.value_or(0);
-                    return result(kScanTab);
-                }
-            }
+            if (std::optional<uint8_t> code = choiceClick(event, layout, run, current))
+                return result(*code);
             continue;
         }
-        const bool ends = run == RunKind::Choice ? endsByEndKey(event)
-                                                 : event.scan == kScanEsc || event.scan == kScanTab;
-        if (ends) return result(event.scan);
+        if (endsRun(event, run)) return result(event.scan);
         if (event.scan == kScanEnter) return result(kScanEnter);
         if (std::optional<Arrow> arrow = arrowOf(event.scan); arrow && event.ch == 0) {
-            bool arrowEnds = false;
-            if (run == RunKind::Choice) {
-                arrowEnds =
-                    (*arrow == Arrow::Up && upEnds) || (*arrow == Arrow::Down && downEnds) ||
-                    (*arrow == Arrow::Left && leftEnds) || (*arrow == Arrow::Right && rightEnds);
-            }
-            std::optional<int> next = layout.move(current, *arrow, arrowEnds);
+            std::optional<int> next = layout.move(current, *arrow, arrowEnds(*arrow, run));
             if (!next) return result(event.scan);
             current = *next;
         }
     }
+}
+
+std::optional<uint8_t> VirtualHost::Impl::choiceClick(const InputEvent& click,
+                                                      const ChoiceLayout& layout, RunKind run,
+                                                      int& current) {
+    if (std::optional<uint8_t> code = zoneClick(click)) return code;
+    if (!pointerShown) return std::nullopt;
+    if (std::optional<int> item = layout.itemAt(click.row, click.column)) {
+        current = *item;
+        return kScanEnter;
+    }
+    // A click on the file list moves there as Tab does, and the list starts on the entry that
+    // was clicked, or pages as a click on its mark asks.
+    if (run != RunKind::ButtonBar || !list.shown || listNewToClick()) return std::nullopt;
+    std::optional<int> entry = listEntryAt(click.row, click.column);
+    std::optional<int> mark = listMarkAt(click.row, click.column);
+    if (!entry && !mark) return std::nullopt;
+    list.pendingClick = entry;
+    list.pendingPage = mark.value_or(0);
+    return kScanTab;
+}
+
+bool VirtualHost::Impl::endsRun(const InputEvent& key, RunKind run) const {
+    return run == RunKind::Choice ? endsByEndKey(key)
+                                  : key.scan == kScanEsc || key.scan == kScanTab;
+}
+
+bool VirtualHost::Impl::arrowEnds(Arrow arrow, RunKind run) const {
+    if (run != RunKind::Choice) return false;
+    return (arrow == Arrow::Up && upEnds) || (arrow == Arrow::Down && downEnds) ||
+           (arrow == Arrow::Left && leftEnds) || (arrow == Arrow::Right && rightEnds);
 }
 
 ChoiceResult VirtualHost::runChoice(const ChoiceParams& params) {
