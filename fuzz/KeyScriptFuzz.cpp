@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "host/HostServices.h"
@@ -46,8 +45,8 @@ std::string lineOf(const host::InputEvent& event) {
     }
     if (event.scan == 0) return "type " + std::string(1, static_cast<char>(event.ch));
     for (std::string_view name : kKeyNames) {
-        host::InputEvent named;
-        if (platform::namedKey(name, named) && same(named, event)) return std::string(name);
+        const std::optional<host::InputEvent> named = platform::namedKey(name);
+        if (named && same(*named, event)) return std::string(name);
     }
     return {};
 }
@@ -57,7 +56,8 @@ std::string lineOf(const host::InputEvent& event) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const platform::KeyScript script = platform::parseKeyScript(text);
-    if (const auto* error = std::get_if<platform::KeyScriptError>(&script)) {
+    if (!script.ok()) {
+        const platform::KeyScriptError* error = &*script.why;
         size_t lines = 0;
         for (char c : text)
             lines += c == '\n' ? 1u : 0u;
@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(!error->message.empty(), "a refusal says what is wrong");
         return 0;
     }
-    const auto& events = std::get<std::vector<host::InputEvent>>(script);
+    const std::vector<host::InputEvent>& events = script.value;
     check(events.size() <= size, "no more events than bytes");
     std::string written;
     for (const host::InputEvent& event : events) {
@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         written += line + "\n";
     }
     const platform::KeyScript again = platform::parseKeyScript(written);
-    const auto* read = std::get_if<std::vector<host::InputEvent>>(&again);
+    const std::vector<host::InputEvent>* read = again.ok() ? &again.value : nullptr;
     check(read != nullptr && read->size() == events.size(), "the written script is taken");
     for (size_t i = 0; i < events.size(); ++i)
         check(same((*read)[i], events[i]), "the written script gives the same events");

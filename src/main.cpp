@@ -13,7 +13,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "cli/Arguments.h"
@@ -279,9 +278,9 @@ int launch(const std::vector<std::string_view>& arguments, cli::Output& out, cli
         return fail(cli::kUsage, *fault);
     }
     platform::KeyScript parsed = platform::parseKeyScript(script);
-    if (const auto* error = std::get_if<platform::KeyScriptError>(&parsed)) {
+    if (!parsed.ok()) {
         return fail(cli::kUsage, cli::printable(*options.keysFile) + ":" +
-                                     std::to_string(error->line) + ": " + error->message);
+                                     std::to_string(parsed.why->line) + ": " + parsed.why->message);
     }
     std::optional<std::ofstream> screenOut;
     if (options.screenFile) {
@@ -289,8 +288,7 @@ int launch(const std::vector<std::string_view>& arguments, cli::Output& out, cli
         if (!*screenOut)
             return fail(cli::kUsage, "cannot write " + cli::printable(*options.screenFile));
     }
-    return runWithScript(options, std::move(std::get<std::vector<host::InputEvent>>(parsed)),
-                         screenOut ? &*screenOut : nullptr);
+    return runWithScript(options, std::move(parsed.value), screenOut ? &*screenOut : nullptr);
 }
 
 }  // namespace

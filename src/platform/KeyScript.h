@@ -17,12 +17,13 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "host/Backend.h"
+#include "platform/Result.h"
 
 namespace platform {
 
@@ -32,7 +33,8 @@ struct KeyScriptError {
     bool operator==(const KeyScriptError&) const = default;
 };
 
-using KeyScript = std::variant<std::vector<host::InputEvent>, KeyScriptError>;
+// The events of a script, or the line that is wrong and what is wrong with it.
+using KeyScript = Result<std::vector<host::InputEvent>, KeyScriptError>;
 
 // The most a key script may hold, so that a script read from a device or a FIFO ends: 1 MiB in
 // all and 4 KiB a line.
@@ -46,7 +48,7 @@ inline constexpr uint64_t kDoubleClickGapMs = 100;  // between the two clicks of
 
 KeyScript parseKeyScript(std::string_view text);
 
-// The event of a named key, as a PC keyboard reports it; false for an unknown name.
-bool namedKey(std::string_view name, host::InputEvent& event);
+// The event of a named key, as a PC keyboard reports it; nothing for an unknown name.
+std::optional<host::InputEvent> namedKey(std::string_view name);
 
 }  // namespace platform

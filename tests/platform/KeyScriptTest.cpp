@@ -60,8 +60,8 @@ TEST(KeyScript, ReadsKeysTextAndClicks) {
         click(3, 4),
         click(3, 4),
     };
-    ASSERT_TRUE(std::holds_alternative<std::vector<InputEvent>>(parsed));
-    const auto& events = std::get<std::vector<InputEvent>>(parsed);
+    ASSERT_TRUE(parsed.ok());
+    const std::vector<InputEvent>& events = parsed.value;
     ASSERT_EQ(events.size(), expected.size());
     for (size_t i = 0; i < events.size(); ++i)
         EXPECT_TRUE(events[i] == expected[i]) << i;
@@ -71,9 +71,9 @@ TEST(KeyScript, ReadsKeysTextAndClicks) {
 // without a pause, and the clicks of a doubleclick 0.1 s apart.
 TEST(KeyScript, ActionsComeLongAfterEachOther) {
     const KeyScript parsed = parseKeyScript("Enter\ntype abc\nclick 1 1\ndoubleclick 2 2\nEsc");
-    ASSERT_TRUE(std::holds_alternative<std::vector<InputEvent>>(parsed));
+    ASSERT_TRUE(parsed.ok());
     std::vector<uint64_t> times;
-    for (const InputEvent& event : std::get<std::vector<InputEvent>>(parsed))
+    for (const InputEvent& event : parsed.value)
         times.push_back(event.time);
     EXPECT_EQ(times,
               (std::vector<uint64_t>{10000, 20000, 20020, 20040, 30040, 40040, 40140, 50140}));
@@ -93,9 +93,9 @@ TEST(KeyScript, TypeKeepsTheBlanksAtTheEndOfItsLine) {
     };
     for (const Case& c : cases) {
         const KeyScript parsed = parseKeyScript(c.script);
-        ASSERT_TRUE(std::holds_alternative<std::vector<InputEvent>>(parsed)) << c.script;
+        ASSERT_TRUE(parsed.ok()) << c.script;
         std::string typed;
-        for (const InputEvent& event : std::get<std::vector<InputEvent>>(parsed)) {
+        for (const InputEvent& event : parsed.value) {
             if (event.scan == 0) typed += static_cast<char>(event.ch);
         }
         EXPECT_EQ(typed, c.typed) << c.script;
@@ -104,10 +104,10 @@ TEST(KeyScript, TypeKeepsTheBlanksAtTheEndOfItsLine) {
 
 TEST(KeyScript, ALineOfMoreThan4KiBIsRefused) {
     const std::string longest = "type " + std::string(kMaxKeyScriptLine - 5, 'a');
-    EXPECT_TRUE(std::holds_alternative<std::vector<InputEvent>>(parseKeyScript(longest)));
+    EXPECT_TRUE(parseKeyScript(longest).ok());
     const KeyScript parsed = parseKeyScript("Enter\n" + longest + "a\n");
-    ASSERT_TRUE(std::holds_alternative<KeyScriptError>(parsed));
-    EXPECT_EQ(std::get<KeyScriptError>(parsed),
+    ASSERT_FALSE(parsed.ok());
+    EXPECT_EQ(*parsed.why,
               (KeyScriptError{2,
                               "the line is longer than 4096 bytes, the most a key script "
                               "line may hold"}));
@@ -138,8 +138,8 @@ TEST(KeyScript, NamesTheLineAndWhatIsWrong) {
     };
     for (const Case& c : cases) {
         const KeyScript parsed = parseKeyScript(c.script);
-        ASSERT_TRUE(std::holds_alternative<KeyScriptError>(parsed)) << c.script;
-        EXPECT_EQ(std::get<KeyScriptError>(parsed), c.error) << c.script;
+        ASSERT_FALSE(parsed.ok()) << c.script;
+        EXPECT_EQ(*parsed.why, c.error) << c.script;
     }
 }
 

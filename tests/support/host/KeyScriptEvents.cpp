@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <utility>
-#include <variant>
 
 #include "platform/KeyScript.h"
 
@@ -11,11 +10,11 @@ namespace support {
 
 std::optional<std::vector<host::InputEvent>> readKeyScript(std::string_view script) {
     platform::KeyScript parsed = platform::parseKeyScript(script);
-    if (const auto* error = std::get_if<platform::KeyScriptError>(&parsed)) {
-        ADD_FAILURE() << "key script line " << error->line << ": " << error->message;
+    if (!parsed.ok()) {
+        ADD_FAILURE() << "key script line " << parsed.why->line << ": " << parsed.why->message;
         return std::nullopt;
     }
-    return std::get<std::vector<host::InputEvent>>(std::move(parsed));
+    return std::move(parsed.value);
 }
 
 std::vector<host::InputEvent> scriptEvents(std::string_view script) {
