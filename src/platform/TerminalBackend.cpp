@@ -195,7 +195,7 @@ struct TerminalBackend::Impl {
             } else {
                 setStyle(styleOf(cell.attr));
                 char drawn = glyph.lineDrawing != 0
-                                 ? info.lineDrawing[static_cast<size_t>(glyph.lineDrawing)]
+                                 ? info.lineDrawing[static_cast<unsigned char>(glyph.lineDrawing)]
                                  : '\0';
                 setLineDrawing(drawn != '\0');
                 out += drawn != '\0' ? drawn : glyph.ascii;
