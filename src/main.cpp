@@ -204,7 +204,6 @@ int runWithScript(LaunchOptions& options, std::vector<host::InputEvent> events,
 }
 
 int runInTerminal(LaunchOptions& options) {
-    std::string whyNot;
     std::optional<std::string> failure;
     int status = cli::kSuccess;
     std::unique_ptr<platform::StopSignals> stop = platform::StopSignals::install();
@@ -212,9 +211,10 @@ int runInTerminal(LaunchOptions& options) {
         dos::Dos dos(options.drives, options.hostDrive);
         if (std::optional<std::string> held = holdHostDrive(dos, options))
             return fail(cli::kFailure, *held);
-        std::unique_ptr<platform::TerminalBackend> backend =
-            platform::TerminalBackend::open(whyNot, stop.get());
-        if (!backend) return fail(cli::kFailure, "cannot use the terminal: " + whyNot);
+        platform::Result<std::unique_ptr<platform::TerminalBackend>> opened =
+            platform::TerminalBackend::open(stop.get());
+        if (!opened.ok()) return fail(cli::kFailure, "cannot use the terminal: " + *opened.why);
+        std::unique_ptr<platform::TerminalBackend>& backend = opened.value;
         host::VirtualHost host(
             *backend, [&dos](uint16_t segment) { return dos.memory(segment); }, options.hostDrive);
         // The status line and the window title show the program while it lives.

@@ -387,24 +387,18 @@ struct TerminalBackend::Impl {
     }
 };
 
-std::unique_ptr<TerminalBackend> TerminalBackend::open(std::string& whyNot,
-                                                       const StopSignals* stop) {
-    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-        whyNot = "standard input and output must be a terminal";
-        return nullptr;
-    }
+Result<std::unique_ptr<TerminalBackend>> TerminalBackend::open(const StopSignals* stop) {
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
+        return {.why = "standard input and output must be a terminal"};
     // Only the character set is the user's to choose: loading every other category of the
     // locale would cost the start-up and change nothing the program does.
     std::setlocale(LC_CTYPE, "");
-    std::optional<TerminalInfo> info = readTerminalInfo(whyNot);
-    if (!info) return nullptr;
-    if (!holdTerminal(stop == nullptr)) {
-        whyNot = "the terminal is already in use";
-        return nullptr;
-    }
+    Result<TerminalInfo> info = readTerminalInfo();
+    if (!info.ok()) return {.why = info.why};
+    if (!holdTerminal(stop == nullptr)) return {.why = "the terminal is already in use"};
 
     auto impl = std::make_unique<Impl>();
-    impl->info = std::move(*info);
+    impl->info = std::move(info.value);
     impl->stop = stop;
     impl->unicode = localeIsUtf8();
     impl->decoder = TerminalDecoder(impl->unicode, impl->info.escHeldBack);
@@ -422,7 +416,7 @@ std::unique_ptr<TerminalBackend> TerminalBackend::open(std::string& whyNot,
                 (caps.mouse ? std::string(kMouseOn) : "");
     impl->readSize();
     impl->flush();
-    return std::unique_ptr<TerminalBackend>(new TerminalBackend(std::move(impl)));
+    return {.value = std::unique_ptr<TerminalBackend>(new TerminalBackend(std::move(impl)))};
 }
 
 TerminalBackend::TerminalBackend(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}

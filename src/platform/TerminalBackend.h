@@ -9,6 +9,7 @@
 
 #include "host/Backend.h"
 #include "host/Screen.h"
+#include "platform/Result.h"
 #include "platform/StopSignals.h"
 
 namespace platform {
@@ -21,12 +22,10 @@ using TitleText = StatusText;
 
 class TerminalBackend final : public host::Backend {
   public:
-    // Takes over the terminal on standard input and output, or gives nothing and says why in
-    // `whyNot`. At most one exists at a time, since a fatal signal must find the terminal to put
-    // back. With `stop`, a stop signal ends nextEvent with host::StopRequested; its lifetime
-    // exceeds the backend's.
-    static std::unique_ptr<TerminalBackend> open(std::string& whyNot,
-                                                 const StopSignals* stop = nullptr);
+    // Takes over the terminal on standard input and output, or says why not. At most one exists
+    // at a time, since a fatal signal must find the terminal to put back. With `stop`, a stop
+    // signal ends nextEvent with host::StopRequested; its lifetime exceeds the backend's.
+    static Result<std::unique_ptr<TerminalBackend>> open(const StopSignals* stop = nullptr);
     // Puts the terminal back as it was.
     ~TerminalBackend() override;
     TerminalBackend(const TerminalBackend&) = delete;

@@ -107,26 +107,23 @@ std::string TerminalInfo::background(int colour) const {
     return withParameters(setBackground, colour, 0);
 }
 
-std::optional<TerminalInfo> readTerminalInfo(std::string& whyNot) {
+Result<TerminalInfo> readTerminalInfo() {
     const char* term = std::getenv("TERM");
-    if (term == nullptr || *term == '\0') {
-        whyNot = std::string("TERM is not set") + std::string(kWhatToSet);
-        return std::nullopt;
-    }
+    if (term == nullptr || *term == '\0')
+        return {.why = std::string("TERM is not set") + std::string(kWhatToSet)};
     int error = 0;
     if (setupterm(term, STDOUT_FILENO, &error) != OK) {
-        whyNot = error == -1 ? std::string("no terminal descriptions (terminfo) are installed")
-                             : "the terminal type \"" + std::string(term) + "\" is not known";
-        whyNot += kWhatToSet;
-        return std::nullopt;
+        return {.why =
+                    (error == -1 ? std::string("no terminal descriptions (terminfo) are installed")
+                                 : "the terminal type \"" + std::string(term) + "\" is not known") +
+                    std::string(kWhatToSet)};
     }
     TerminalInfo info;
     info.cursorAddress = capability("cup");
     if (info.cursorAddress.empty() || tigetflag("hc") > 0) {
-        whyNot = "the terminal type \"" + std::string(term) + "\" cannot move the cursor" +
-                 std::string(kWhatToSet);
         del_curterm(cur_term);
-        return std::nullopt;
+        return {.why = "the terminal type \"" + std::string(term) + "\" cannot move the cursor" +
+                       std::string(kWhatToSet)};
     }
     info.clear = capability("clear");
     info.resetAttributes = capability("sgr0");
@@ -159,7 +156,7 @@ std::optional<TerminalInfo> readTerminalInfo(std::string& whyNot) {
         }
     }
     del_curterm(cur_term);
-    return info;
+    return {.value = std::move(info)};
 }
 
 }  // namespace platform

@@ -3,8 +3,9 @@
 #pragma once
 
 #include <array>
-#include <optional>
 #include <string>
+
+#include "platform/Result.h"
 
 namespace platform {
 
@@ -33,8 +34,8 @@ struct TerminalInfo {
     std::string cursorAddress, setForeground, setBackground;  // parameterised
 };
 
-// The description of the terminal that TERM names; nothing, and in `whyNot` what to set, when
-// TERM is not set, names no known terminal or one that cannot move the cursor.
-std::optional<TerminalInfo> readTerminalInfo(std::string& whyNot);
+// The description of the terminal that TERM names; why not, and what to set, when TERM is not
+// set, names no known terminal or one that cannot move the cursor.
+Result<TerminalInfo> readTerminalInfo();
 
 }  // namespace platform
