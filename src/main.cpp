@@ -50,28 +50,34 @@ std::optional<char> driveLetter(std::string_view text) {
     return static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
 }
 
-// The options read into `options`; the first fault found, if any, as a message.
-std::optional<std::string> takeOptions(const cli::Arguments& read, LaunchOptions& options) {
+using platform::Result;
+
+// The options of the launcher's words, or the first fault found in them.
+Result<LaunchOptions> takeOptions(const cli::Arguments& read) {
+    LaunchOptions options;
     options.help = read.help;
     options.version = read.has("--version");
     for (const auto& [name, value] : read.options) {
         const cli::OptionSpec* option = cli::findOption(cli::launcher().syntax, name);
-        if (option->takesValue() && value.empty()) return std::string(name) + " needs a value";
+        if (option->takesValue() && value.empty())
+            return {.why = std::string(name) + " needs a value"};
         if (name == "--drive") {
             const size_t equals = value.find('=');
             const std::optional<char> letter =
                 equals == value.npos ? std::nullopt : driveLetter(value.substr(0, equals));
             const std::string_view folder = equals == value.npos ? "" : value.substr(equals + 1);
             if (!letter || folder.empty())
-                return "--drive needs X=DIR with a drive letter X, not " + cli::printable(value);
+                return {.why = "--drive needs X=DIR with a drive letter X, not " +
+                               cli::printable(value)};
             const bool taken =
                 std::any_of(options.drives.begin(), options.drives.end(),
                             [&](const dos::DriveMapping& d) { return d.letter == *letter; });
-            if (taken) return std::string("drive ") + *letter + ": is mapped twice";
+            if (taken) return {.why = std::string("drive ") + *letter + ": is mapped twice"};
             options.drives.push_back({*letter, std::filesystem::path(folder)});
         } else if (name == "--host-drive") {
             const std::optional<char> letter = driveLetter(value);
-            if (!letter) return "--host-drive needs a drive letter, not " + cli::printable(value);
+            if (!letter)
+                return {.why = "--host-drive needs a drive letter, not " + cli::printable(value)};
             options.hostDrive = *letter;
         } else if (name == "--keys") {
             options.keysFile = std::string(value);
@@ -79,15 +85,34 @@ std::optional<std::string> takeOptions(const cli::Arguments& read, LaunchOptions
             options.screenFile = std::string(value);
         }
     }
-    return std::nullopt;
+    return {.value = std::move(options)};
 }
 
-// Completes the drive table and the host's drive; a message when the host's drive is not mapped.
-std::optional<std::string> settleDrives(LaunchOptions& options) {
+// The launcher's options from its words, or why not. Every option is read, so that a bad one
+// beside --help or --version is still told; a word that is no option is a command mistyped.
+Result<LaunchOptions> readOptions(const std::vector<std::string_view>& arguments) {
+    const cli::Syntax& syntax = cli::launcher().syntax;
+    cli::Arguments read;
+    if (std::optional<std::string> bad = cli::readWords(arguments, syntax, read))
+        return {.why = std::move(bad)};
+    if (!read.operands.empty()) {
+        const std::string_view word = read.operands[0];
+        return {.why = cli::isCommand(word)
+                           ? "the command word '" + std::string(word) + "' comes first"
+                           : cli::notACommand(word)};
+    }
+    if (std::optional<std::string> bad = cli::checkArguments(syntax, read))
+        return {.why = std::move(bad)};
+    return takeOptions(read);
+}
+
+// The options with the drive table and the host's drive completed; why not when the host's
+// drive is not mapped or has no folder.
+Result<LaunchOptions> settleDrives(LaunchOptions options) {
     if (options.drives.empty()) {
         std::error_code error;
         std::filesystem::path here = std::filesystem::current_path(error);
-        if (error) return "the current folder cannot be found: " + error.message();
+        if (error) return {.why = "the current folder cannot be found: " + error.message()};
         options.drives.push_back({'C', here});
     }
     for (dos::DriveMapping& drive : options.drives) {
@@ -110,7 +135,7 @@ std::optional<std::string> settleDrives(LaunchOptions& options) {
                     ->letter;
         }
     } else if (!mapped(options.hostDrive)) {
-        return std::string("the host drive ") + options.hostDrive + ": is not mapped";
+        return {.why = std::string("the host drive ") + options.hostDrive + ": is not mapped"};
     }
     // Every command works on the host's drive, so without its folder each would do nothing;
     // any other drive may be a drive with no disk in it.
@@ -121,34 +146,35 @@ std::optional<std::string> settleDrives(LaunchOptions& options) {
     std::error_code error;
     if (!std::filesystem::is_directory(hostFolder, error)) {
         const bool there = std::filesystem::exists(hostFolder, error);
-        return std::string("the folder ") + cli::printable(hostFolder.string()) +
-               " of the host drive " + options.hostDrive +
-               (there ? ": is not a folder" : ": does not exist");
+        return {.why = std::string("the folder ") + cli::printable(hostFolder.string()) +
+                       " of the host drive " + options.hostDrive +
+                       (there ? ": is not a folder" : ": does not exist")};
     }
-    return std::nullopt;
+    return {.value = std::move(options)};
 }
 
 // Reads the key script, at most kMaxKeyScriptSize bytes of it, so that a device or a FIFO
 // cannot make the launcher read without end.
-std::optional<std::string> readKeyScript(const std::string& path, std::string& text) {
+Result<std::string> readKeyScript(const std::string& path) {
+    const std::string cannot = "cannot read " + cli::printable(path);
     std::error_code ignored;
-    if (std::filesystem::is_directory(path, ignored)) return "cannot read " + cli::printable(path);
+    if (std::filesystem::is_directory(path, ignored)) return {.why = cannot};
     std::ifstream in(path, std::ios::binary);
-    if (!in) return "cannot read " + cli::printable(path);
-    // Not cleared first: it is only ever read as far as it was filled.
+    if (!in) return {.why = cannot};
+    std::string text;
     std::array<char, 8 * 1024> chunk;
     while (text.size() <= platform::kMaxKeyScriptSize) {
         in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
         text.append(chunk.data(), static_cast<size_t>(in.gcount()));
         if (!in) break;
     }
-    if (in.bad()) return "cannot read " + cli::printable(path);
+    if (in.bad()) return {.why = cannot};
     if (text.size() > platform::kMaxKeyScriptSize) {
-        return cli::printable(path) + " is larger than " +
-               std::to_string(platform::kMaxKeyScriptSize) +
-               " bytes (1 MiB), the most a key script may hold";
+        return {.why = cli::printable(path) + " is larger than " +
+                       std::to_string(platform::kMaxKeyScriptSize) +
+                       " bytes (1 MiB), the most a key script may hold"};
     }
-    return std::nullopt;
+    return {.value = std::move(text)};
 }
 
 int fail(int status, std::string_view message) {
@@ -163,14 +189,14 @@ int stoppedBy(const host::StopRequested& stop) {
 
 // One instance to a host drive's folder, whatever letter or link reaches it, since a second
 // would share its scratch file: the refusal when another instance holds the folder.
-std::optional<std::string> holdHostDrive(dos::Dos& dos, const LaunchOptions& options) {
-    if (dos.holdDrive(options.hostDrive) != dos::kAccessDenied) return std::nullopt;
+Result<> holdHostDrive(dos::Dos& dos, const LaunchOptions& options) {
+    if (dos.holdDrive(options.hostDrive) != dos::kAccessDenied) return {};
     std::string text = "Glyphary is already running with host drive ";
     text += options.hostDrive;
     for (const dos::DriveMapping& drive : options.drives)
         if (drive.letter == options.hostDrive)
             text += ": (" + cli::printable(drive.folder.string()) + ")";
-    return text;
+    return {.why = std::move(text)};
 }
 
 // Runs the utility with the backend in place; the status the launcher ends with.
@@ -178,8 +204,8 @@ int runWithScript(LaunchOptions& options, std::vector<host::InputEvent> events,
                   std::ofstream* screenOut) {
     std::unique_ptr<platform::StopSignals> stop = platform::StopSignals::install();
     dos::Dos dos(options.drives, options.hostDrive);
-    if (std::optional<std::string> held = holdHostDrive(dos, options))
-        return fail(cli::kFailure, *held);
+    if (const Result<> held = holdHostDrive(dos, options); !held.ok())
+        return fail(cli::kFailure, *held.why);
     platform::HeadlessBackend backend(std::move(events), stop.get());
     host::VirtualHost host(
         backend, [&dos](uint16_t segment) { return dos.memory(segment); }, options.hostDrive);
@@ -209,9 +235,9 @@ int runInTerminal(LaunchOptions& options) {
     std::unique_ptr<platform::StopSignals> stop = platform::StopSignals::install();
     {
         dos::Dos dos(options.drives, options.hostDrive);
-        if (std::optional<std::string> held = holdHostDrive(dos, options))
-            return fail(cli::kFailure, *held);
-        platform::Result<std::unique_ptr<platform::TerminalBackend>> opened =
+        if (const Result<> held = holdHostDrive(dos, options); !held.ok())
+            return fail(cli::kFailure, *held.why);
+        Result<std::unique_ptr<platform::TerminalBackend>> opened =
             platform::TerminalBackend::open(stop.get());
         if (!opened.ok()) return fail(cli::kFailure, "cannot use the terminal: " + *opened.why);
         std::unique_ptr<platform::TerminalBackend>& backend = opened.value;
@@ -245,39 +271,27 @@ int runInTerminal(LaunchOptions& options) {
 }
 
 int launch(const std::vector<std::string_view>& arguments, cli::Output& out, cli::Output& err) {
-    // Every option is read, so that a bad one beside --help or --version is still told; a word
-    // that is no option is a command mistyped.
-    const cli::Syntax& syntax = cli::launcher().syntax;
-    cli::Arguments read;
-    std::optional<std::string> bad = cli::readWords(arguments, syntax, read);
-    if (!bad && !read.operands.empty()) {
-        const std::string_view word = read.operands[0];
-        bad = cli::isCommand(word) ? "the command word '" + std::string(word) + "' comes first"
-                                   : cli::notACommand(word);
-    }
-    if (!bad) bad = cli::checkArguments(syntax, read);
-    LaunchOptions options;
-    if (!bad) bad = takeOptions(read, options);
-    if (bad) {
-        err.stream() << "glyphary: " << *bad << "\n\n" << cli::overviewText();
+    const Result<LaunchOptions> read = readOptions(arguments);
+    if (!read.ok()) {
+        err.stream() << "glyphary: " << *read.why << "\n\n" << cli::overviewText();
         return cli::finishOutput(cli::kUsage, out, err);
     }
-    if (options.help) {
+    if (read.value.help) {
         out.stream() << cli::overviewText();
         return cli::finishOutput(cli::kSuccess, out, err);
     }
-    if (options.version) {
+    if (read.value.version) {
         out.stream() << "glyphary " << GLYPHARY_VERSION << '\n';
         return cli::finishOutput(cli::kSuccess, out, err);
     }
-    if (std::optional<std::string> fault = settleDrives(options)) return fail(cli::kUsage, *fault);
+    Result<LaunchOptions> settled = settleDrives(read.value);
+    if (!settled.ok()) return fail(cli::kUsage, *settled.why);
+    LaunchOptions& options = settled.value;
     if (!options.keysFile) return runInTerminal(options);
 
-    std::string script;
-    if (std::optional<std::string> fault = readKeyScript(*options.keysFile, script)) {
-        return fail(cli::kUsage, *fault);
-    }
-    platform::KeyScript parsed = platform::parseKeyScript(script);
+    const Result<std::string> script = readKeyScript(*options.keysFile);
+    if (!script.ok()) return fail(cli::kUsage, *script.why);
+    platform::KeyScript parsed = platform::parseKeyScript(script.value);
     if (!parsed.ok()) {
         return fail(cli::kUsage, cli::printable(*options.keysFile) + ":" +
                                      std::to_string(parsed.why->line) + ": " + parsed.why->message);
