@@ -23,17 +23,17 @@ std::string joined(const std::vector<std::string_view>& words) {
 }
 
 // A "-" given for an operand that does not read standard input, if one is: each operand
-// against its spec, the single ones in order, the many taking what the single ones after it
-// leave.
-std::optional<std::string> checkStandardInput(const std::vector<const OperandSpec*>& specs,
+// against its row of the table, the single ones in order, the many taking what the single ones
+// after it leave.
+std::optional<std::string> checkStandardInput(const std::vector<const OperandSpec*>& rows,
                                               const std::vector<std::string_view>& given) {
     size_t at = 0;
-    for (size_t k = 0; k < specs.size(); ++k) {
-        const OperandSpec& operand = *specs[k];
+    for (size_t k = 0; k < rows.size(); ++k) {
+        const OperandSpec& operand = *rows[k];
         size_t take = at < given.size() ? 1 : 0;
         if (operand.count == Count::Many) {
             const auto after = static_cast<size_t>(
-                std::count_if(specs.begin() + static_cast<std::ptrdiff_t>(k) + 1, specs.end(),
+                std::count_if(rows.begin() + static_cast<std::ptrdiff_t>(k) + 1, rows.end(),
                               [](const OperandSpec* o) { return o->count == Count::One; }));
             take = given.size() - at - after;
         }
@@ -49,25 +49,25 @@ std::optional<std::string> checkStandardInput(const std::vector<const OperandSpe
 // Why the operands do not fit the form's, if they do not.
 std::optional<std::string> checkOperands(const Syntax& syntax, uint8_t form,
                                          const std::vector<std::string_view>& given) {
-    std::vector<const OperandSpec*> specs;
+    std::vector<const OperandSpec*> rows;
     for (const OperandSpec& operand : syntax.operands)
-        if (inForm(operand.forms, form)) specs.push_back(&operand);
+        if (inForm(operand.forms, form)) rows.push_back(&operand);
     const auto counted = [&](Count count) {
         return static_cast<size_t>(std::count_if(
-            specs.begin(), specs.end(), [&](const OperandSpec* o) { return o->count == count; }));
+            rows.begin(), rows.end(), [&](const OperandSpec* o) { return o->count == count; }));
     };
     const size_t ones = counted(Count::One), optional = counted(Count::Optional);
     const bool many = counted(Count::Many) > 0;  // at most one
     const size_t least = ones + (many ? 1 : 0);
     if (given.size() >= least && (many || given.size() <= ones + optional))
-        return checkStandardInput(specs, given);
-    if (specs.empty()) return "no operand is taken, not " + printable(given[0]);
+        return checkStandardInput(rows, given);
+    if (rows.empty()) return "no operand is taken, not " + printable(given[0]);
     if (least <= 1) {
-        const std::string first(specs[0]->name);
+        const std::string first(rows[0]->name);
         return given.size() < least ? "no " + first + " given" : "only one " + first + " is taken";
     }
     std::vector<std::string_view> names;
-    for (const OperandSpec* operand : specs)
+    for (const OperandSpec* operand : rows)
         if (operand->count != Count::Optional) names.push_back(operand->name);
     return joined(names) + " are needed";
 }

@@ -191,15 +191,15 @@ std::string zshOption(const OptionSpec& option) {
     if (option.name == "--help")
         return "    " + shQuoted("(- *)-h" + explanation) + " " +
                shQuoted("(- *)--help" + explanation) + " \\\n";
-    std::string spec = option.repeated ? "*" : "";
-    spec += std::string(option.name);
+    std::string entry = option.repeated ? "*" : "";
+    entry += std::string(option.name);
     if (option.takesValue()) {
-        spec += "=" + explanation + ":" + std::string(option.value->placeholder) + ":" +
-                zshAction(option.value->complete, option.value->words);
+        entry += "=" + explanation + ":" + std::string(option.value->placeholder) + ":" +
+                 zshAction(option.value->complete, option.value->words);
     } else {
-        spec += explanation;
+        entry += explanation;
     }
-    return "    " + shQuoted(spec) + " \\\n";
+    return "    " + shQuoted(entry) + " \\\n";
 }
 
 std::string zshArguments(const CommandSpec& command) {

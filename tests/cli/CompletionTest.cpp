@@ -84,9 +84,9 @@ TEST_P(Completion, EveryCommandOptionAndValueOfTheTable) {
         const std::string word(command.word);
         SCOPED_TRACE(word);
         const std::vector<std::string> options = offered(shell, {"glyphary", word, "--"});
-        for (std::span<const cli::OptionSpec> specs :
+        for (std::span<const cli::OptionSpec> rows :
              {command.syntax.options, command.syntax.common})
-            for (const cli::OptionSpec& option : specs) {
+            for (const cli::OptionSpec& option : rows) {
                 const std::string name(option.name);
                 EXPECT_NE(std::find(options.begin(), options.end(), name), options.end()) << name;
                 if (!option.takesValue() || option.value->complete != cli::Complete::Words)
