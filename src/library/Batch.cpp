@@ -14,8 +14,7 @@ BatchStore::~BatchStore() {
 }
 
 void BatchStore::end() {
-    if (handle_ != 0) library_.dos().close(handle_);
-    handle_ = 0;
+    file_.close();
     releaseRewriteState(library_);
     loadedFonts_ = 0;
     loadedRows_ = 0;
@@ -30,13 +29,14 @@ Result<> BatchStore::begin() {
     dos::Result<dos::Handle> opened =
         openOrCreate(library_, pathText(s.libraryPath), dos::Access::ReadWrite, Report::Recording);
     if (!opened.ok()) return openFailure(library_, opened.error);
-    handle_ = opened.value;
+    file_ = dos::OpenFile(d, opened.value);
+    const dos::Handle handle = file_.handle();
     auto failed = [this](const Result<>& result) {
         end();
         return result;
     };
     auto notRead = [&](dos::Error error) { return failed(failure(Status::NotRead, error)); };
-    const dos::Result<dos::FileStamp> stamp = d.stamp(handle_);
+    const dos::Result<dos::FileStamp> stamp = d.stamp(handle);
     if (!stamp.ok()) return notRead(stamp.error);
     s.loaded = stamp.value;
     // A damaged library is never rewritten. The walk of the check gives the blocks' headers, so
@@ -44,13 +44,13 @@ Result<> BatchStore::begin() {
     // is read.
     std::vector<BlockHeader> walked;
     const Result<> sound =
-        checkLibrary(d, handle_, nullptr, [&walked](const BlockHeader& b) { walked.push_back(b); });
+        checkLibrary(d, handle, nullptr, [&walked](const BlockHeader& b) { walked.push_back(b); });
     if (!sound.ok()) return failed(sound);
     s.soundStamp = stamp.value;
 
     s.header = LibraryHeader{};
-    if (dos::Error e = moveTo(d, handle_, 0)) return notRead(e);
-    const dos::Result<size_t> header = readUpTo(d, handle_, s.header.bytes);
+    if (dos::Error e = moveTo(d, handle, 0)) return notRead(e);
+    const dos::Result<size_t> header = readUpTo(d, handle, s.header.bytes);
     if (!header.ok()) return notRead(header.error);
     if (header.value < kHeaderSize) s.header = LibraryHeader{};  // no signature, no fonts
     const uint8_t fonts = s.header.fontCount();
@@ -61,7 +61,7 @@ Result<> BatchStore::begin() {
         dos::MemoryBlock::forBytes(d, kEntrySize * entries, dos::Fill::Zero);
     if (!directory.ok()) return failed(failure(Status::NoMemory));
     s.directory = DirectoryCopy(std::move(directory.value));
-    if (dos::Error e = readWhole(d, handle_, s.directory.bytes().first(size_t{kEntrySize} * fonts)))
+    if (dos::Error e = readWhole(d, handle, s.directory.bytes().first(size_t{kEntrySize} * fonts)))
         return notRead(e);
     uint32_t blocks = 0;
     for (uint16_t f = 1; f <= fonts; ++f)
@@ -89,7 +89,7 @@ Result<> BatchStore::add(const NewBlock& block, uint16_t font, uint32_t length, 
                          std::optional<uint32_t>& replaced) {
     LibraryState& s = library_.state;
     replaced.reset();
-    if (handle_ == 0) return failure(Status::Failed);
+    if (!file_) return failure(Status::Failed);
     const auto rows = static_cast<uint16_t>(loadedRows_ + sources_.size());
     const Result<Placement> placement = placementOf(s, block, font, length, rows);
     if (!placement.ok()) return placement.as();
@@ -118,6 +118,7 @@ Result<> BatchStore::add(const NewBlock& block, uint16_t font, uint32_t length, 
 Result<> BatchStore::fill(dos::Handle out, const CopySource& copy) {
     LibraryState& s = library_.state;
     dos::Dos& d = library_.dos();
+    const dos::Handle in = file_.handle();
     auto notWritten = [](dos::Error error) { return failure(Status::Failed, error); };
     auto notRead = [](dos::Error error) { return failure(Status::NotRead, error); };
     if (dos::Error e = writeWhole(d, out, s.header.bytes)) return notWritten(e);
@@ -125,18 +126,18 @@ Result<> BatchStore::fill(dos::Handle out, const CopySource& copy) {
             d, out, s.directory.bytes().first(size_t{kEntrySize} * s.header.fontCount())))
         return notWritten(e);
     // The library's own blocks, read where they lie, one after the other.
-    if (dos::Error e = moveTo(d, handle_, kHeaderSize + uint32_t{kEntrySize} * loadedFonts_))
+    if (dos::Error e = moveTo(d, in, kHeaderSize + uint32_t{kEntrySize} * loadedFonts_))
         return notRead(e);
     for (uint16_t r = 1; r <= loadedRows_; ++r) {
         const BlockHeader row = s.recordTable.row(r);
-        if (dos::Error e = moveForward(d, handle_, kBlockHeaderSize)) return notRead(e);
+        if (dos::Error e = moveForward(d, in, kBlockHeaderSize)) return notRead(e);
         if (row.dataOffset == 0) {
             // Replaced: passed over.
-            if (dos::Error e = moveForward(d, handle_, row.length)) return notRead(e);
+            if (dos::Error e = moveForward(d, in, row.length)) return notRead(e);
             continue;
         }
         if (dos::Error e = writeWhole(d, out, s.recordTable.rowBytes(r))) return notWritten(e);
-        if (Result<> copied = copyBlock(d, row.length, handle_, out); !copied.ok()) return copied;
+        if (Result<> copied = copyBlock(d, row.length, in, out); !copied.ok()) return copied;
     }
     for (size_t i = 0; i < sources_.size(); ++i) {
         const auto r = static_cast<uint16_t>(loadedRows_ + 1 + i);
@@ -149,8 +150,8 @@ Result<> BatchStore::fill(dos::Handle out, const CopySource& copy) {
 
 Result<> BatchStore::write(const CopySource& copy) {
     const Result<> written =
-        handle_ == 0 ? failure(Status::Failed)
-                     : replaceLibrary(library_, [&](dos::Handle out) { return fill(out, copy); });
+        !file_ ? failure(Status::Failed)
+               : replaceLibrary(library_, [&](dos::Handle out) { return fill(out, copy); });
     end();
     return written;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dos/Dos.h"
+#include "dos/OpenFile.h"
 #include "library/Library.h"
 #include "library/Store.h"
 
@@ -55,7 +56,7 @@ class BatchStore {
     void end();
 
     Library& library_;
-    dos::Handle handle_ = 0;         // the library, open from begin to the end of the write
+    dos::OpenFile file_;             // the library, open from begin to the end of the write
     uint8_t loadedFonts_ = 0;        // the font count as read
     uint16_t loadedRows_ = 0;        // the blocks as read; the batch's rows follow them
     std::vector<uint32_t> sources_;  // each batch row's source, in row order

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "dos/OpenFile.h"
 #include "library/FileIo.h"
 
 namespace library {
@@ -120,11 +121,10 @@ bool isDamaged(dos::Dos& dos, dos::Handle handle) {
 }
 
 Result<bool> beginsAsLibrary(dos::Dos& dos, std::string_view path) {
-    const dos::Result<dos::Handle> opened = dos.open(path, dos::Access::Read);
+    const dos::Result<dos::OpenFile> opened = dos::OpenFile::open(dos, path, dos::Access::Read);
     if (!opened.ok()) return {false};
     LibraryHeader header;
-    const dos::Error read = readWhole(dos, opened.value, header.bytes);
-    dos.close(opened.value);
+    const dos::Error read = readWhole(dos, opened.value.handle(), header.bytes);
     if (read != dos::kOk && read != dos::kHandleEof) return notRead(read).as<bool>();
     return {read == dos::kOk && (header.hasSignature(kProportionalSignature) ||
                                  header.hasSignature(kMonospacedSignature))};

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "dos/OpenFile.h"
 #include "library/FileIo.h"
 
 namespace library {
@@ -60,10 +61,9 @@ class QuietCriticalErrors {
 Glance glance(dos::Dos& dos, std::string_view path) {
     QuietCriticalErrors quiet(dos);
     Glance seen;
-    const dos::Result<dos::Handle> opened = dos.open(path, dos::Access::Read);
+    const dos::Result<dos::OpenFile> opened = dos::OpenFile::open(dos, path, dos::Access::Read);
     if (!opened.ok()) return seen;
-    const dos::Result<size_t> read = readUpTo(dos, opened.value, seen.header.bytes);
-    dos.close(opened.value);
+    const dos::Result<size_t> read = readUpTo(dos, opened.value.handle(), seen.header.bytes);
     if (!read.ok()) {
         seen.header = LibraryHeader{};
         return seen;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <string>
 
+#include "dos/OpenFile.h"
 #include "library/Library.h"
 
 namespace library {
@@ -25,10 +26,10 @@ void locateLibrary(Library& library, char hostDrive) {
     } else {
         setPath(s.libraryPath, pathText(s.alternateName));
     }
-    // A missing library becomes an empty file; a library that cannot be had is not an error here.
-    dos::Result<dos::Handle> file =
-        openOrCreate(library, pathText(s.libraryPath), dos::Access::ReadWrite, Report::Silent);
-    if (file.ok()) library.dos().close(file.value);
+    // A missing library becomes an empty file, closed at once; a library that cannot be had is
+    // not an error here.
+    dos::OpenFile::take(library.dos(), openOrCreate(library, pathText(s.libraryPath),
+                                                    dos::Access::ReadWrite, Report::Silent));
 }
 
 dos::Result<dos::Handle> openOrCreate(Library& library, std::string_view path, dos::Access access,
@@ -40,10 +41,9 @@ dos::Result<dos::Handle> openOrCreate(Library& library, std::string_view path, d
 }
 
 Result<> openFailure(Library& library, dos::Error why) {
-    dos::Result<dos::Handle> readable =
-        library.dos().open(pathText(library.state.libraryPath), dos::Access::Read);
+    const dos::Result<dos::OpenFile> readable =
+        dos::OpenFile::open(library.dos(), pathText(library.state.libraryPath), dos::Access::Read);
     if (!readable.ok()) return failure(Status::NotFound, readable.error);
-    library.dos().close(readable.value);
     return failure(Status::Failed, why);
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/CopyRange.h"
+#include "dos/OpenFile.h"
 #include "library/Directory.h"
 #include "library/FileIo.h"
 #include "library/Rewrite.h"
@@ -96,16 +97,16 @@ Result<> removeChosen(Library& library, std::span<const ChosenBlock> chosen,
 Result<> cutToHeader(Library& library, const HeaderTest& accept) {
     LibraryState& s = library.state;
     dos::Dos& d = library.dos();
-    dos::Result<dos::Handle> opened =
-        openOrCreate(library, pathText(s.libraryPath), dos::Access::ReadWrite, Report::Silent);
+    dos::Result<dos::OpenFile> opened = dos::OpenFile::take(
+        d, openOrCreate(library, pathText(s.libraryPath), dos::Access::ReadWrite, Report::Silent));
     if (!opened.ok()) return openFailure(library, opened.error);
-    dos::Result<dos::FileStamp> stamp = d.stamp(opened.value);
+    dos::Result<dos::FileStamp> stamp = d.stamp(opened.value.handle());
     s.loaded = stamp.value;
     // Only the header is read, so a damaged library can still be emptied.
     s.header = LibraryHeader{};
-    dos::Result<size_t> read = readUpTo(d, opened.value, s.header.bytes);
+    dos::Result<size_t> read = readUpTo(d, opened.value.handle(), s.header.bytes);
     if (read.value < kHeaderSize) s.header = LibraryHeader{};
-    const dos::Error closed = d.close(opened.value);
+    const dos::Error closed = opened.value.close();
     if (!read.ok()) return failure(Status::NotRead, read.error);
     if (!stamp.ok()) return failure(Status::NotRead, stamp.error);
     if (closed != dos::kOk) return failure(Status::NotRead, closed);

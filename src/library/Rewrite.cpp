@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "dos/OpenFile.h"
 #include "library/Directory.h"
 #include "library/FileIo.h"
 
@@ -17,8 +18,8 @@ std::string_view libraryPathOf(Library& library) {
 }
 
 // Ends a load that went wrong: nothing stays open, held or on disk.
-Result<> abandonLoad(Library& library, dos::Handle handle, const Result<>& result) {
-    if (handle != 0) library.dos().close(handle);
+Result<> abandonLoad(Library& library, dos::OpenFile& file, const Result<>& result) {
+    file.close();
     releaseRewriteState(library);
     library.dos().remove(scratchFileName(library.state));
     return result;
@@ -48,27 +49,29 @@ Result<> fillFromScratch(Library& library, dos::Handle out) {
         if (dos::Error e = writeWhole(d, out, directory.first(entries))) return notWritten(e);
     }
 
-    dos::Result<dos::Handle> scratch =
-        openOrCreate(library, scratchFileName(s), dos::Access::ReadWrite, Report::Recording);
-    if (!scratch.ok()) return notWritten(scratch.error);
+    dos::Result<dos::OpenFile> opened = dos::OpenFile::take(
+        d, openOrCreate(library, scratchFileName(s), dos::Access::ReadWrite, Report::Recording));
+    if (!opened.ok()) return notWritten(opened.error);
+    dos::OpenFile& scratch = opened.value;
     Result<> result;
     const uint16_t rows = s.recordTable.rows();
     for (uint16_t r = 1; r <= rows && result.ok(); ++r) {
         const BlockHeader block = s.recordTable.row(r);
         if (block.dataOffset == 0) {
             // A row taken out: its data stays in the scratch file and is passed over.
-            if (dos::Error e = moveForward(d, scratch.value, block.length)) result = notWritten(e);
+            if (dos::Error e = moveForward(d, scratch.handle(), block.length))
+                result = notWritten(e);
             continue;
         }
         if (dos::Error e = writeWhole(d, out, s.recordTable.rowBytes(r))) {
             result = notWritten(e);
             break;
         }
-        result = copyBlock(d, block.length, scratch.value, out);
+        result = copyBlock(d, block.length, scratch.handle(), out);
         // The scratch file is the program's own: what fails in it fails the writing.
         if (result.status == Status::NotRead) result.status = Status::Failed;
     }
-    if (dos::Error e = d.close(scratch.value); e != dos::kOk && result.ok()) result = notWritten(e);
+    if (dos::Error e = scratch.close(); e != dos::kOk && result.ok()) result = notWritten(e);
     return result;
 }
 
@@ -80,38 +83,34 @@ Result<> loadForRewrite(Library& library, const RewriteHooks& hooks) {
     s.addMode = kNewFont;
     releaseRewriteState(library);
 
-    dos::Result<dos::Handle> opened =
-        openOrCreate(library, libraryPathOf(library), dos::Access::ReadWrite, Report::Recording);
+    dos::Result<dos::OpenFile> opened = dos::OpenFile::take(
+        d,
+        openOrCreate(library, libraryPathOf(library), dos::Access::ReadWrite, Report::Recording));
     if (!opened.ok()) return openFailure(library, opened.error);
-    const dos::Handle handle = opened.value;
+    dos::OpenFile& file = opened.value;
+    const dos::Handle handle = file.handle();
     dos::Result<dos::FileStamp> stamp = d.stamp(handle);
-    if (!stamp.ok()) {
-        d.close(handle);
-        return failure(Status::NotRead, stamp.error);
-    }
+    if (!stamp.ok()) return failure(Status::NotRead, stamp.error);
     s.loaded = stamp.value;
     // A damaged library is never rewritten: it is refused before the scratch file is made.
-    if (Result<> sound = checkCurrentLibrary(library, handle); !sound.ok()) {
-        d.close(handle);
-        return sound;
-    }
+    if (Result<> sound = checkCurrentLibrary(library, handle); !sound.ok()) return sound;
 
     // Made anew, so that a scratch file left by an interrupted run is replaced, not extended,
     // and kept as the program's own, so that nothing put in its place is ever written into.
-    dos::Result<dos::Handle> scratch = d.createOwn(scratchFileName(s));
+    dos::Result<dos::OpenFile> scratch = dos::OpenFile::take(d, d.createOwn(scratchFileName(s)));
     s.lastOpenError = scratch.error;
     if (!scratch.ok()) {
-        d.close(handle);
+        file.close();  // before the library is opened again to see whether it can be read
         return openFailure(library, scratch.error);
     }
-    if (dos::Error e = d.close(scratch.value))
-        return abandonLoad(library, handle, failure(Status::Failed, e));
+    if (dos::Error e = scratch.value.close())
+        return abandonLoad(library, file, failure(Status::Failed, e));
 
     s.header = LibraryHeader{};
     if (dos::Error e = moveTo(d, handle, 0))
-        return abandonLoad(library, handle, failure(Status::NotRead, e));
+        return abandonLoad(library, file, failure(Status::NotRead, e));
     dos::Result<size_t> header = readUpTo(d, handle, s.header.bytes);
-    if (!header.ok()) return abandonLoad(library, handle, failure(Status::NotRead, header.error));
+    if (!header.ok()) return abandonLoad(library, file, failure(Status::NotRead, header.error));
     if (header.value < kHeaderSize) s.header = LibraryHeader{};  // no signature, no fonts
 
     const uint8_t fonts = s.header.fontCount();
@@ -119,14 +118,14 @@ Result<> loadForRewrite(Library& library, const RewriteHooks& hooks) {
         // Room for one more entry, all zero, ready for a new font.
         dos::Result<dos::MemoryBlock> block =
             dos::MemoryBlock::forBytes(d, kEntrySize * (fonts + 1u), dos::Fill::Zero);
-        if (!block.ok()) return abandonLoad(library, handle, failure(Status::NoMemory));
+        if (!block.ok()) return abandonLoad(library, file, failure(Status::NoMemory));
         s.directory = DirectoryCopy(std::move(block.value));
         if (dos::Error e = readWhole(d, handle, s.directory.bytes().first(kEntrySize * fonts)))
-            return abandonLoad(library, handle, failure(Status::NotRead, e));
+            return abandonLoad(library, file, failure(Status::NotRead, e));
         Result<> built = buildRecordTable(library, handle, hooks);
-        if (!built.ok()) return abandonLoad(library, handle, built);
+        if (!built.ok()) return abandonLoad(library, file, built);
     }
-    if (dos::Error e = d.close(handle)) return abandonLoad(library, 0, failure(Status::NotRead, e));
+    if (dos::Error e = file.close()) return abandonLoad(library, file, failure(Status::NotRead, e));
     if (fonts > 0 && hooks.askAddMode) hooks.askAddMode();
     return {};
 }
@@ -140,9 +139,10 @@ Result<> buildRecordTable(Library& library, dos::Handle handle, const RewriteHoo
         dos::MemoryBlock::forBytes(d, kBlockHeaderSize * (s.blockCount + 1u), dos::Fill::Zero);
     if (!block.ok()) return failure(Status::NoMemory);
     RecordTable table(std::move(block.value));
-    dos::Result<dos::Handle> scratch =
-        openOrCreate(library, scratchFileName(s), dos::Access::ReadWrite, Report::Recording);
-    if (!scratch.ok()) return failure(Status::Failed, scratch.error);
+    dos::Result<dos::OpenFile> opened = dos::OpenFile::take(
+        d, openOrCreate(library, scratchFileName(s), dos::Access::ReadWrite, Report::Recording));
+    if (!opened.ok()) return failure(Status::Failed, opened.error);
+    dos::OpenFile& scratch = opened.value;
 
     if (hooks.copyBegins) hooks.copyBegins();
     Result<> result;
@@ -163,12 +163,12 @@ Result<> buildRecordTable(Library& library, dos::Handle handle, const RewriteHoo
         }
         const auto row = static_cast<uint16_t>(++rows);
         std::copy(bytes.begin(), bytes.end(), table.rowBytes(row).begin());
-        result = copyBlock(d, table.row(row).length, handle, scratch.value);
+        result = copyBlock(d, table.row(row).length, handle, scratch.handle());
         if (!result.ok()) break;
     }
     if (result.ok() && rows != s.blockCount) result = failure(Status::Damaged);
     if (hooks.copyEnds) hooks.copyEnds();
-    if (dos::Error e = d.close(scratch.value); e != dos::kOk && result.ok())
+    if (dos::Error e = scratch.close(); e != dos::kOk && result.ok())
         result = failure(Status::Failed, e);
     if (result.ok()) s.recordTable = std::move(table);
     return result;
@@ -224,13 +224,14 @@ Result<> replaceLibrary(Library& library, const FillLibrary& fill) {
     dos::Dos& d = library.dos();
     const std::string_view path = libraryPathOf(library);
     dos::NewFile newFile;
-    dos::Result<dos::Handle> out = d.createReplacement(path, newFile);
-    if (!out.ok()) return notWritten(out.error);
-    Result<> result = fill(out.value);
+    dos::Result<dos::OpenFile> made = dos::OpenFile::take(d, d.createReplacement(path, newFile));
+    if (!made.ok()) return notWritten(made.error);
+    dos::OpenFile& out = made.value;
+    Result<> result = fill(out.handle());
     // The new file is on the disk before it takes the library's place.
     if (result.ok())
-        if (dos::Error e = d.commit(out.value)) result = notWritten(e);
-    if (dos::Error e = d.close(out.value); e != dos::kOk && result.ok()) result = notWritten(e);
+        if (dos::Error e = d.commit(out.handle())) result = notWritten(e);
+    if (dos::Error e = out.close(); e != dos::kOk && result.ok()) result = notWritten(e);
     // Only over the library as it was loaded: one changed meanwhile, by another instance or
     // another program, is left as it is.
     if (result.ok()) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "dos/OpenFile.h"
 #include "library/Directory.h"
 #include "library/FileIo.h"
 #include "library/Remove.h"
@@ -31,13 +32,15 @@ Result<> fail(Library& library, Status status) {
 Result<> appendSource(Library& library, dos::Handle source, uint32_t length) {
     dos::Dos& d = library.dos();
     if (dos::Error e = moveTo(d, source, 0)) return failure(Status::NotRead, e);
-    dos::Result<dos::Handle> scratch = openOrCreate(library, scratchFileName(library.state),
-                                                    dos::Access::ReadWrite, Report::Recording);
-    if (!scratch.ok()) return failure(Status::Failed, scratch.error);
-    const dos::Result<uint32_t> end = d.seek(scratch.value, 0, dos::SeekFrom::End);
-    Result<> result =
-        end.ok() ? copyBlock(d, length, source, scratch.value) : failure(Status::Failed, end.error);
-    if (dos::Error e = d.close(scratch.value); e != dos::kOk && result.ok())
+    dos::Result<dos::OpenFile> opened =
+        dos::OpenFile::take(d, openOrCreate(library, scratchFileName(library.state),
+                                            dos::Access::ReadWrite, Report::Recording));
+    if (!opened.ok()) return failure(Status::Failed, opened.error);
+    dos::OpenFile& scratch = opened.value;
+    const dos::Result<uint32_t> end = d.seek(scratch.handle(), 0, dos::SeekFrom::End);
+    Result<> result = end.ok() ? copyBlock(d, length, source, scratch.handle())
+                               : failure(Status::Failed, end.error);
+    if (dos::Error e = scratch.close(); e != dos::kOk && result.ok())
         result = failure(Status::Failed, e);
     return result;
 }
