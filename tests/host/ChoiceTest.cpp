@@ -7,7 +7,7 @@
 namespace host {
 namespace {
 
-using testing::HostRig;
+using support::HostRig;
 
 ChoiceParams menu() {  // six items in one column, as the main menu has them
     ChoiceParams p;
@@ -183,7 +183,7 @@ TEST(Choice, ASecondClickInAWindowTheFirstPutUpIsPassedOver) {
     const InputEvent esc{InputEvent::Kind::Key, 0x1B, kScanEsc};
     const InputEvent onMenu{InputEvent::Kind::Click, 0, 0, 9, 35};  // the menu's second item
     const InputEvent onGrid{InputEvent::Kind::Click, 0, 0, 9, 27};  // the grid's ninth item
-    testing::FakeMemory memory;
+    support::FakeMemory memory;
     platform::HeadlessBackend backend({at(0, onMenu), at(100, onGrid), at(300, onGrid),
                                        at(350, esc), at(1000, onGrid), at(1100, onGrid),
                                        at(1200, onMenu), at(1300, esc), at(5000, onMenu),
@@ -227,7 +227,7 @@ TEST(Choice, EndKeysAndArrowFlagsLastUntilReplaced) {
 }
 
 TEST(ButtonBar, EndsOnTabEscEnterAndClicksButNotOnChoiceKeys) {
-    const ChoiceParams bar = testing::chooserButtonBar();
+    const ChoiceParams bar = support::chooserButtonBar();
     const std::vector<uint8_t> zones = encodeZoneTable(std::vector<Zone>{
         RectZone{96, 152, 223, 167, 0xFF, 4},
         RectZone{248, 152, 375, 167, 0xFF, 2},

@@ -6,7 +6,7 @@
 namespace host {
 namespace {
 
-using testing::HostRig;
+using support::HostRig;
 
 constexpr uint16_t kArea = 0x1000;
 

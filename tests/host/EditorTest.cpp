@@ -10,7 +10,7 @@
 namespace host {
 namespace {
 
-using testing::HostRig;
+using support::HostRig;
 
 constexpr std::array<uint8_t, 6> kFormNameKeys = {0x48, 0x50, 0x01, 0xFF, 0x3B, 0x3B};
 

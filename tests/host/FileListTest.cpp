@@ -18,7 +18,7 @@ const uint8_t kExitKeys[] = {0x1B, 0x01, 0x00, 0x0F, 0x09, 0x0F, 0x00, 0x3B, 0, 
 
 // A list handed to the host as the chooser hands it: entries are "NAME" for files and
 // "NAME\" for folders.
-struct ListRig : testing::HostRig {
+struct ListRig : support::HostRig {
     ListRig(const std::vector<std::string>& names, std::string_view script) : HostRig(script) {
         std::vector<uint8_t>& buffer = memory.add(kBuffer, 4096);
         for (size_t k = 0; k < names.size(); ++k) {
@@ -124,7 +124,7 @@ TEST(FileList, ScrollsByRowsToKeepTheHighlightInSight) {
 // The wheel over the list scrolls it a row a step, as far as there are entries, and the
 // highlight stays in sight; the last column marks entries above and below what is shown.
 TEST(FileList, TheWheelScrollsAndMarksShowWhatLiesOutOfSight) {
-    auto marks = [](const testing::HostRig& rig) {
+    auto marks = [](const support::HostRig& rig) {
         return rig.region(8, 67, 8, 67) + rig.region(17, 67, 17, 67);
     };
     ListRig fits(numbered(40), "wheel down 10 20\nwheel up 10 20\nTab");  // 10 rows: all shown
@@ -174,7 +174,7 @@ TEST(FileList, AClickOnAMarkPagesTheList) {
     EXPECT_EQ(rig.host.listRun(1).entry, 61);
     EXPECT_EQ(rig.region(8, 12, 8, 18), "F61.FNT");
     EXPECT_EQ(rig.region(17, 67, 17, 67), " ");
-    EXPECT_EQ(rig.host.runButtonBar(testing::chooserButtonBar()).endCode, kScanTab);
+    EXPECT_EQ(rig.host.runButtonBar(support::chooserButtonBar()).endCode, kScanTab);
     EXPECT_EQ(rig.host.listRun(1).entry, 57);
     EXPECT_EQ(rig.region(8, 12, 8, 18), "F21.FNT");
 }
@@ -255,7 +255,7 @@ TEST(FileList, ADoubleClicksSecondClickPassesOverEntriesNewSinceItsFirst) {
 }
 
 TEST(FileList, ClickOnTheListWhileTheButtonBarRunsGoesBackToIt) {
-    const ChoiceParams bar = testing::chooserButtonBar();
+    const ChoiceParams bar = support::chooserButtonBar();
     ListRig rig(numbered(10), "Tab\nclick 9 40\nEnter\nclick 9 40\nEnter");
     rig.host.listRun(0);
     EXPECT_EQ(rig.host.runButtonBar(bar).endCode, 0x0F);  // as Tab

@@ -8,7 +8,7 @@
 namespace host {
 namespace {
 
-using testing::HostRig;
+using support::HostRig;
 
 TEST(RecordingHost, LogsEachCallWithItsValuesAndPassesItOn) {
     HostRig rig("Enter");

@@ -15,7 +15,7 @@
 #include "host/VirtualHost.h"
 #include "platform/HeadlessBackend.h"
 
-namespace host::testing {
+namespace support {
 
 // Blocks of memory by segment; a segment with no block resolves to nothing.
 class FakeMemory {
@@ -24,7 +24,7 @@ class FakeMemory {
         return blocks_[segment] = std::vector<uint8_t>(size, fill);
     }
     std::vector<uint8_t>& at(uint16_t segment) { return blocks_.at(segment); }
-    MemoryResolver resolver() {
+    host::MemoryResolver resolver() {
         return [this](uint16_t segment) -> std::span<uint8_t> {
             auto found = blocks_.find(segment);
             if (found == blocks_.end()) return {};
@@ -37,8 +37,8 @@ class FakeMemory {
 };
 
 // The file chooser's bar of three buttons, as it runs them with 1Eh.
-inline ChoiceParams chooserButtonBar() {
-    ChoiceParams bar;
+inline host::ChoiceParams chooserButtonBar() {
+    host::ChoiceParams bar;
     bar.items = 3;
     bar.firstHighlighted = 1;
     bar.columns = 3;
@@ -53,11 +53,11 @@ inline ChoiceParams chooserButtonBar() {
 // The lifetime of `memory` and `backend` exceeds that of `host` (members in that order).
 struct HostRig {
     explicit HostRig(std::string_view script = "", char drive = 'C')
-        : backend(support::scriptEvents(script)), host(backend, memory.resolver(), drive) {}
+        : backend(scriptEvents(script)), host(backend, memory.resolver(), drive) {}
 
     FakeMemory memory;
     platform::HeadlessBackend backend;
-    VirtualHost host;
+    host::VirtualHost host;
 
     std::string region(int top, int left, int bottom, int right) const {
         return host.screen().regionText(top, left, bottom, right);
@@ -65,4 +65,4 @@ struct HostRig {
     uint8_t attr(int row, int column) const { return host.screen().at(row, column).attr; }
 };
 
-}  // namespace host::testing
+}  // namespace support
