@@ -23,8 +23,7 @@ enum ChooserStatus : uint8_t {
 struct ChooserState {
     library::PathBuffer chosenPath{};  // the complete path of the file chosen last
     StepDirection stepDirection =
-        kStepNone;      // the last drive action; kept from one run to the next
-    uint8_t focus = 0;  // the focus byte that moveFocus moves
+        kStepNone;  // the last drive action; kept from one run to the next
     // The chooser's disk transfer area; the directory searches of every run fill it.
     std::array<uint8_t, dos::kDtaSize> dta{};
 };

@@ -29,7 +29,8 @@ enum class Leave { Withdrawn, Continue };
 // One showing of the dialog, from building its window to leaving it.
 struct OptionsDialog {
     Chooser& chooser;
-    std::vector<uint8_t> zoneTable;  // registered while the dialog's window is open
+    std::vector<uint8_t> zoneTable;   // registered while the dialog's window is open
+    uint8_t focused = kFocusChoices;  // the part whose choice runs next: the choices or the buttons
     // Held while the window is open.
     std::optional<shell::ScopedSaveBuffer> saved{};
     std::optional<shell::ScopedOrigin> origin{};
@@ -37,7 +38,7 @@ struct OptionsDialog {
     shell::Shell& shell() { return chooser.shell(); }
     host::HostServices& host() { return chooser.shell().host; }
     uint8_t& choice() { return chooser.library.state.libraryChoice; }
-    uint8_t& focus() { return chooser.state.focus; }
+    uint8_t& focus() { return focused; }
 
     // Rows middleRow - 5 to middleRow + 5, columns 17 to 64: 48 x 11.
     shell::WindowRect place() { return shell::placeWindow(shell().state.middleRow, -5, 5, 17, 64); }

@@ -82,7 +82,7 @@ struct Command {
     library::Library& library() { return chooser.library; }
     shell::Shell& shell() { return chooser.shell(); }
     host::HostServices& host() { return chooser.shell().host; }
-    uint8_t& focus() { return chooser.state.focus; }
+    uint8_t& focus() { return state.focus; }
     // The form's, while it is open.
     std::optional<shell::ScopedSaveBuffer> saved{};
     std::optional<shell::ScopedOrigin> origin{};

@@ -37,6 +37,7 @@ struct AddFontState {
     std::array<CellPosition, 4> styleBoxes{};
     // The item the last run highlighted or the pointer hit; its box is one column to the right.
     CellPosition currentItem;
+    uint8_t focus = kNameField;  // the field whose run comes next; moveFocus moves it
     uint8_t fieldRunLast = kNameField;
     dos::Handle source = 0;  // the source font file; 0 when closed
     FormZones zones{};
