@@ -2,7 +2,6 @@
 
 #include "chooser/FileChooser.h"
 #include "dos/MemoryBlock.h"
-#include "host/HostServices.h"
 
 namespace chooser {
 
@@ -29,22 +28,6 @@ library::RewriteHooks busyNotice(shell::BusyNotice& notice) {
 
 void locateLibrary(shell::Shell& shell, library::Library& library) {
     library::locateLibrary(library, shell.host.hostDriveLetter());
-}
-
-bool moveFocus(uint8_t lastKey, uint8_t& focus, uint8_t first, uint8_t last) {
-    switch (lastKey) {
-        case host::kScanEsc:
-            return true;
-        case host::kScanUp:
-            focus = (focus <= first || focus > last) ? last : static_cast<uint8_t>(focus - 1);
-            break;
-        case host::kScanDown:
-            focus = (focus >= last || focus < first) ? first : static_cast<uint8_t>(focus + 1);
-            break;
-        default:
-            break;
-    }
-    return false;
 }
 
 }  // namespace chooser

@@ -61,10 +61,6 @@ library::RewriteHooks busyNotice(shell::BusyNotice& notice);
 // the host names, the library created empty when missing.
 void locateLibrary(shell::Shell& shell, library::Library& library);
 
-// Moves `focus` on Up and Down (`lastKey`, the key that ended the last choice) within
-// first..last, wrapping; true when the key is Esc.
-bool moveFocus(uint8_t lastKey, uint8_t& focus, uint8_t first, uint8_t last);
-
 // The Options command, menu item 5.
 void runOptions(Chooser& chooser);
 

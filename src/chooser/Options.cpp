@@ -153,7 +153,7 @@ Leave OptionsDialog::run() {
         sh.state.lastItem = ran.item;
         sh.state.lastKey = ran.endCode;
 
-        if (moveFocus(sh.state.lastKey, focus(), kFocusChoices, kFocusButtons)) {
+        if (shell::moveFocus(sh.state.lastKey, focus(), kFocusChoices, kFocusButtons)) {
             leave();
             return Leave::Withdrawn;
         }

@@ -319,7 +319,7 @@ Outcome reactToKey(Command& c) {
     shell::ShellState& s = sh.state;
     AddFontState& st = c.state;
     shell::hidePointer(sh);
-    if (chooser::moveFocus(s.lastKey, c.focus(), kNameField, kButtonField)) return Outcome::Closed;
+    if (shell::moveFocus(s.lastKey, c.focus(), kNameField, kButtonField)) return Outcome::Closed;
     if (s.lastKey == host::kScanF1) {
         shell::showHelpBox(sh);
         return Outcome::Open;

@@ -87,6 +87,10 @@ WindowRect placeInWindow(OriginStack::Origin origin, uint8_t topOffset, uint8_t 
                          uint8_t bottomOffset, uint8_t rightOffset);
 PixelRect placePixels(uint16_t x, uint16_t y, uint16_t leftOffset, uint16_t topOffset,
                       uint16_t rightOffset, uint16_t bottomOffset);
+// Moves a dialog's `focus`, the part of it whose choice runs next, on Up and Down (`lastKey`,
+// the key that ended the last choice) within first..last, wrapping; true when the key is Esc.
+bool moveFocus(uint8_t lastKey, uint8_t& focus, uint8_t first, uint8_t last);
+
 // The stacks themselves. A window holds its levels through ScopedSaveBuffer and ScopedOrigin,
 // which give them back on every way out; the bare calls are for start-up and the tests.
 void pushOrigin(Shell& shell, uint8_t row, uint8_t column);

@@ -1,5 +1,5 @@
-// The window toolkit: screen layout, placement, the origin and save-buffer stacks and the pointer
-// routines.
+// The window toolkit: screen layout, placement, a dialog's focus, the origin and save-buffer
+// stacks and the pointer routines.
 #include "shell/Shell.h"
 
 namespace shell {
@@ -66,6 +66,22 @@ PixelRect placePixels(uint16_t x, uint16_t y, uint16_t leftOffset, uint16_t topO
     p.width = static_cast<uint16_t>(p.right - p.left + 1);
     p.height = static_cast<uint16_t>(p.bottom - p.top + 1);
     return p;
+}
+
+bool moveFocus(uint8_t lastKey, uint8_t& focus, uint8_t first, uint8_t last) {
+    switch (lastKey) {
+        case host::kScanEsc:
+            return true;
+        case host::kScanUp:
+            focus = (focus <= first || focus > last) ? last : static_cast<uint8_t>(focus - 1);
+            break;
+        case host::kScanDown:
+            focus = (focus >= last || focus < first) ? first : static_cast<uint8_t>(focus + 1);
+            break;
+        default:
+            break;
+    }
+    return false;
 }
 
 void pushOrigin(Shell& shell, uint8_t row, uint8_t column) {

@@ -62,6 +62,25 @@ TEST(Placement, InWindowAndPixels) {
     EXPECT_EQ(pixels.height, 2);
 }
 
+TEST(MoveFocus, UpAndDownWrapWithinTheRangeAndEscIsReported) {
+    struct Case {
+        uint8_t key, from, first, last, to;
+        bool esc;
+    };
+    const std::vector<Case> cases = {
+        {host::kScanUp, 1, 0, 3, 0, false},       {host::kScanUp, 0, 0, 3, 3, false},
+        {host::kScanDown, 3, 0, 3, 0, false},     {host::kScanDown, 0, 0, 1, 1, false},
+        {host::kScanDown, 1, 0, 1, 0, false},     {host::kScanUp, 0, 0, 1, 1, false},
+        {host::kScanEsc, 2, 0, 3, 2, true},       {host::kScanEnter, 2, 0, 3, 2, false},
+        {host::kPointerEvent, 2, 0, 3, 2, false}, {host::kScanF1, 1, 0, 3, 1, false},
+    };
+    for (const Case& c : cases) {
+        uint8_t focus = c.from;
+        EXPECT_EQ(shell::moveFocus(c.key, focus, c.first, c.last), c.esc) << int(c.key);
+        EXPECT_EQ(focus, c.to) << int(c.key) << " from " << int(c.from);
+    }
+}
+
 TEST(OriginStack, HoldsTwentyPairsAboveTheScreen) {
     ShellRig rig;
     shell::OriginStack& origins = rig.shell.state.origins;
