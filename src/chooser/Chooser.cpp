@@ -20,14 +20,4 @@ ChooserStatus pickFontFile(Chooser& chooser) {
                       kWorkParagraphs, kFontFileAttribute);
 }
 
-library::RewriteHooks busyNotice(shell::BusyNotice& notice) {
-    return {.askAddMode = {},
-            .copyBegins = [&notice] { notice.show(); },
-            .copyEnds = [&notice] { notice.hide(); }};
-}
-
-void locateLibrary(shell::Shell& shell, library::Library& library) {
-    library::locateLibrary(library, shell.host.hostDriveLetter());
-}
-
 }  // namespace chooser

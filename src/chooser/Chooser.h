@@ -8,7 +8,6 @@
 #include "chooser/Drives.h"
 #include "dos/Dos.h"
 #include "library/Library.h"
-#include "library/Rewrite.h"
 #include "shell/Shell.h"
 
 namespace chooser {
@@ -52,14 +51,6 @@ inline constexpr uint16_t kFontFileAttribute = 0x0744;
 // path is in chosenPath), kCancelled when the user cancelled or the chooser's work area could
 // not be had (then after "*** Error: Insufficient Memory ***").
 ChooserStatus pickFontFile(Chooser& chooser);
-
-// The busy notice, "One moment please...", over a load's copy of the blocks, as every command
-// that loads a library for a rewrite shows it. The notice outlives the hooks.
-library::RewriteHooks busyNotice(shell::BusyNotice& notice);
-
-// Makes the library of the current choice the current library: its path from the drive that
-// the host names, the library created empty when missing.
-void locateLibrary(shell::Shell& shell, library::Library& library);
 
 // The Options command, menu item 5.
 void runOptions(Chooser& chooser);

@@ -210,9 +210,11 @@ bool acceptAlternate(Chooser& chooser) {
     }
     lib.state.alternateName = chooser.state.chosenPath;
     lib.state.libraryChoice = library::kAlternate;
-    locateLibrary(chooser.shell(), lib);
+    library::locateLibrary(lib, chooser.shell().host.hostDriveLetter());
     shell::BusyNotice notice(chooser.shell());
-    const library::Result<> loaded = library::loadForRewrite(lib, busyNotice(notice));
+    const library::Result<> loaded = library::loadForRewrite(
+        lib,
+        {.copyBegins = [&notice] { notice.show(); }, .copyEnds = [&notice] { notice.hide(); }});
     // No rewrite follows; the filled scratch file stays until the next load or shut-down.
     library::releaseRewriteState(lib);
     // It stays the library, since Remove All Fonts can still clear it, but the user hears of a
@@ -236,7 +238,7 @@ void runOptions(Chooser& chooser) {
             break;
         }
         if (lib.libraryChoice != library::kAlternate) {
-            locateLibrary(sh, chooser.library);
+            library::locateLibrary(chooser.library, sh.host.hostDriveLetter());
             break;
         }
         if (acceptAlternate(chooser)) break;

@@ -440,8 +440,11 @@ void addFont(chooser::Chooser& chooser, AddFontState& state) {
 
     lib.state.targetFont = library::kNoFont;
     shell::BusyNotice notice(sh);
-    library::RewriteHooks hooks = chooser::busyNotice(notice);
-    hooks.askAddMode = [&] { askAddMode(sh, lib, state.answers.fontName, state.listZones); };
+    // The busy notice stands over the load's copy of the blocks.
+    const library::RewriteHooks hooks{
+        .askAddMode = [&] { askAddMode(sh, lib, state.answers.fontName, state.listZones); },
+        .copyBegins = [&notice] { notice.show(); },
+        .copyEnds = [&notice] { notice.hide(); }};
     const library::Result<> load = library::loadForRewrite(lib, hooks);
     if (!load.ok()) {
         sh.state.statusCode = library::messageFor(load.status);

@@ -10,7 +10,9 @@ namespace dialogs {
 
 shell::ProgramHooks programHooks(Program& program) {
     shell::ProgramHooks hooks;
-    hooks.locateLibrary = [&program] { chooser::locateLibrary(program.shell, program.library); };
+    hooks.locateLibrary = [&program] {
+        library::locateLibrary(program.library, program.shell.host.hostDriveLetter());
+    };
     hooks.scratchFileName = [&program] {
         return std::string(library::scratchFileName(program.library.state));
     };

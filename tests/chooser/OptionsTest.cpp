@@ -137,7 +137,7 @@ TEST_F(Options, MonospacedTakesEffectWithContinue) {
 }
 
 TEST_F(Options, EscAndCancelUndoAMarkedChoice) {
-    chooser::locateLibrary(rig.shell, rig.library);
+    library::locateLibrary(rig.library, rig.shell.host.hostDriveLetter());
     for (std::string_view script : {"Down\nEnter\nEsc", "Down\nEnter\nDown\nDown\nRight\nEnter",
                                     "Down\nEnter\nclick 16 50"}) {
         options(script);
@@ -186,7 +186,7 @@ TEST_F(Options, AlternateWithALibrarySignatureBecomesTheLibrary) {
 TEST_F(Options, FilesWithoutALibraryHeaderAreRejectedAndTheDialogComesBack) {
     // JUNK.FNT has no signature; SHORT.FNT begins with "MLC" but has 5 bytes.
     for (int k : {3, 4}) {
-        chooser::locateLibrary(rig.shell, rig.library);
+        library::locateLibrary(rig.library, rig.shell.host.hostDriveLetter());
         rig.dos.changeFolder("D:\\");
         options(std::string(kAlternate) + pickInFonts(k) + "Enter\nEsc");
         EXPECT_EQ(messages(), std::vector<std::string>{"*** Error: Illegal Auxillary File ***"});

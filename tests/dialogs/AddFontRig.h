@@ -42,7 +42,7 @@ struct Rig {
           program(std::make_unique<dialogs::Program>(dos, recorder)) {
         driveC.makeFolder("QUENDAL");
         shell::shrinkProgramMemory(shell());
-        chooser::locateLibrary(program->shell, program->library);
+        library::locateLibrary(program->library, program->shell.host.hostDriveLetter());
         shell().state.pointerPresent = 1;
         recorder.clear();
     }

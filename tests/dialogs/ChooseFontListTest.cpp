@@ -42,7 +42,7 @@ struct ListRig {
         prepare(drive);
         shell::shrinkProgramMemory(program->shell);
         shell::readScreenLayout(program->shell);
-        chooser::locateLibrary(program->shell, program->library);
+        library::locateLibrary(program->library, program->shell.host.hostDriveLetter());
         shell::pushSaveBuffer(program->shell, 60, 10);
         recorder.clear();
     }

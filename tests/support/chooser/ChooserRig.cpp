@@ -46,7 +46,7 @@ ChooserRig::ChooserRig(const std::vector<RigDrive>& drives, char current)
     shell::readScreenLayout(shell);
     shell.state.pointerPresent = 1;
     shell::pushSaveBuffer(shell, 60, 10);
-    chooser::locateLibrary(shell, library);
+    library::locateLibrary(library, shell.host.hostDriveLetter());
     host.clear();
 }
 
