@@ -52,7 +52,4 @@ inline constexpr uint16_t kFontFileAttribute = 0x0744;
 // not be had (then after "*** Error: Insufficient Memory ***").
 ChooserStatus pickFontFile(Chooser& chooser);
 
-// The Options command, menu item 5.
-void runOptions(Chooser& chooser);
-
 }  // namespace chooser

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "dialogs/Options.h"
 #include "dialogs/Remove.h"
 
 namespace dialogs {
@@ -24,7 +25,7 @@ shell::ProgramHooks programHooks(Program& program) {
                    [&program] { return viewFile(program.chooseFontList); });
     };
     hooks.commands[3] = [&program] { removeAllFonts(program.shell, program.library); };
-    hooks.commands[4] = [&program] { chooser::runOptions(program.chooser); };
+    hooks.commands[4] = [&program] { runOptions(program.chooser); };
     // Each command checks the library afresh: what an earlier one found sound does not count.
     for (std::function<void()>& command : hooks.commands)
         command = [&program, run = std::move(command)] {

@@ -6,6 +6,7 @@
 
 #include "chooser/Chooser.h"
 #include "chooser/ChooserRig.h"
+#include "dialogs/Options.h"
 #include "host/ZoneTable.h"
 
 namespace {
@@ -36,7 +37,7 @@ struct Options : ::testing::Test {
     void options(std::string_view script) {
         rig.keys(script);
         rig.host.clear();
-        chooser::runOptions(rig.chooser);
+        dialogs::runOptions(rig.chooser);
         EXPECT_EQ(rig.backend.remaining(), 0u) << "Options ended early\n" << rig.host.transcript();
         EXPECT_EQ(rig.dos.openHandleCount(), 0u);
         EXPECT_EQ(rig.shell.state.saveBuffers.depth, 1u);

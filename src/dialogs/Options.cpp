@@ -1,4 +1,4 @@
-#include "chooser/Options.h"
+#include "dialogs/Options.h"
 
 #include <array>
 #include <optional>
@@ -12,7 +12,9 @@
 #include "library/Format.h"
 #include "library/Rewrite.h"
 
-namespace chooser {
+namespace dialogs {
+
+using chooser::Chooser;
 
 namespace {
 
@@ -199,7 +201,7 @@ void OptionsDialog::leave() {
 
 bool acceptAlternate(Chooser& chooser) {
     library::Library& lib = chooser.library;
-    if (pickFontFile(chooser) != kChosen) return false;
+    if (chooser::pickFontFile(chooser) != chooser::kChosen) return false;
     const library::Result<bool> begins =
         library::beginsAsLibrary(lib.dos(), library::pathText(chooser.state.chosenPath));
     if (!begins.ok() || !begins.value) {
@@ -247,4 +249,4 @@ void runOptions(Chooser& chooser) {
                             host::kArrowPasses);
 }
 
-}  // namespace chooser
+}  // namespace dialogs
