@@ -16,6 +16,7 @@
 #include "cli/Table.h"
 #include "dos/Dos.h"
 #include "dos/Hook.h"
+#include "dos/OpenFile.h"
 #include "library/Directory.h"
 #include "library/Library.h"
 
@@ -72,10 +73,12 @@ std::string_view dosErrorWords(dos::Error error);
 // program changed or locked the library, otherwise kFailure.
 int tellResult(const Run& run, std::string_view file, const library::Result<>& result);
 
-// The library at `path`, opened by that host path and read through the session's dos layer.
+// The library at `path`, opened by that host path and read through the session's dos layer;
+// closed when it goes.
 struct OpenLibrary {
-    dos::Handle handle = 0;
+    dos::OpenFile file;
     uint32_t size = 0;
+    dos::Handle handle() const { return file.handle(); }
 };
 // Nothing, with the reason in `why`, when it cannot be reached or opened.
 std::optional<OpenLibrary> openForReading(Session& session, std::string_view path,

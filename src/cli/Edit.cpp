@@ -131,7 +131,7 @@ library::Message placeAdd(library::BatchStore& store, const library::LibraryStat
 // The source at `path`, reached in the Source slot and open for reading, and its length;
 // nothing when it cannot be had, and then `tooLarge` when it was opened but is past 4 GiB.
 struct OpenSource {
-    dos::Handle handle = 0;
+    dos::OpenFile file;
     uint32_t length = 0;
 };
 std::optional<OpenSource> openSource(Session& session, std::string_view path, bool& tooLarge) {
@@ -139,22 +139,22 @@ std::optional<OpenSource> openSource(Session& session, std::string_view path, bo
     const std::optional<std::string> reached = session.reach(Slot::Source, path, why);
     if (!reached) return std::nullopt;
     dos::Dos& d = session.dos();
-    const dos::Result<dos::Handle> opened = d.open(*reached, dos::Access::Read);
+    dos::Result<dos::OpenFile> opened = dos::OpenFile::open(d, *reached, dos::Access::Read);
     if (!opened.ok()) return std::nullopt;
-    const dos::Result<uint32_t> end = d.seek(opened.value, 0, dos::SeekFrom::End);
+    const dos::Result<uint32_t> end = d.seek(opened.value.handle(), 0, dos::SeekFrom::End);
     if (!end.ok()) {
         tooLarge = end.error == dos::kSeekError;
-        d.close(opened.value);
         return std::nullopt;
     }
-    return OpenSource{opened.value, end.value};
+    return OpenSource{std::move(opened.value), end.value};
 }
 
 // Copies the whole of the open source, `length` bytes, to `out`; a read of it that fails sets
 // `unread`, so that the source, not the library, is named.
 library::Result<> copySource(dos::Dos& d, const OpenSource& source, dos::Handle out, bool& unread) {
-    library::Result<> copied = d.seek(source.handle, 0, dos::SeekFrom::Start).ok()
-                                   ? library::copyBlock(d, source.length, source.handle, out)
+    const dos::Handle in = source.file.handle();
+    library::Result<> copied = d.seek(in, 0, dos::SeekFrom::Start).ok()
+                                   ? library::copyBlock(d, source.length, in, out)
                                    : library::failure(library::Status::NotRead, dos::kSeekError);
     unread = copied.status == library::Status::NotRead;
     return copied;
@@ -382,6 +382,9 @@ int addCommand(Run& run, const Arguments& arguments) {
     if (!session || !reachLibrary(run, *session, path)) return kFailure;
     dos::Dos& d = session->dos();
     library::Library& lib = session->library();
+    // Made before the source is opened, so that the source closes before the store lets the
+    // library and its state go.
+    library::BatchStore store(lib);
     // The source is only read: one that cannot be had ends the add before the library is
     // touched.
     bool tooLarge = false;
@@ -392,7 +395,6 @@ int addCommand(Run& run, const Arguments& arguments) {
     if (!source) return refuse(run, sourcePath, library::kFontFileNotFound);
 
     // Every refusal comes before any block is copied.
-    library::BatchStore store(lib);
     std::optional<uint32_t> replaced;
     library::Result<> result = store.begin();
     int status = kSuccess;
@@ -409,7 +411,6 @@ int addCommand(Run& run, const Arguments& arguments) {
         });
         status = tellResult(run, unread ? sourcePath : path, result);
     }
-    d.close(source->handle);
     return status;
 }
 
@@ -434,7 +435,7 @@ int removeCommand(Run& run, const Arguments& arguments) {
     dos::Dos& d = session->dos();
     library::Library& lib = session->library();
     std::string why;
-    const std::optional<OpenLibrary> opened = openForReading(*session, path, why);
+    std::optional<OpenLibrary> opened = openForReading(*session, path, why);
     if (!opened) return run.fail(path, why);
 
     // The blocks are chosen as the Choose a Font list chooses one: font, size, and a style it
@@ -442,9 +443,9 @@ int removeCommand(Run& run, const Arguments& arguments) {
     // goes on only in that file, for one another run commits meanwhile may hold another block
     // there.
     std::vector<library::ChosenBlock> chosen;
-    const dos::Result<dos::FileStamp> listed = d.stamp(opened->handle);
+    const dos::Result<dos::FileStamp> listed = d.stamp(opened->handle());
     const library::Result<> read = listed.ok()
-                                       ? library::readDirectory(lib, opened->handle)
+                                       ? library::readDirectory(lib, opened->handle())
                                        : library::failure(library::Status::NotRead, listed.error);
     int status = kSuccess;
     if (read.status == library::Status::NoFonts) {
@@ -463,7 +464,7 @@ int removeCommand(Run& run, const Arguments& arguments) {
                 if ((style && s != *style) || entry.blockOffset(p, s) == 0) continue;
                 // Asked for a style the size holds, findBlock answers that very block.
                 const library::Result<library::BlockLocation> at =
-                    library::findBlock(lib, opened->handle, f, k, static_cast<uint8_t>(s << 1));
+                    library::findBlock(lib, opened->handle(), f, k, static_cast<uint8_t>(s << 1));
                 if (!at.ok()) status = tellResult(run, path, at.as());
                 chosen.push_back({at.value.dataOffset, at.value.length, f, listed.value});
             }
@@ -474,7 +475,7 @@ int removeCommand(Run& run, const Arguments& arguments) {
                                         (style ? styleName(*style) + " " : "") + "block");
     }
     library::releaseDirectory(lib);
-    d.close(opened->handle);
+    opened->file.close();  // before the rewrite opens the library again
     if (status != kSuccess) return status;
 
     return tellResult(run, path, library::removeChosen(lib, chosen));

@@ -180,11 +180,6 @@ int extractCommand(Run& run, const Arguments& arguments) {
     std::string why;
     const std::optional<OpenLibrary> opened = openForReading(session, path, why);
     if (!opened) return run.fail(path, why);
-    struct Closer {
-        dos::Dos& d;
-        dos::Handle h;
-        ~Closer() { d.close(h); }
-    } closer{d, opened->handle};
     Contents contents;
     if (std::optional<std::string> unread = readContents(session, *opened, contents))
         return run.fail(path, *unread);
@@ -208,7 +203,7 @@ int extractCommand(Run& run, const Arguments& arguments) {
     Extraction extraction(run, *files, folder, contents);
     Progress progress(run, "extract", chosen.size(), true);
     for (size_t i = 0; i < chosen.size() && !run.signals.stopRequested(); ++i)
-        extraction.write(d, opened->handle, *chosen[i], progress, i);
+        extraction.write(d, opened->handle(), *chosen[i], progress, i);
     extraction.flush();
     if (manifest &&
         (!manifest->write(bytesOf(extraction.manifest()), why) || !manifest->finish(why)))

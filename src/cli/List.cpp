@@ -22,7 +22,6 @@ Described describe(Session& session, std::string_view path) {
     if (!opened) return d;
     std::optional<std::string> why = readContents(session, *opened, d);
     if (why) d.error = *why;
-    session.dos().close(opened->handle);
     return d;
 }
 
@@ -119,15 +118,16 @@ Verdict checkOne(Session& session, std::string_view path) {
     library::DamageReport damage;
     const auto readHeader = [&]() -> dos::Error {
         if (opened->size < library::kHeaderSize) return dos::kOk;
-        if (dos::Error e = library::moveTo(d, opened->handle, 0)) return e;
-        return library::readWhole(d, opened->handle, header.bytes);
+        if (dos::Error e = library::moveTo(d, opened->handle(), 0)) return e;
+        return library::readWhole(d, opened->handle(), header.bytes);
     };
     const dos::Error read = readHeader();
     if (read != dos::kOk) {
         v.error = "cannot be read: " + std::string(dosErrorWords(read));
     } else if (!holdsLibrary(opened->size, header)) {
         v.reason = "not a library";
-    } else if (const library::Result<> checked = library::checkLibrary(d, opened->handle, &damage);
+    } else if (const library::Result<> checked =
+                   library::checkLibrary(d, opened->handle(), &damage);
                checked.status == library::Status::NotRead) {
         v.error = "cannot be read: " + std::string(dosErrorWords(checked.error));
     } else if (checked.status == library::Status::Damaged) {
@@ -136,7 +136,6 @@ Verdict checkOne(Session& session, std::string_view path) {
     } else {
         v.sound = true;
     }
-    d.close(opened->handle);
     if (!v.error.empty()) v.reason = v.error;
     return v;
 }

@@ -410,12 +410,7 @@ int salvageCommand(Run& run, const Arguments& arguments) {
         return kNothingSaved;
     }
     dos::Dos& d = session.dos();
-    const Damaged file{d, opened->handle, opened->size};
-    struct Closer {
-        dos::Dos& d;
-        dos::Handle h;
-        ~Closer() { d.close(h); }
-    } closer{d, opened->handle};
+    const Damaged file{d, opened->handle(), opened->size};
     library::LibraryHeader header;
     if (file.size < kHeaderSize || !file.read(0, header.bytes)) {
         run.error(damagedPath, "too short to hold a library's header: nothing could be saved");

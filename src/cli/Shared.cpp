@@ -129,7 +129,8 @@ std::optional<OpenLibrary> openForReading(Session& session, std::string_view pat
         why = dosErrorWords(opened.error);
         return std::nullopt;
     }
-    return OpenLibrary{opened.value, static_cast<uint32_t>(st.st_size)};
+    return OpenLibrary{dos::OpenFile(session.dos(), opened.value),
+                       static_cast<uint32_t>(st.st_size)};
 }
 
 library::Result<std::vector<StoredBlock>> storedBlocks(library::Library& lib, dos::Handle handle) {
@@ -162,22 +163,23 @@ std::optional<std::string> readContents(Session& session, const OpenLibrary& ope
     auto notRead = [](dos::Error error) {
         return "cannot be read: " + std::string(dosErrorWords(error));
     };
-    const library::Result<> checked = library::checkLibrary(d, opened.handle, &c.damage);
+    const library::Result<> checked = library::checkLibrary(d, opened.handle(), &c.damage);
     if (checked.status == library::Status::NotRead) return notRead(checked.error);
     if (c.size >= library::kHeaderSize) {
-        if (dos::Error e = library::moveTo(d, opened.handle, 0)) return notRead(e);
-        if (dos::Error e = library::readWhole(d, opened.handle, c.header.bytes)) return notRead(e);
+        if (dos::Error e = library::moveTo(d, opened.handle(), 0)) return notRead(e);
+        if (dos::Error e = library::readWhole(d, opened.handle(), c.header.bytes))
+            return notRead(e);
     }
     if (!checked.ok() || c.header.fontCount() == 0) return std::nullopt;
-    if (dos::Error e = library::moveTo(d, opened.handle, 0)) return notRead(e);
-    const library::Result<> read = library::readDirectory(lib, opened.handle);
+    if (dos::Error e = library::moveTo(d, opened.handle(), 0)) return notRead(e);
+    const library::Result<> read = library::readDirectory(lib, opened.handle());
     if (read.status == library::Status::NoMemory) return "Not enough memory";
     if (!read.ok()) return notRead(read.error);
     for (uint16_t f = 1; f <= c.header.fontCount(); ++f) {
         const std::span<const uint8_t> name = storedName(lib.state.directory.entry(f).name());
         c.names.emplace_back(name.begin(), name.end());
     }
-    library::Result<std::vector<StoredBlock>> blocks = storedBlocks(lib, opened.handle);
+    library::Result<std::vector<StoredBlock>> blocks = storedBlocks(lib, opened.handle());
     library::releaseDirectory(lib);
     if (!blocks.ok()) return notRead(blocks.error);
     c.blocks = std::move(blocks.value);
