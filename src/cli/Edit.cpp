@@ -21,6 +21,7 @@
 #include "cli/Printable.h"
 #include "cli/Progress.h"
 #include "cli/Words.h"
+#include "common/UniqueFd.h"
 #include "library/Answers.h"
 #include "library/Batch.h"
 #include "library/Directory.h"
@@ -170,14 +171,9 @@ class HostSource {
   public:
     explicit HostSource(const std::string& path)
         : fd_(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)) {
-        if (fd_ >= 0 && ::fstat(fd_, &st_) == 0 && S_ISREG(st_.st_mode))
+        if (fd_ && ::fstat(fd_.get(), &st_) == 0 && S_ISREG(st_.st_mode))
             size_ = static_cast<uint64_t>(st_.st_size);
     }
-    ~HostSource() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    HostSource(const HostSource&) = delete;
-    HostSource& operator=(const HostSource&) = delete;
 
     // Its size; nothing when it could not be opened or is no regular file.
     std::optional<uint64_t> size() const { return size_; }
@@ -191,7 +187,7 @@ class HostSource {
                            std::vector<uint8_t>& buffer) const {
         for (uint64_t at = 0; at < length;) {
             const size_t want = static_cast<size_t>(std::min<uint64_t>(length - at, buffer.size()));
-            const ssize_t got = ::pread(fd_, buffer.data(), want, static_cast<off_t>(at));
+            const ssize_t got = ::pread(fd_.get(), buffer.data(), want, static_cast<off_t>(at));
             if (got < 0 && errno == EINTR) continue;
             if (got <= 0)
                 return library::failure(library::Status::NotRead,
@@ -205,7 +201,7 @@ class HostSource {
     }
 
   private:
-    int fd_;
+    posix::UniqueFd fd_;
     struct stat st_ {};
     std::optional<uint64_t> size_;
 };
@@ -218,15 +214,11 @@ bool reachLibrary(const Run& run, Session& session, std::string_view path) {
     return false;
 }
 
-// A manifest's bytes as a stream, from a descriptor, with the error of a read that failed kept.
+// A manifest's bytes as a stream, from a descriptor of its own, or from standard input when it
+// is given none, with the error of a read that failed kept.
 class ManifestBuffer : public std::streambuf {
   public:
-    explicit ManifestBuffer(int fd) : fd_(fd) {}
-    ~ManifestBuffer() override {
-        if (fd_ > STDIN_FILENO) ::close(fd_);
-    }
-    ManifestBuffer(const ManifestBuffer&) = delete;
-    ManifestBuffer& operator=(const ManifestBuffer&) = delete;
+    explicit ManifestBuffer(posix::UniqueFd own) : own_(std::move(own)) {}
     // The errno of the read that failed; 0 while none has.
     int error() const { return error_; }
 
@@ -235,7 +227,7 @@ class ManifestBuffer : public std::streambuf {
         if (error_ != 0) return traits_type::eof();
         ssize_t got = 0;
         do {
-            got = ::read(fd_, bytes_.data(), bytes_.size());
+            got = ::read(own_ ? own_.get() : STDIN_FILENO, bytes_.data(), bytes_.size());
         } while (got < 0 && errno == EINTR);
         if (got <= 0) {
             if (got < 0) error_ = errno;
@@ -246,7 +238,7 @@ class ManifestBuffer : public std::streambuf {
     }
 
   private:
-    int fd_;
+    posix::UniqueFd own_;
     int error_ = 0;
     std::array<char, 65536> bytes_{};
 };
@@ -254,15 +246,16 @@ class ManifestBuffer : public std::streambuf {
 // The manifest named `path` ("-": standard input) open for reading; nothing, with the reason in
 // `why`, for one that cannot be, or that is a folder.
 std::unique_ptr<ManifestBuffer> openManifest(std::string_view path, std::string& why) {
-    const int fd = path == "-" ? STDIN_FILENO
-                               : ::open(std::string(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    posix::UniqueFd own;
+    if (path != "-")
+        own = posix::UniqueFd(::open(std::string(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    const int fd = path == "-" ? STDIN_FILENO : own.get();
     struct stat st {};
     if (fd < 0 || ::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
         why = errnoWords(fd < 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : errno);
-        if (fd > STDIN_FILENO) ::close(fd);
         return nullptr;
     }
-    return std::make_unique<ManifestBuffer>(fd);
+    return std::make_unique<ManifestBuffer>(std::move(own));
 }
 
 // add --batch: every line of the manifest tested and placed in turn, in the library as the lines

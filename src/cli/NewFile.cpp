@@ -84,11 +84,11 @@ std::string errnoWords(int error) {
     return std::strerror(error);
 }
 
-NewFiles::NewFiles(fs::path folder, int folderFd, Naming naming, dos::Hook* hook)
+NewFiles::NewFiles(fs::path folder, posix::UniqueFd folderFd, Naming naming, dos::Hook* hook)
     : folder_(std::move(folder)),
-      folderFd_(folderFd),
+      folderFd_(std::move(folderFd)),
       naming_(naming),
-      flushAll_(flushesAsOne(folderFd)),
+      flushAll_(flushesAsOne(folderFd_.get())),
       watched_(hook != nullptr),
       free_(freeDescriptors()) {
     hook_.set(hook);
@@ -97,20 +97,20 @@ NewFiles::NewFiles(fs::path folder, int folderFd, Naming naming, dos::Hook* hook
 std::unique_ptr<NewFiles> NewFiles::in(const fs::path& folder, Naming naming, dos::Hook* hook,
                                        std::string& error) {
     const fs::path opened = folder.empty() ? fs::path(".") : folder;
-    const int fd = ::open(opened.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
+    posix::UniqueFd fd(::open(opened.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd) {
         error = errnoWords(errno);
         return nullptr;
     }
-    return std::unique_ptr<NewFiles>(new NewFiles(folder, fd, naming, hook));
+    return std::unique_ptr<NewFiles>(new NewFiles(folder, std::move(fd), naming, hook));
 }
 
 NewFiles::~NewFiles() {
+    // Each name goes before its file closes; the folder closes last.
     for (Pending& file : pending_) {
-        if (!file.hidden.empty()) removeName(file.hidden, file.fd);
-        if (file.fd >= 0) ::close(file.fd);
+        if (!file.hidden.empty()) removeName(file.hidden, file.fd.get());
+        file.fd.reset();
     }
-    ::close(folderFd_);
 }
 
 size_t NewFiles::room() const {
@@ -125,9 +125,9 @@ void NewFiles::removeName(const std::string& name, int fd) const {
     struct stat made {
     }, named{};
     if (::fstat(fd, &made) == 0 &&
-        ::fstatat(folderFd_, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        ::fstatat(folderFd_.get(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
         made.st_dev == named.st_dev && made.st_ino == named.st_ino)
-        ::unlinkat(folderFd_, name.c_str(), 0);
+        ::unlinkat(folderFd_.get(), name.c_str(), 0);
 }
 
 std::optional<size_t> NewFiles::begin(const std::string& name, std::string& error) {
@@ -137,7 +137,7 @@ std::optional<size_t> NewFiles::begin(const std::string& name, std::string& erro
     }
     struct stat st {};
     if (naming_ == Naming::Exclusive &&
-        ::fstatat(folderFd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        ::fstatat(folderFd_.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         error = errnoWords(EEXIST);
         return std::nullopt;
     }
@@ -148,28 +148,30 @@ std::optional<size_t> NewFiles::begin(const std::string& name, std::string& erro
     Pending file;
     file.name = name;
     if (unnamed_) {
-        file.fd = ::openat(folderFd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-        if (file.fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
+        file.fd =
+            posix::UniqueFd(::openat(folderFd_.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+        if (!file.fd && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
             unnamed_ = false;  // a file system without files of no name
-        else if (file.fd < 0) {
+        else if (!file.fd) {
             error = errnoWords(errno);
             return std::nullopt;
         }
     }
     if (!unnamed_) {
         // A hidden file, made exclusively, never through a link, and taken away unless named.
-        for (int tries = 0; file.fd < 0 && tries < 16; ++tries) {
+        for (int tries = 0; !file.fd && tries < 16; ++tries) {
             file.hidden = hiddenName(name);
-            file.fd = ::openat(folderFd_, file.hidden.c_str(),
-                               O_CREAT | O_EXCL | O_NOFOLLOW | O_WRONLY | O_CLOEXEC, 0666);
-            if (file.fd < 0 && errno != EEXIST) break;
+            file.fd = posix::UniqueFd(::openat(folderFd_.get(), file.hidden.c_str(),
+                                               O_CREAT | O_EXCL | O_NOFOLLOW | O_WRONLY | O_CLOEXEC,
+                                               0666));
+            if (!file.fd && errno != EEXIST) break;
         }
-        if (file.fd < 0) {
+        if (!file.fd) {
             error = errnoWords(errno);
             return std::nullopt;
         }
         file.seen = pathOf(file.hidden);
-    } else if (watched_ && ::fstat(file.fd, &st) == 0) {
+    } else if (watched_ && ::fstat(file.fd.get(), &st) == 0) {
         file.seen = pathOf("#" + std::to_string(st.st_ino));  // as the system shows such a file
     }
     pending_.push_back(std::move(file));
@@ -186,7 +188,7 @@ bool NewFiles::write(size_t index, std::span<const uint8_t> bytes, std::string& 
     const std::span<const uint8_t> fits = bytes.first(std::min<uint64_t>(room, bytes.size()));
     size_t done = 0;
     while (done < fits.size()) {
-        const ssize_t n = ::write(file.fd, fits.data() + done, fits.size() - done);
+        const ssize_t n = ::write(file.fd.get(), fits.data() + done, fits.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             error = errnoWords(n < 0 ? errno : ENOSPC);
@@ -199,8 +201,8 @@ bool NewFiles::write(size_t index, std::span<const uint8_t> bytes, std::string& 
     if (unstarted_ >= kWriteback) {
         // Only a hint: what it does not start, the flush does.
         for (; started_ < pending_.size(); ++started_)
-            if (pending_[started_].fd >= 0)
-                ::sync_file_range(pending_[started_].fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+            if (pending_[started_].fd)
+                ::sync_file_range(pending_[started_].fd.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
         unstarted_ = 0;
     }
     if (fits.size() < bytes.size()) {
@@ -212,10 +214,9 @@ bool NewFiles::write(size_t index, std::span<const uint8_t> bytes, std::string& 
 
 void NewFiles::drop(size_t index) {
     Pending& file = pending_[index];
-    if (!file.hidden.empty()) removeName(file.hidden, file.fd);
+    if (!file.hidden.empty()) removeName(file.hidden, file.fd.get());
     file.hidden.clear();
-    if (file.fd >= 0) ::close(file.fd);
-    file.fd = -1;
+    file.fd.reset();
     file.error = "dropped";
 }
 
@@ -229,11 +230,12 @@ std::string NewFiles::name(Pending& file) {
         const fs::path seenTo = naming_ == Naming::Exclusive ? named : pathOf(to);
         if (dos::Error e = hook_.taking(Kind::Link, dos::Call::Rename, file.seen, seenTo))
             return words(e);
-        const std::string self = "/proc/self/fd/" + std::to_string(file.fd);
-        int linked = ::linkat(AT_FDCWD, self.c_str(), folderFd_, to.c_str(), AT_SYMLINK_FOLLOW);
+        const std::string self = "/proc/self/fd/" + std::to_string(file.fd.get());
+        int linked =
+            ::linkat(AT_FDCWD, self.c_str(), folderFd_.get(), to.c_str(), AT_SYMLINK_FOLLOW);
         // Without /proc, the file is named from its descriptor, where that is allowed.
         if (linked != 0 && errno == ENOENT && ::access("/proc/self/fd", F_OK) != 0)
-            linked = ::linkat(file.fd, "", folderFd_, to.c_str(), AT_EMPTY_PATH);
+            linked = ::linkat(file.fd.get(), "", folderFd_.get(), to.c_str(), AT_EMPTY_PATH);
         if (linked != 0) return errnoWords(errno);
         hook_.step(Kind::Link, dos::Call::Rename, file.seen, seenTo);
         if (naming_ == Naming::Exclusive) return {};
@@ -242,16 +244,17 @@ std::string NewFiles::name(Pending& file) {
     } else if (naming_ == Naming::Exclusive) {
         if (dos::Error e = hook_.taking(Kind::Link, dos::Call::Rename, file.seen, named))
             return words(e);
-        if (::linkat(folderFd_, file.hidden.c_str(), folderFd_, file.name.c_str(), 0) != 0)
+        if (::linkat(folderFd_.get(), file.hidden.c_str(), folderFd_.get(), file.name.c_str(), 0) !=
+            0)
             return errnoWords(errno);
         hook_.step(Kind::Link, dos::Call::Rename, file.seen, named);
-        removeName(file.hidden, file.fd);
+        removeName(file.hidden, file.fd.get());
         file.hidden.clear();
         return {};
     }
     if (dos::Error e = hook_.taking(Kind::Rename, dos::Call::Rename, file.seen, named))
         return words(e);
-    if (::renameat(folderFd_, file.hidden.c_str(), folderFd_, file.name.c_str()) != 0)
+    if (::renameat(folderFd_.get(), file.hidden.c_str(), folderFd_.get(), file.name.c_str()) != 0)
         return errnoWords(errno);
     hook_.step(Kind::Rename, dos::Call::Rename, file.seen, named);
     file.hidden.clear();
@@ -278,14 +281,14 @@ void NewFiles::flushFiles(std::vector<Pending>& files) {
                 file.error = words(e);
     const bool any = std::any_of(files.begin(), files.end(),
                                  [](const Pending& file) { return live(file.error); });
-    if (flushAll_ && any && ::syncfs(folderFd_) != 0) failAll(errnoWords(errno));
+    if (flushAll_ && any && ::syncfs(folderFd_.get()) != 0) failAll(errnoWords(errno));
     for (Pending& file : files) {
         if (!live(file.error)) continue;
         // With the file system flushed, each file's own write errors, which it waited for;
         // else each file flushed by itself.
         const bool flushed =
-            flushAll_ ? ::sync_file_range(file.fd, 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE) == 0
-                      : ::fsync(file.fd) == 0;
+            flushAll_ ? ::sync_file_range(file.fd.get(), 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE) == 0
+                      : ::fsync(file.fd.get()) == 0;
         if (!flushed) file.error = errnoWords(errno);
     }
     for (Pending& file : files)
@@ -296,7 +299,7 @@ void NewFiles::flushFolder(std::vector<Pending>& files) {
     dos::Error e = hook_.enter(dos::Call::Commit);
     if (e == dos::kOk) e = hook_.taking(Kind::CommitFolder, dos::Call::Commit, folder_);
     std::string why = words(e);
-    if (e == dos::kOk) why = ::fsync(folderFd_) == 0 ? "" : errnoWords(errno);
+    if (e == dos::kOk) why = ::fsync(folderFd_.get()) == 0 ? "" : errnoWords(errno);
     if (why.empty()) {
         hook_.step(Kind::CommitFolder, dos::Call::Commit, folder_);
         return;
@@ -305,7 +308,7 @@ void NewFiles::flushFolder(std::vector<Pending>& files) {
     for (Pending& file : files) {
         if (!live(file.error)) continue;
         if (naming_ == Naming::Exclusive) {
-            removeName(file.name, file.fd);
+            removeName(file.name, file.fd.get());
             file.error = why;
         } else {
             file.error = "replaced, but its folder could not be flushed: " + why;
@@ -332,8 +335,8 @@ std::vector<NewFiles::Outcome> NewFiles::finish() {
     std::vector<Outcome> outcomes;
     outcomes.reserve(files.size());
     for (Pending& file : files) {
-        if (!file.hidden.empty()) removeName(file.hidden, file.fd);
-        if (file.fd >= 0) ::close(file.fd);
+        if (!file.hidden.empty()) removeName(file.hidden, file.fd.get());
+        file.fd.reset();
         outcomes.push_back(file.error);
     }
     return outcomes;

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "common/UniqueFd.h"
 #include "dos/Hook.h"
 
 namespace cli {
@@ -66,13 +67,14 @@ class NewFiles {
   private:
     struct Pending {
         std::string name;
-        int fd = -1;
+        posix::UniqueFd fd;
         std::filesystem::path seen;  // as the hook sees it before it is named
         std::string hidden;          // its hidden name, where it has one
         std::string error;           // why it will not stand; "dropped" once dropped
     };
 
-    NewFiles(std::filesystem::path folder, int folderFd, Naming naming, dos::Hook* hook);
+    NewFiles(std::filesystem::path folder, posix::UniqueFd folderFd, Naming naming,
+             dos::Hook* hook);
     // Flushes the files to the disk; each one that could not be is given why.
     void flushFiles(std::vector<Pending>& files);
     // Gives `file` its name; why not, if not.
@@ -86,7 +88,7 @@ class NewFiles {
     void removeName(const std::string& name, int fd) const;
 
     std::filesystem::path folder_;
-    int folderFd_;
+    posix::UniqueFd folderFd_;
     Naming naming_;
     dos::HookSlot hook_;
     bool unnamed_ = true;  // the file system makes files of no name

@@ -93,23 +93,23 @@ std::unique_ptr<Session> Session::open(std::string& error, dos::Hook* hook) {
     const fs::path folder(name.data());
     // The mark, locked before it is written, so that no other run takes the folder for a
     // dead one's.
-    const int mark = ::open((folder / kMarkName).c_str(),
-                            O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0600);
-    int failed = mark < 0 ? errno : 0;
-    if (mark >= 0) {
-        while (failed == 0 && ::flock(mark, LOCK_EX) != 0)
+    posix::UniqueFd mark(::open((folder / kMarkName).c_str(),
+                                O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0600));
+    int failed = mark ? 0 : errno;
+    if (mark) {
+        while (failed == 0 && ::flock(mark.get(), LOCK_EX) != 0)
             if (errno != EINTR) failed = errno;
-        if (failed == 0 &&
-            ::pwrite(mark, kMark.data(), kMark.size(), 0) != static_cast<ssize_t>(kMark.size()))
+        if (failed == 0 && ::pwrite(mark.get(), kMark.data(), kMark.size(), 0) !=
+                               static_cast<ssize_t>(kMark.size()))
             failed = errno != 0 ? errno : ENOSPC;
     }
     if (failed != 0) {
         removePrivateFolder(folder);
-        if (mark >= 0) ::close(mark);
+        mark.reset();
         return refuse(failed);
     }
     std::unique_ptr<Session> session(new Session(folder, hook));
-    session->mark_ = mark;
+    session->mark_ = std::move(mark);
     return session;
 }
 
@@ -125,13 +125,12 @@ void removeDeadRuns() {
         struct stat st {};
         if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != user)
             continue;
-        const int mark =
-            ::open((folder / kMarkName).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (mark < 0) continue;
-        if (::fstat(mark, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == user &&
-            ::flock(mark, LOCK_EX | LOCK_NB) == 0 && holdsMark(mark))
+        const posix::UniqueFd mark(
+            ::open((folder / kMarkName).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        if (!mark) continue;
+        if (::fstat(mark.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == user &&
+            ::flock(mark.get(), LOCK_EX | LOCK_NB) == 0 && holdsMark(mark.get()))
             removePrivateFolder(folder);
-        ::close(mark);
     }
 }
 
@@ -154,10 +153,11 @@ Session::Session(fs::path folder, dos::Hook* hook)
 }
 
 Session::~Session() {
-    if (stdinCopy_ >= 0) ::close(stdinCopy_);
+    stdinCopy_.reset();
     if (folder_.empty()) return;
+    // The mark is let go last: until then, no other run takes the folder for a dead one's.
     removePrivateFolder(folder_);
-    if (mark_ >= 0) ::close(mark_);
+    mark_.reset();
 }
 
 std::optional<std::string> Session::reach(Slot slot, const fs::path& given, std::string& error) {
@@ -236,32 +236,31 @@ std::optional<std::string> copyStandardInput(int fd) {
 
 }  // namespace
 
-int Session::standardInputCopy(std::string& error) {
-    if (stdinCopy_ < 0) {
+posix::UniqueFd Session::standardInputCopy(std::string& error) {
+    if (!stdinCopy_) {
         // A file of no name, gone with the process however it ends; where the file system has
         // none, a name made and removed at once.
         const fs::path folder = temporaryFolder();
-        int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-        if (fd < 0) {
+        posix::UniqueFd fd(::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+        if (!fd) {
             std::string name = (folder / "glyphary-stdin-XXXXXX").string();
-            fd = ::mkostemp(name.data(), O_CLOEXEC);
-            if (fd >= 0) ::unlink(name.c_str());
+            fd = posix::UniqueFd(::mkostemp(name.data(), O_CLOEXEC));
+            if (fd) ::unlink(name.c_str());
         }
-        if (fd < 0) {
+        if (!fd) {
             error = "standard input cannot be kept in " + printable(folder.string()) + ": " +
                     errnoWords(errno);
-            return -1;
+            return {};
         }
-        if (std::optional<std::string> failed = copyStandardInput(fd)) {
+        if (std::optional<std::string> failed = copyStandardInput(fd.get())) {
             error = *failed;
-            ::close(fd);
-            return -1;
+            return {};
         }
-        stdinCopy_ = fd;
+        stdinCopy_ = std::move(fd);
     }
     // Each reading closes a descriptor of its own; the dos layer reads by position.
-    const int fd = ::fcntl(stdinCopy_, F_DUPFD_CLOEXEC, 0);
-    if (fd < 0) error = "standard input cannot be read: " + errnoWords(errno);
+    posix::UniqueFd fd(::fcntl(stdinCopy_.get(), F_DUPFD_CLOEXEC, 0));
+    if (!fd) error = "standard input cannot be read: " + errnoWords(errno);
     return fd;
 }
 

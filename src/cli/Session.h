@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/UniqueFd.h"
 #include "dos/Dos.h"
 #include "dos/Hook.h"
 #include "library/Library.h"
@@ -51,10 +52,10 @@ class Session {
     std::optional<std::string> reach(Slot slot, const std::filesystem::path& path,
                                      std::string& error);
 
-    // A descriptor of its own (for the caller to close) of standard input, read to its end at
-    // the first call into a file of no name under $TMPDIR, so that a pipe is read by position
-    // as a library is; -1, with the reason in `error`, when it cannot be had.
-    int standardInputCopy(std::string& error);
+    // A descriptor of its own of standard input, read to its end at the first call into a file
+    // of no name under $TMPDIR, so that a pipe is read by position as a library is; none, with
+    // the reason in `error`, when it cannot be had.
+    posix::UniqueFd standardInputCopy(std::string& error);
 
   private:
     Session(std::filesystem::path folder, dos::Hook* hook);
@@ -62,10 +63,10 @@ class Session {
     std::optional<std::filesystem::path> standardInput(std::string& error);
 
     bool stdinCopied_ = false;
-    int stdinCopy_ = -1;  // standard input as read, for reading
+    posix::UniqueFd stdinCopy_;  // standard input as read, for reading
 
     std::filesystem::path folder_;  // the private folder; empty in a session for reading
-    int mark_ = -1;                 // its mark, held locked while the run lives
+    posix::UniqueFd mark_;          // its mark, held locked while the run lives
     dos::Dos dos_;
     library::Library library_{dos_};
 };

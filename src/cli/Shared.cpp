@@ -105,26 +105,28 @@ std::optional<OpenLibrary> openForReading(Session& session, std::string_view pat
                                           std::string& why) {
     // Opened by its own path, as given: no drive, no link. A FIFO or a device is not waited on.
     const std::string host(path);
-    const int fd = host == "-" ? session.standardInputCopy(why)
-                               : ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0 && host == "-") return std::nullopt;
-    if (fd < 0) {
+    posix::UniqueFd fd =
+        host == "-"
+            ? session.standardInputCopy(why)
+            : posix::UniqueFd(::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!fd && host == "-") return std::nullopt;
+    if (!fd) {
         why = errnoWords(errno);
         return std::nullopt;
     }
     auto refuse = [&](std::string reason) -> std::optional<OpenLibrary> {
-        ::close(fd);
         why = std::move(reason);
         return std::nullopt;
     };
     struct stat st {};
-    if (::fstat(fd, &st) != 0) return refuse(errnoWords(errno));
+    if (::fstat(fd.get(), &st) != 0) return refuse(errnoWords(errno));
     if (S_ISDIR(st.st_mode)) return refuse(errnoWords(EISDIR));
     if (!S_ISREG(st.st_mode)) return refuse("Not a regular file");
     if (st.st_size > off_t{UINT32_MAX}) return refuse("cannot be read");  // no library is larger
-    if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+    if (::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK) != 0)
         return refuse(errnoWords(errno));
-    const dos::Result<dos::Handle> opened = session.dos().adoptForReading(fd, host);
+    // The dos layer owns the descriptor from here on, and closes it at once when it fails.
+    const dos::Result<dos::Handle> opened = session.dos().adoptForReading(fd.release(), host);
     if (!opened.ok()) {
         why = dosErrorWords(opened.error);
         return std::nullopt;

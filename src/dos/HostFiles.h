@@ -9,25 +9,13 @@
 #include <filesystem>
 #include <utility>
 
+#include "common/UniqueFd.h"
 #include "dos/Dos.h"
 
 namespace dos {
 
 // An fd that is closed when it goes out of scope unless released into a handle.
-class UniqueFd {
-  public:
-    explicit UniqueFd(int fd) : fd_(fd) {}
-    ~UniqueFd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-
-  private:
-    int fd_;
-};
+using posix::UniqueFd;
 
 // The DOS error for a failed host call's errno; kAccessDenied for those DOS has no word for.
 Error fromErrno(int error);
