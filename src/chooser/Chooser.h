@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "chooser/Drives.h"
+#include "chooser/DriveCycle.h"
 #include "dos/Dos.h"
 #include "library/Library.h"
 #include "shell/Shell.h"

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "chooser/Chooser.h"
-#include "chooser/Drives.h"
+#include "chooser/DriveCycle.h"
 #include "dos/Dos.h"
 #include "host/HostServices.h"
 

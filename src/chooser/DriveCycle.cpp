@@ -1,4 +1,4 @@
-#include "chooser/Drives.h"
+#include "chooser/DriveCycle.h"
 
 #include <utility>
 
