@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "dos/Arena.h"
-#include "dos/Drives.h"
+#include "dos/DriveTable.h"
 #include "dos/Entries.h"
 #include "dos/Files.h"
 #include "dos/Folders.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "dos/Dos.h"
-#include "dos/Drives.h"
+#include "dos/DriveTable.h"
 #include "dos/Folders.h"
 
 namespace dos {

@@ -1,4 +1,4 @@
-#include "dos/Drives.h"
+#include "dos/DriveTable.h"
 
 #include <sys/stat.h>
 
