@@ -22,7 +22,7 @@
 #include "cli/Progress.h"
 #include "cli/Words.h"
 #include "common/UniqueFd.h"
-#include "library/Answers.h"
+#include "library/AddAnswers.h"
 #include "library/Batch.h"
 #include "library/Directory.h"
 #include "library/FileIo.h"

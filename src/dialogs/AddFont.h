@@ -8,7 +8,7 @@
 
 #include "chooser/Chooser.h"
 #include "dialogs/AddMode.h"
-#include "dialogs/Answers.h"
+#include "dialogs/FormAnswers.h"
 #include "dos/Dos.h"
 #include "host/ZoneTable.h"
 

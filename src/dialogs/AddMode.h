@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "dialogs/Answers.h"
+#include "dialogs/FormAnswers.h"
 #include "host/ZoneTable.h"
 #include "library/Library.h"
 #include "shell/Shell.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "library/Answers.h"
+#include "library/AddAnswers.h"
 #include "shell/Shell.h"
 
 namespace dialogs {

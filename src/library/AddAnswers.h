@@ -1,5 +1,6 @@
-// The Add a Font form's answers and the test they must pass before a font is stored: plain data,
-// so that the form and the command line give the same answers the same test.
+// The answers of an add, as the Add a Font form asks them and the command line's add takes them,
+// and the test they must pass before a font is stored: plain data, so that both give the same
+// answers the same test.
 #pragma once
 
 #include <array>

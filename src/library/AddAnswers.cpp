@@ -1,4 +1,4 @@
-#include "library/Answers.h"
+#include "library/AddAnswers.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "dialogs/Answers.h"
+#include "dialogs/FormAnswers.h"
 
 namespace dialogs {
 

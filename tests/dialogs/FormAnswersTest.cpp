@@ -3,7 +3,7 @@
 #include <string>
 
 #include "AddFontRig.h"
-#include "dialogs/Answers.h"
+#include "dialogs/FormAnswers.h"
 #include "library/Messages.h"
 
 namespace {
