@@ -26,7 +26,7 @@
 #include "library/Batch.h"
 #include "library/Directory.h"
 #include "library/FileIo.h"
-#include "library/Remove.h"
+#include "library/Removal.h"
 #include "library/Rewrite.h"
 #include "library/Store.h"
 

@@ -9,7 +9,7 @@
 #include "dos/Dos.h"
 #include "host/ZoneTable.h"
 #include "library/Library.h"
-#include "library/Remove.h"
+#include "library/Removal.h"
 #include "shell/Shell.h"
 
 namespace dialogs {

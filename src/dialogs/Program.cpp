@@ -5,7 +5,7 @@
 #include <string>
 
 #include "dialogs/Options.h"
-#include "dialogs/Remove.h"
+#include "dialogs/RemoveFonts.h"
 
 namespace dialogs {
 

@@ -9,7 +9,7 @@
 #include "dos/OpenFile.h"
 #include "library/Directory.h"
 #include "library/FileIo.h"
-#include "library/Remove.h"
+#include "library/Removal.h"
 #include "library/Rewrite.h"
 
 namespace library {

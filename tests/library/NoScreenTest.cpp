@@ -9,7 +9,7 @@
 #include "dos/TempFolder.h"
 #include "library/Directory.h"
 #include "library/LibraryBuilder.h"
-#include "library/Remove.h"
+#include "library/Removal.h"
 #include "library/Rewrite.h"
 #include "library/Store.h"
 

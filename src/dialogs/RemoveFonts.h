@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "library/Library.h"
-#include "library/Remove.h"
+#include "library/Removal.h"
 #include "shell/Shell.h"
 
 namespace dialogs {

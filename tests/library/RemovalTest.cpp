@@ -6,7 +6,7 @@
 #include "library/Directory.h"
 #include "library/LibraryBuilder.h"
 #include "library/LibraryRig.h"
-#include "library/Remove.h"
+#include "library/Removal.h"
 #include "library/Rewrite.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Remove A Font and Remove All Fonts: the confirmation window and the two commands.
-#include "dialogs/Remove.h"
+#include "dialogs/RemoveFonts.h"
 
 #include <string_view>
 

@@ -1,6 +1,6 @@
 // Taking one block out of a library loaded for a rewrite, with its offset fix-ups; the rewrites of
 // Remove A Font and Remove All Fonts.
-#include "library/Remove.h"
+#include "library/Removal.h"
 
 #include <algorithm>
 #include <optional>

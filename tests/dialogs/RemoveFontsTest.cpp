@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "dialogs/Remove.h"
+#include "dialogs/RemoveFonts.h"
 #include "library/LibraryBuilder.h"
 #include "library/LibraryRig.h"
 

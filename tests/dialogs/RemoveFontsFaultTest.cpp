@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "dialogs/Remove.h"
+#include "dialogs/RemoveFonts.h"
 #include "dos/DurableSteps.h"
 #include "dos/FaultSweep.h"
 #include "library/LibraryBuilder.h"
