@@ -6,13 +6,12 @@ void clearAnswers(Answers& answers) {
     answers = Answers{};
 }
 
-uint8_t checkAnswers(shell::Shell& shell, const Answers& answers,
-                     const library::LibraryHeader& header) {
-    shell.state.statusCode = library::answerFailure(answers, header);
-    if (shell.state.statusCode != 0)
-        shell::showMessage(
-            shell, library::messageText(static_cast<library::Message>(shell.state.statusCode)));
-    return shell.state.statusCode;
+library::Message checkAnswers(shell::Shell& shell, const Answers& answers,
+                              const library::LibraryHeader& header) {
+    const library::Message broken = library::answerFailure(answers, header);
+    shell.state.statusCode = broken;
+    if (broken != library::kNoMessage) shell::showMessage(shell, library::messageText(broken));
+    return broken;
 }
 
 }  // namespace dialogs

@@ -18,9 +18,9 @@ using enum library::PrintFlag;
 
 void clearAnswers(Answers& answers);
 
-// Sets statusCode to the first rule the answers break against the library's header (0 when they
-// pass) and shows that row of the message table; the number is also the result.
-uint8_t checkAnswers(shell::Shell& shell, const Answers& answers,
-                     const library::LibraryHeader& header);
+// The first rule the answers break against the library's header (kNoMessage when they pass),
+// shown as its row of the message table and kept as statusCode.
+library::Message checkAnswers(shell::Shell& shell, const Answers& answers,
+                              const library::LibraryHeader& header);
 
 }  // namespace dialogs

@@ -95,7 +95,9 @@ bool moveFocus(uint8_t lastKey, uint8_t& focus, uint8_t first, uint8_t last);
 // which give them back on every way out; the bare calls are for start-up and the tests.
 void pushOrigin(Shell& shell, uint8_t row, uint8_t column);
 void popOrigin(Shell& shell);
-bool pushSaveBuffer(Shell& shell, uint8_t columns, uint8_t rows);  // false: no memory granted
+// kOk, or the DOS error of the buffer's memory, which was not granted: the level is held either
+// way, with no save area, so that the matching pop stays balanced.
+dos::Error pushSaveBuffer(Shell& shell, uint8_t columns, uint8_t rows);
 void popSaveBuffer(Shell& shell);
 
 // A save buffer for the life of a window: pushed when made, popped by pop() as the window
@@ -105,13 +107,13 @@ void popSaveBuffer(Shell& shell);
 class ScopedSaveBuffer {
   public:
     ScopedSaveBuffer(Shell& shell, uint8_t columns, uint8_t rows)
-        : shell_(&shell), granted_(pushSaveBuffer(shell, columns, rows)) {}
+        : shell_(&shell), error_(pushSaveBuffer(shell, columns, rows)) {}
     ~ScopedSaveBuffer() { pop(); }
     ScopedSaveBuffer(const ScopedSaveBuffer&) = delete;
     ScopedSaveBuffer& operator=(const ScopedSaveBuffer&) = delete;
 
-    // Whether the buffer's memory was granted (the level is held either way).
-    bool granted() const { return granted_; }
+    // kOk, or why the buffer's memory was not granted (the level is held either way).
+    dos::Error error() const { return error_; }
     // Pops it now, at the window protocol's step; the first call only.
     void pop() {
         if (shell_ != nullptr) popSaveBuffer(*std::exchange(shell_, nullptr));
@@ -119,7 +121,7 @@ class ScopedSaveBuffer {
 
   private:
     Shell* shell_;
-    bool granted_;
+    dos::Error error_;
 };
 
 // A window's origin, pushed and popped as ScopedSaveBuffer holds its buffer. The shell outlives

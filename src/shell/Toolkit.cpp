@@ -96,7 +96,7 @@ void popOrigin(Shell& shell) {
     if (stack.pushed > 0) --stack.pushed;
 }
 
-bool pushSaveBuffer(Shell& shell, uint8_t columns, uint8_t rows) {
+dos::Error pushSaveBuffer(Shell& shell, uint8_t columns, uint8_t rows) {
     ShellState& s = shell.state;
     // A saved cell takes 8 x saveFactor bytes, half a paragraph per unit of the factor.
     uint16_t cells = static_cast<uint16_t>(rows * columns);
@@ -104,15 +104,15 @@ bool pushSaveBuffer(Shell& shell, uint8_t columns, uint8_t rows) {
     uint16_t paragraphs = static_cast<uint16_t>((scaled >> 1) + 1);
 
     SaveBufferStack& stack = s.saveBuffers;
-    if (stack.depth == SaveBufferStack::kMaxDepth) return true;
+    // Twenty deep, a push changes nothing.
+    if (stack.depth == SaveBufferStack::kMaxDepth) return dos::kOk;
     dos::Result<dos::MemoryBlock> block = dos::MemoryBlock::allocate(shell.dos, paragraphs);
-    const bool granted = block.ok();
     dos::MemoryBlock& slot = stack.slots[stack.depth];
     slot = std::move(block.value);
     shell.host.setSaveArea(slot.segment());
     // The depth grows even without a block, so that the matching pop stays balanced.
     ++stack.depth;
-    return granted;
+    return block.error;
 }
 
 void popSaveBuffer(Shell& shell) {

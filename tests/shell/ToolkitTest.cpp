@@ -101,7 +101,7 @@ TEST(SaveBuffers, SizedFromCellsAndSaveFactor) {
     ShellRig rig;
     rig.startUp();
     rig.shell.state.saveFactor = 4;
-    ASSERT_TRUE(shell::pushSaveBuffer(rig.shell, 20, 5));
+    ASSERT_EQ(shell::pushSaveBuffer(rig.shell, 20, 5), dos::kOk);
     uint16_t segment = rig.shell.state.saveBuffers.slots[1].segment();
     EXPECT_EQ(rig.dos.memory(segment).size(), 201u * 16);  // (100 x 4) / 2 + 1 paragraphs
     ASSERT_EQ(rig.host.calls().size(), 1u);
@@ -109,7 +109,7 @@ TEST(SaveBuffers, SizedFromCellsAndSaveFactor) {
 
     // The product keeps only its low 16 bits: 250 x 250 x 2 = 125000 -> 59464.
     rig.shell.state.saveFactor = 2;
-    ASSERT_TRUE(shell::pushSaveBuffer(rig.shell, 250, 250));
+    ASSERT_EQ(shell::pushSaveBuffer(rig.shell, 250, 250), dos::kOk);
     EXPECT_EQ(rig.dos.memory(rig.shell.state.saveBuffers.slots[2].segment()).size(),
               (59464u / 2 + 1) * 16);
 }
@@ -120,11 +120,11 @@ TEST(SaveBuffers, FailedPushStaysBalanced) {
     rig.startUp();
     shell::SaveBufferStack& stack = rig.shell.state.saveBuffers;
     ASSERT_NE(stack.slots[0].segment(), 0);
-    ASSERT_TRUE(shell::pushSaveBuffer(rig.shell, 20, 5));
+    ASSERT_EQ(shell::pushSaveBuffer(rig.shell, 20, 5), dos::kOk);
     uint16_t dialog = stack.slots[1].segment();
 
     rig.host.clear();
-    EXPECT_FALSE(shell::pushSaveBuffer(rig.shell, 45, 21));
+    EXPECT_EQ(shell::pushSaveBuffer(rig.shell, 45, 21), dos::kInsufficientMemory);
     EXPECT_EQ(stack.depth, 3);
     EXPECT_EQ(stack.slots[2].segment(), 0);
     ASSERT_EQ(rig.host.callsTo(0x2E).size(), 1u);
@@ -153,11 +153,11 @@ TEST(SaveBuffers, TwentyDeepPushChangesNothing) {
     rig.startUp();
     shell::SaveBufferStack& stack = rig.shell.state.saveBuffers;
     for (int i = 1; i < 20; ++i)
-        ASSERT_TRUE(shell::pushSaveBuffer(rig.shell, 10, 2));
+        ASSERT_EQ(shell::pushSaveBuffer(rig.shell, 10, 2), dos::kOk);
     ASSERT_EQ(stack.depth, 20);
     rig.host.clear();
     uint64_t allocations = rig.faults.callCount(dos::Call::Allocate);
-    EXPECT_TRUE(shell::pushSaveBuffer(rig.shell, 10, 2));
+    EXPECT_EQ(shell::pushSaveBuffer(rig.shell, 10, 2), dos::kOk);
     EXPECT_EQ(stack.depth, 20);
     EXPECT_EQ(rig.faults.callCount(dos::Call::Allocate), allocations);
     EXPECT_TRUE(rig.host.calls().empty());
