@@ -1,5 +1,5 @@
-// The file chooser's callers' side: picking a font file, the shared focus, and the Options
-// command.
+// The file chooser's callers' side: the chooser's state, which lasts from one run to the next,
+// and picking a font file with it, as Add A Font and Options do.
 #pragma once
 
 #include <array>
