@@ -2,14 +2,17 @@
 // unwinds through gives back its save buffer and its origin, and the shut-down that follows
 // finds only the reserved buffer, which it gives back too.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dialogs/Program.h"
 #include "dos/TempFolder.h"
 #include "host/KeyScriptEvents.h"
 #include "library/LibraryBuilder.h"
+#include "platform/HeadlessBackend.h"
 #include "shell/HostStack.h"
 
 namespace {
@@ -17,23 +20,44 @@ namespace {
 using support::BuiltBlock;
 using support::LibraryBuilder;
 
+// Plays a key script; where it runs out, a stop signal comes, or the script's end.
+class EndingBackend final : public host::Backend {
+  public:
+    EndingBackend(std::vector<host::InputEvent> events, bool stop)
+        : script_(std::move(events)), stop_(stop) {}
+    void present(const host::Screen& screen) override { script_.present(screen); }
+    host::InputEvent nextEvent() override {
+        try {
+            return script_.nextEvent();
+        } catch (const host::ScriptEnded&) {
+            if (stop_) throw host::StopRequested(SIGTERM);
+            throw;
+        }
+    }
+    bool pointerAvailable() const override { return true; }
+
+  private:
+    platform::HeadlessBackend script_;
+    bool stop_;
+};
+
 // What the stacks held as the program let go, once the input had ended.
 struct Unwound {
-    bool ended = false;  // by host::ScriptEnded
+    bool ended = false;  // by the stop signal or the script's end, as asked
     int saveBuffers = -1;
     int origins = -1;
     uint16_t lastSaveArea = 0xFFFF;  // the save area the host was left with
     std::string screen;              // as the input ended
 };
 
-Unwound endIn(const std::string& keys, bool fonts) {
+Unwound endIn(const std::string& keys, bool fonts, bool stop) {
     support::TempFolder drive;
     LibraryBuilder library;
     if (fonts) library.font("ROMAN").block(BuiltBlock{1, 3, 1, 0, 0, {1, 2, 3}});
     drive.write("QUENDAL/FONTS.FNT", library.bytes());
     drive.write("ROMAN.FNT", std::vector<uint8_t>(40, 7));
     dos::Dos dos{{{'C', drive.path()}}, 'C'};
-    support::HostStack<> stack{dos, 'C', support::scriptEvents(keys)};
+    support::HostStack<EndingBackend> stack{dos, 'C', support::scriptEvents(keys), stop};
     Unwound out;
     dialogs::Program* running = nullptr;
     try {
@@ -46,8 +70,10 @@ Unwound endIn(const std::string& keys, bool fonts) {
             out.saveBuffers = running->shell.state.saveBuffers.depth;
             out.origins = static_cast<int>(running->shell.state.origins.pushed);
         });
+    } catch (const host::StopRequested& stopped) {
+        out.ended = stop && stopped.signal == SIGTERM;
     } catch (const host::ScriptEnded&) {
-        out.ended = true;
+        out.ended = !stop;
     }
     const std::vector<host::HostCall> areas = stack.recorder.callsTo(0x2E);
     if (!areas.empty()) out.lastSaveArea = static_cast<uint16_t>(*areas.back().arg("ES"));
@@ -79,13 +105,16 @@ TEST(InputEnds, NoWindowKeepsItsSaveBufferOrOrigin) {
          "Change Drive"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.window);
-        const Unwound out = endIn(c.keys, c.fonts);
-        ASSERT_TRUE(out.ended);
-        EXPECT_NE(out.screen.find(c.shown), std::string::npos) << out.screen;
-        EXPECT_EQ(out.saveBuffers, 0);
-        EXPECT_EQ(out.origins, 0);
-        EXPECT_EQ(out.lastSaveArea, 0) << "the host keeps no buffer that was given back";
+        for (bool stop : {false, true}) {
+            SCOPED_TRACE(std::string(c.window) +
+                         (stop ? ", by a stop signal" : ", by the script's end"));
+            const Unwound out = endIn(c.keys, c.fonts, stop);
+            ASSERT_TRUE(out.ended);
+            EXPECT_NE(out.screen.find(c.shown), std::string::npos) << out.screen;
+            EXPECT_EQ(out.saveBuffers, 0);
+            EXPECT_EQ(out.origins, 0);
+            EXPECT_EQ(out.lastSaveArea, 0) << "the host keeps no buffer that was given back";
+        }
     }
 }
 
