@@ -84,12 +84,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!words.empty() && !cli::isCommand(words[0]))
         check(tellable(cli::notACommand(words[0])), "a word that is no command is told safely");
 
-    cli::Arguments read;
-    const std::optional<std::string> fault = cli::readArguments(views, command.syntax, read);
-    if (fault) {
-        check(!fault->empty() && tellable(*fault), "a refusal is told safely");
+    const cli::Result<cli::Arguments> given = cli::readArguments(views, command.syntax);
+    if (!given.ok()) {
+        check(!given.why->empty() && tellable(*given.why), "a refusal is told safely");
         return 0;
     }
+    const cli::Arguments& read = given.value;
     for (const auto& [name, value] : read.options) {
         const cli::OptionSpec* option = cli::findOption(command.syntax, name);
         check(option != nullptr && option->name.data() == name.data(),
@@ -108,8 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Written out again in the reader's own forms, the words read back the same.
     const std::vector<std::string> again = writtenOut(command.syntax, read);
     const std::vector<std::string_view> againViews(again.begin(), again.end());
-    cli::Arguments reread;
-    check(!cli::readArguments(againViews, command.syntax, reread), "the words written are taken");
-    check(same(read, reread), "the words written read back the same");
+    const cli::Result<cli::Arguments> reread = cli::readArguments(againViews, command.syntax);
+    check(reread.ok(), "the words written are taken");
+    check(same(read, reread.value), "the words written read back the same");
     return 0;
 }

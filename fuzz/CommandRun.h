@@ -65,8 +65,9 @@ inline Ran runCommand(const std::vector<std::string>& arguments) {
     const cli::CommandSpec* command = cli::findCommand(arguments.at(0));
     check(command != nullptr, "the command is one of the table");
     const std::vector<std::string_view> words(arguments.begin() + 1, arguments.end());
-    cli::Arguments read;
-    check(!cli::readArguments(words, command->syntax, read), "the arguments are read");
+    const cli::Result<cli::Arguments> given = cli::readArguments(words, command->syntax);
+    check(given.ok(), "the arguments are read");
+    const cli::Arguments& read = given.value;
     const cli::HeldSignals signals;
     std::ostringstream out, err;
     Ran ran;

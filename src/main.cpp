@@ -92,17 +92,17 @@ Result<LaunchOptions> takeOptions(const cli::Arguments& read) {
 // beside --help or --version is still told; a word that is no option is a command mistyped.
 Result<LaunchOptions> readOptions(const std::vector<std::string_view>& arguments) {
     const cli::Syntax& syntax = cli::launcher().syntax;
-    cli::Arguments read;
-    if (std::optional<std::string> bad = cli::readWords(arguments, syntax, read))
-        return {.why = std::move(bad)};
+    const cli::Result<cli::Arguments> words = cli::readWords(arguments, syntax);
+    if (!words.ok()) return {.why = words.why};
+    const cli::Arguments& read = words.value;
     if (!read.operands.empty()) {
         const std::string_view word = read.operands[0];
         return {.why = cli::isCommand(word)
                            ? "the command word '" + std::string(word) + "' comes first"
                            : cli::notACommand(word)};
     }
-    if (std::optional<std::string> bad = cli::checkArguments(syntax, read))
-        return {.why = std::move(bad)};
+    if (const cli::Result<> checked = cli::checkArguments(syntax, read); !checked.ok())
+        return {.why = checked.why};
     return takeOptions(read);
 }
 

@@ -25,8 +25,8 @@ std::string joined(const std::vector<std::string_view>& words) {
 // A "-" given for an operand that does not read standard input, if one is: each operand
 // against its row of the table, the single ones in order, the many taking what the single ones
 // after it leave.
-std::optional<std::string> checkStandardInput(const std::vector<const OperandSpec*>& rows,
-                                              const std::vector<std::string_view>& given) {
+Result<> checkStandardInput(const std::vector<const OperandSpec*>& rows,
+                            const std::vector<std::string_view>& given) {
     size_t at = 0;
     for (size_t k = 0; k < rows.size(); ++k) {
         const OperandSpec& operand = *rows[k];
@@ -40,15 +40,16 @@ std::optional<std::string> checkStandardInput(const std::vector<const OperandSpe
         const auto end = given.begin() + static_cast<std::ptrdiff_t>(at + take);
         if (!operand.standardInput &&
             std::find(given.begin() + static_cast<std::ptrdiff_t>(at), end, "-") != end)
-            return std::string(operand.name) + " cannot be standard input (a file named - is ./-)";
+            return {.why = std::string(operand.name) +
+                           " cannot be standard input (a file named - is ./-)"};
         at += take;
     }
-    return std::nullopt;
+    return {};
 }
 
 // Why the operands do not fit the form's, if they do not.
-std::optional<std::string> checkOperands(const Syntax& syntax, uint8_t form,
-                                         const std::vector<std::string_view>& given) {
+Result<> checkOperands(const Syntax& syntax, uint8_t form,
+                       const std::vector<std::string_view>& given) {
     std::vector<const OperandSpec*> rows;
     for (const OperandSpec& operand : syntax.operands)
         if (inForm(operand.forms, form)) rows.push_back(&operand);
@@ -61,19 +62,20 @@ std::optional<std::string> checkOperands(const Syntax& syntax, uint8_t form,
     const size_t least = ones + (many ? 1 : 0);
     if (given.size() >= least && (many || given.size() <= ones + optional))
         return checkStandardInput(rows, given);
-    if (rows.empty()) return "no operand is taken, not " + printable(given[0]);
+    if (rows.empty()) return {.why = "no operand is taken, not " + printable(given[0])};
     if (least <= 1) {
         const std::string first(rows[0]->name);
-        return given.size() < least ? "no " + first + " given" : "only one " + first + " is taken";
+        return {.why = given.size() < least ? "no " + first + " given"
+                                            : "only one " + first + " is taken"};
     }
     std::vector<std::string_view> names;
     for (const OperandSpec* operand : rows)
         if (operand->count != Count::Optional) names.push_back(operand->name);
-    return joined(names) + " are needed";
+    return {.why = joined(names) + " are needed"};
 }
 
 // Why the options given do not suit the form, if they do not.
-std::optional<std::string> checkNeeds(const Syntax& syntax, uint8_t form, const Arguments& read) {
+Result<> checkNeeds(const Syntax& syntax, uint8_t form, const Arguments& read) {
     std::vector<std::string_view> missing;
     for (const OptionSpec& option : syntax.options) {
         if (!inForm(option.forms, form) || option.need != Need::Required) continue;
@@ -93,11 +95,11 @@ std::optional<std::string> checkNeeds(const Syntax& syntax, uint8_t form, const 
             members.push_back(o.name);
             if (read.has(o.name)) ++given;
         }
-        if (given != 1) return "one of " + joined(members) + " is needed";
+        if (given != 1) return {.why = "one of " + joined(members) + " is needed"};
     }
-    if (missing.size() == 1) return std::string(missing[0]) + " is needed";
-    if (!missing.empty()) return joined(missing) + " are needed";
-    return std::nullopt;
+    if (missing.size() == 1) return {.why = std::string(missing[0]) + " is needed"};
+    if (!missing.empty()) return {.why = joined(missing) + " are needed"};
+    return {};
 }
 
 }  // namespace
@@ -122,8 +124,13 @@ const OptionSpec* findOption(const Syntax& syntax, std::string_view name) {
     return nullptr;
 }
 
-std::optional<std::string> readWords(std::span<const std::string_view> arguments,
-                                     const Syntax& syntax, Arguments& read) {
+Result<Arguments> readWords(std::span<const std::string_view> arguments, const Syntax& syntax) {
+    Result<Arguments> words;
+    Arguments& read = words.value;
+    const auto fault = [&words](std::string why) {
+        words.why = std::move(why);
+        return std::move(words);
+    };
     bool operandsOnly = false;
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string_view argument = arguments[i];
@@ -140,14 +147,15 @@ std::optional<std::string> readWords(std::span<const std::string_view> arguments
         std::string_view name = argument.substr(0, equals);
         if (name == "-h") name = "--help";
         if (name == "--help") {
-            if (equals != std::string_view::npos) return "--help takes no value";
+            if (equals != std::string_view::npos) return fault("--help takes no value");
             read.help = true;
             continue;
         }
         const OptionSpec* option = findOption(syntax, name);
-        if (option == nullptr) return "unknown option " + printable(name);
+        if (option == nullptr) return fault("unknown option " + printable(name));
         if (!option->takesValue()) {
-            if (equals != std::string_view::npos) return std::string(name) + " takes no value";
+            if (equals != std::string_view::npos)
+                return fault(std::string(name) + " takes no value");
             read.options.emplace_back(option->name, std::string_view{});
             continue;
         }
@@ -156,13 +164,13 @@ std::optional<std::string> readWords(std::span<const std::string_view> arguments
         } else if (i + 1 < arguments.size()) {
             read.options.emplace_back(option->name, arguments[++i]);
         } else {
-            return std::string(name) + " needs a value";
+            return fault(std::string(name) + " needs a value");
         }
     }
-    return std::nullopt;
+    return words;
 }
 
-std::optional<std::string> checkArguments(const Syntax& syntax, const Arguments& read) {
+Result<> checkArguments(const Syntax& syntax, const Arguments& read) {
     // What holds whatever else is asked: an option given only with another, and the forms the
     // options given belong to.
     uint8_t forms = static_cast<uint8_t>((1u << syntax.forms) - 1u);
@@ -170,9 +178,9 @@ std::optional<std::string> checkArguments(const Syntax& syntax, const Arguments&
     for (const auto& [name, value] : read.options) {
         const OptionSpec* option = findOption(syntax, name);
         if (!option->needs.empty() && !read.has(option->needs))
-            return std::string(name) + " needs " + std::string(option->needs);
+            return {.why = std::string(name) + " needs " + std::string(option->needs)};
         if ((forms & option->forms) == 0)
-            return std::string(name) + " cannot be given with " + std::string(formedBy);
+            return {.why = std::string(name) + " cannot be given with " + std::string(formedBy)};
         if ((forms & option->forms) != forms) formedBy = name;
         forms = static_cast<uint8_t>(forms & option->forms);
     }
@@ -181,26 +189,26 @@ std::optional<std::string> checkArguments(const Syntax& syntax, const Arguments&
         std::vector<std::string_view> given;
         for (const OptionSpec& o : syntax.options)
             if (o.group == option.group && read.has(o.name)) given.push_back(o.name);
-        if (given.size() > 1) return "only one of " + joined(given) + " is taken";
+        if (given.size() > 1) return {.why = "only one of " + joined(given) + " is taken"};
     }
-    if (read.help) return std::nullopt;
+    if (read.help) return {};
     // The first form that all fits; else what the first one that the options allow lacks.
-    std::optional<std::string> first;
+    std::optional<Result<>> first;
     for (unsigned bit = 0; bit < syntax.forms; ++bit) {
         const auto form = static_cast<uint8_t>(1u << bit);
         if (!inForm(forms, form)) continue;
-        std::optional<std::string> fault = checkOperands(syntax, form, read.operands);
-        if (!fault) fault = checkNeeds(syntax, form, read);
-        if (!fault) return std::nullopt;
-        if (!first) first = fault;
+        Result<> fits = checkOperands(syntax, form, read.operands);
+        if (fits.ok()) fits = checkNeeds(syntax, form, read);
+        if (fits.ok()) return {};
+        if (!first) first = std::move(fits);
     }
-    return first;
+    return first.value_or(Result<>{});
 }
 
-std::optional<std::string> readArguments(std::span<const std::string_view> arguments,
-                                         const Syntax& syntax, Arguments& read) {
-    if (std::optional<std::string> fault = readWords(arguments, syntax, read)) return fault;
-    return checkArguments(syntax, read);
+Result<Arguments> readArguments(std::span<const std::string_view> arguments, const Syntax& syntax) {
+    Result<Arguments> read = readWords(arguments, syntax);
+    if (read.ok()) read.why = checkArguments(syntax, read.value).why;
+    return read;
 }
 
 }  // namespace cli

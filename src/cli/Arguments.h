@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "cli/Result.h"
+
 namespace cli {
 
 // What a shell offers to complete a value or an operand with (Commands: the command words and
@@ -81,17 +83,15 @@ struct Arguments {
     std::vector<std::string_view> values(std::string_view name) const;
 };
 
-// Reads `arguments` against `syntax`: readWords, then checkArguments. The fault, in words, when
-// they cannot be read.
-std::optional<std::string> readArguments(std::span<const std::string_view> arguments,
-                                         const Syntax& syntax, Arguments& read);
+// Reads `arguments` against `syntax`: readWords, then checkArguments. The arguments, or the
+// fault, in words, when they cannot be read (the value then holds what was read before it).
+Result<Arguments> readArguments(std::span<const std::string_view> arguments, const Syntax& syntax);
 // The words alone: options known, the values of those that take one, and operands, whatever
 // their number.
-std::optional<std::string> readWords(std::span<const std::string_view> arguments,
-                                     const Syntax& syntax, Arguments& read);
+Result<Arguments> readWords(std::span<const std::string_view> arguments, const Syntax& syntax);
 // What was read against what the syntax asks: an option given only with another, and unless
 // --help was given, the operands of one of the forms and the options it needs.
-std::optional<std::string> checkArguments(const Syntax& syntax, const Arguments& read);
+Result<> checkArguments(const Syntax& syntax, const Arguments& read);
 
 // The option of `syntax` (its own, then the common ones) named `name`; nothing for none.
 const OptionSpec* findOption(const Syntax& syntax, std::string_view name);

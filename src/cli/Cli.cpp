@@ -33,12 +33,11 @@ int runCommand(std::span<const std::string_view> arguments, std::ostream& out, s
     int status = kSuccess;
     {
         const HeldSignals signals;
-        Arguments read;
-        const std::optional<std::string> fault =
-            readArguments(arguments.subspan(1), command->syntax, read);
+        const Result<Arguments> given = readArguments(arguments.subspan(1), command->syntax);
+        const Arguments& read = given.value;
         Run run{out, err, signals, *command, read.has("--quiet"), hook};
-        if (fault) {
-            status = run.usageError(*fault);
+        if (!given.ok()) {
+            status = run.usageError(*given.why);
         } else if (read.help) {
             out << helpText(*command);
         } else {
