@@ -12,6 +12,7 @@
 
 #include "cli/Arguments.h"
 #include "cli/ExitStatus.h"
+#include "cli/Result.h"
 #include "cli/Session.h"
 #include "cli/Table.h"
 #include "dos/Dos.h"
@@ -65,6 +66,9 @@ int helpCommand(Run& run, const Arguments& arguments);
 // The words for a DOS error of a file service.
 std::string_view dosErrorWords(dos::Error error);
 
+// "cannot be read: WHY", the words for a read of a file that failed with `error`.
+std::string notReadWords(dos::Error error);
+
 // Tells what a library operation came to, unless it is a plain Done: "glyphary: FILE: " and
 // "cannot be read: WHY" for a failed read, the row and ": WHY" for a library not written (the
 // system's reason, or the program that changed or locked it), the row alone for the rest, and
@@ -80,9 +84,8 @@ struct OpenLibrary {
     uint32_t size = 0;
     dos::Handle handle() const { return file.handle(); }
 };
-// Nothing, with the reason in `why`, when it cannot be reached or opened.
-std::optional<OpenLibrary> openForReading(Session& session, std::string_view path,
-                                          std::string& why);
+// Why not, when it cannot be reached or opened.
+Result<OpenLibrary> openForReading(Session& session, std::string_view path);
 
 // One block of a library, as the browsing side finds it.
 struct StoredBlock {
@@ -106,10 +109,9 @@ struct Contents {
     std::vector<std::vector<uint8_t>> names;  // each font's, as stored
     std::vector<StoredBlock> blocks;          // none when damaged
 };
-// Reads the library open as `opened` into `contents`: its header, the damaged check's verdict,
-// and what a sound one holds. Why it could not be read, if it could not.
-std::optional<std::string> readContents(Session& session, const OpenLibrary& opened,
-                                        Contents& contents);
+// What the library open as `opened` holds: its header, the damaged check's verdict, and what a
+// sound one holds; or why it could not be read.
+Result<Contents> readContents(Session& session, const OpenLibrary& opened);
 // Whether a file of `size` bytes that starts with `header` can be a library at all: it holds a
 // whole header and the first three bytes are "MLC" or "A&C".
 bool holdsLibrary(uint32_t size, const library::LibraryHeader& header);

@@ -136,11 +136,10 @@ struct OpenSource {
     uint32_t length = 0;
 };
 std::optional<OpenSource> openSource(Session& session, std::string_view path, bool& tooLarge) {
-    std::string why;
-    const std::optional<std::string> reached = session.reach(Slot::Source, path, why);
-    if (!reached) return std::nullopt;
+    const Result<std::string> reached = session.reach(Slot::Source, path);
+    if (!reached.ok()) return std::nullopt;
     dos::Dos& d = session.dos();
-    dos::Result<dos::OpenFile> opened = dos::OpenFile::open(d, *reached, dos::Access::Read);
+    dos::Result<dos::OpenFile> opened = dos::OpenFile::open(d, reached.value, dos::Access::Read);
     if (!opened.ok()) return std::nullopt;
     const dos::Result<uint32_t> end = d.seek(opened.value.handle(), 0, dos::SeekFrom::End);
     if (!end.ok()) {
@@ -208,9 +207,9 @@ class HostSource {
 
 // Reaches LIBRARY in the session as the current library; false with the reason told.
 bool reachLibrary(const Run& run, Session& session, std::string_view path) {
-    std::string why;
-    if (session.reach(Slot::Library, path, why)) return true;
-    run.error(path, why);
+    const Result<std::string> reached = session.reach(Slot::Library, path);
+    if (reached.ok()) return true;
+    run.error(path, *reached.why);
     return false;
 }
 
@@ -354,8 +353,7 @@ int addBatch(Run& run, std::string_view path, std::string_view manifestPath) {
             }
             library::Result<> copied = source.copy(d, length, out, bytes);
             if (copied.status == library::Status::NotRead)
-                told = lineFault(line, printable(file) + ": cannot be read: " +
-                                           std::string(dosErrorWords(copied.error)));
+                told = lineFault(line, printable(file) + ": " + notReadWords(copied.error));
             return copied;
         });
     if (told) return *told;
@@ -427,18 +425,17 @@ int removeCommand(Run& run, const Arguments& arguments) {
     if (!session || !reachLibrary(run, *session, path)) return kFailure;
     dos::Dos& d = session->dos();
     library::Library& lib = session->library();
-    std::string why;
-    std::optional<OpenLibrary> opened = openForReading(*session, path, why);
-    if (!opened) return run.fail(path, why);
+    Result<OpenLibrary> opened = openForReading(*session, path);
+    if (!opened.ok()) return run.fail(path, *opened.why);
 
     // The blocks are chosen as the Choose a Font list chooses one: font, size, and a style it
     // holds. A block is known by its place, which holds only in the file read here: the rewrite
     // goes on only in that file, for one another run commits meanwhile may hold another block
     // there.
     std::vector<library::ChosenBlock> chosen;
-    const dos::Result<dos::FileStamp> listed = d.stamp(opened->handle());
+    const dos::Result<dos::FileStamp> listed = d.stamp(opened.value.handle());
     const library::Result<> read = listed.ok()
-                                       ? library::readDirectory(lib, opened->handle())
+                                       ? library::readDirectory(lib, opened.value.handle())
                                        : library::failure(library::Status::NotRead, listed.error);
     int status = kSuccess;
     if (read.status == library::Status::NoFonts) {
@@ -456,8 +453,8 @@ int removeCommand(Run& run, const Arguments& arguments) {
             for (uint8_t s = 0; s < library::kStyleCount && status == kSuccess; ++s) {
                 if ((style && s != *style) || entry.blockOffset(p, s) == 0) continue;
                 // Asked for a style the size holds, findBlock answers that very block.
-                const library::Result<library::BlockLocation> at =
-                    library::findBlock(lib, opened->handle(), f, k, static_cast<uint8_t>(s << 1));
+                const library::Result<library::BlockLocation> at = library::findBlock(
+                    lib, opened.value.handle(), f, k, static_cast<uint8_t>(s << 1));
                 if (!at.ok()) status = tellResult(run, path, at.as());
                 chosen.push_back({at.value.dataOffset, at.value.length, f, listed.value});
             }
@@ -468,7 +465,7 @@ int removeCommand(Run& run, const Arguments& arguments) {
                                         (style ? styleName(*style) + " " : "") + "block");
     }
     library::releaseDirectory(lib);
-    opened->file.close();  // before the rewrite opens the library again
+    opened.value.file.close();  // before the rewrite opens the library again
     if (status != kSuccess) return status;
 
     return tellResult(run, path, library::removeChosen(lib, chosen));

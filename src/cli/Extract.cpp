@@ -178,11 +178,11 @@ int extractCommand(Run& run, const Arguments& arguments) {
     Session session(run.hook);
     dos::Dos& d = session.dos();
     std::string why;
-    const std::optional<OpenLibrary> opened = openForReading(session, path, why);
-    if (!opened) return run.fail(path, why);
-    Contents contents;
-    if (std::optional<std::string> unread = readContents(session, *opened, contents))
-        return run.fail(path, *unread);
+    const Result<OpenLibrary> opened = openForReading(session, path);
+    if (!opened.ok()) return run.fail(path, *opened.why);
+    const Result<Contents> read = readContents(session, opened.value);
+    if (!read.ok()) return run.fail(path, *read.why);
+    const Contents& contents = read.value;
     if (contents.damage.rule != library::Damage::None)
         return run.fail(path, damageText(contents.damage));
     const std::vector<const StoredBlock*> chosen = chosenBlocks(contents, filters);
@@ -203,7 +203,7 @@ int extractCommand(Run& run, const Arguments& arguments) {
     Extraction extraction(run, *files, folder, contents);
     Progress progress(run, "extract", chosen.size(), true);
     for (size_t i = 0; i < chosen.size() && !run.signals.stopRequested(); ++i)
-        extraction.write(d, opened->handle(), *chosen[i], progress, i);
+        extraction.write(d, opened.value.handle(), *chosen[i], progress, i);
     extraction.flush();
     if (manifest &&
         (!manifest->write(bytesOf(extraction.manifest()), why) || !manifest->finish(why)))

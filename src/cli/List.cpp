@@ -11,33 +11,26 @@ namespace cli {
 
 namespace {
 
-// What list tells of one library: why it could not be read, or what it holds.
-struct Described : Contents {
-    std::string error;  // empty when it could be read
-};
-
-Described describe(Session& session, std::string_view path) {
-    Described d;
-    const std::optional<OpenLibrary> opened = openForReading(session, path, d.error);
-    if (!opened) return d;
-    std::optional<std::string> why = readContents(session, *opened, d);
-    if (why) d.error = *why;
-    return d;
+// What list tells of one library: what it holds, or why it could not be read.
+Result<Contents> describe(Session& session, std::string_view path) {
+    Result<OpenLibrary> opened = openForReading(session, path);
+    if (!opened.ok()) return {.why = std::move(opened.why)};
+    return readContents(session, opened.value);
 }
 
-bool damaged(const Described& d) {
+bool damaged(const Contents& d) {
     return d.damage.rule != library::Damage::None;
 }
 
-library::Kind kindOf(const Described& d) {
+library::Kind kindOf(const Contents& d) {
     return library::kindOf(d.header, d.size);
 }
 
-std::span<const uint8_t> signatureOf(const Described& d) {
+std::span<const uint8_t> signatureOf(const Contents& d) {
     return std::span<const uint8_t>(d.header.bytes).first(3);
 }
 
-void writeText(std::ostream& out, std::string_view path, const Described& d) {
+void writeText(std::ostream& out, std::string_view path, const Contents& d) {
     out << printable(path) << ": ";
     if (damaged(d)) {
         out << damageText(d.damage) << "\n";
@@ -62,11 +55,12 @@ void writeText(std::ostream& out, std::string_view path, const Described& d) {
 }
 
 // One element of list --json's array; the schema is in the manual page.
-Json jsonOf(std::string_view path, const Described& d) {
-    const bool readable = d.error.empty();
+Json jsonOf(std::string_view path, const Result<Contents>& described) {
+    const bool readable = described.ok();
+    const Contents& d = described.value;
     Json library = {
         {"path", byteString(path)},
-        {"error", readable ? Json(nullptr) : byteString(d.error)},
+        {"error", readable ? Json(nullptr) : byteString(*described.why)},
         {"bytes", readable ? Json(d.size) : Json(nullptr)},
         {"signature",
          readable && d.size >= library::kHeaderSize ? byteString(signatureOf(d)) : Json(nullptr)},
@@ -108,8 +102,9 @@ struct Verdict {
 
 Verdict checkOne(Session& session, std::string_view path) {
     Verdict v;
-    const std::optional<OpenLibrary> opened = openForReading(session, path, v.error);
-    if (!opened) {
+    const Result<OpenLibrary> opened = openForReading(session, path);
+    if (!opened.ok()) {
+        v.error = *opened.why;
         v.reason = v.error;
         return v;
     }
@@ -117,19 +112,19 @@ Verdict checkOne(Session& session, std::string_view path) {
     library::LibraryHeader header;
     library::DamageReport damage;
     const auto readHeader = [&]() -> dos::Error {
-        if (opened->size < library::kHeaderSize) return dos::kOk;
-        if (dos::Error e = library::moveTo(d, opened->handle(), 0)) return e;
-        return library::readWhole(d, opened->handle(), header.bytes);
+        if (opened.value.size < library::kHeaderSize) return dos::kOk;
+        if (dos::Error e = library::moveTo(d, opened.value.handle(), 0)) return e;
+        return library::readWhole(d, opened.value.handle(), header.bytes);
     };
     const dos::Error read = readHeader();
     if (read != dos::kOk) {
-        v.error = "cannot be read: " + std::string(dosErrorWords(read));
-    } else if (!holdsLibrary(opened->size, header)) {
+        v.error = notReadWords(read);
+    } else if (!holdsLibrary(opened.value.size, header)) {
         v.reason = "not a library";
     } else if (const library::Result<> checked =
-                   library::checkLibrary(d, opened->handle(), &damage);
+                   library::checkLibrary(d, opened.value.handle(), &damage);
                checked.status == library::Status::NotRead) {
-        v.error = "cannot be read: " + std::string(dosErrorWords(checked.error));
+        v.error = notReadWords(checked.error);
     } else if (checked.status == library::Status::Damaged) {
         v.reason = damageWords(damage.rule);
         v.offset = damage.at;
@@ -173,13 +168,13 @@ int listCommand(Run& run, const Arguments& arguments) {
     for (size_t i = 0; i < arguments.operands.size() && !run.signals.stopRequested(); ++i) {
         const std::string_view path = arguments.operands[i];
         progress.at(i, path);
-        const Described d = describe(session, path);
-        if (!d.error.empty()) run.error(path, d.error);
-        if (!d.error.empty() || damaged(d)) status = kFailure;
+        const Result<Contents> d = describe(session, path);
+        if (!d.ok()) run.error(path, *d.why);
+        if (!d.ok() || damaged(d.value)) status = kFailure;
         if (json) {
             document.add(jsonOf(path, d));
-        } else if (d.error.empty()) {
-            writeText(run.out, path, d);
+        } else if (d.ok()) {
+            writeText(run.out, path, d.value);
         }
     }
     if (json) document.end();

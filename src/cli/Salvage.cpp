@@ -403,14 +403,14 @@ int salvageCommand(Run& run, const Arguments& arguments) {
     const std::string_view damagedPath = arguments.operands[0];
     const std::string newPath(arguments.operands[1]);
     Session session(run.hook);
-    std::string why;
-    const std::optional<OpenLibrary> opened = openForReading(session, damagedPath, why);
-    if (!opened) {
-        run.error(damagedPath, why);
+    const Result<OpenLibrary> opened = openForReading(session, damagedPath);
+    if (!opened.ok()) {
+        run.error(damagedPath, *opened.why);
         return kNothingSaved;
     }
     dos::Dos& d = session.dos();
-    const Damaged file{d, opened->handle(), opened->size};
+    const Damaged file{d, opened.value.handle(), opened.value.size};
+    std::string why;
     library::LibraryHeader header;
     if (file.size < kHeaderSize || !file.read(0, header.bytes)) {
         run.error(damagedPath, "too short to hold a library's header: nothing could be saved");

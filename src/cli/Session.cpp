@@ -80,14 +80,14 @@ sigset_t stopSignals() {
 
 }  // namespace
 
-std::unique_ptr<Session> Session::open(std::string& error, dos::Hook* hook) {
+Result<std::unique_ptr<Session>> Session::open(dos::Hook* hook) {
     std::string pattern = (temporaryFolder() / "glyphary-XXXXXX").string();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
-    const auto refuse = [&](int reason) {
-        error = "cannot make a private folder in " +
-                printable(pattern.substr(0, pattern.rfind('/'))) + ": " + errnoWords(reason);
-        return nullptr;
+    const auto refuse = [&](int reason) -> Result<std::unique_ptr<Session>> {
+        return {.why = "cannot make a private folder in " +
+                       printable(pattern.substr(0, pattern.rfind('/'))) + ": " +
+                       errnoWords(reason)};
     };
     if (::mkdtemp(name.data()) == nullptr) return refuse(errno);
     const fs::path folder(name.data());
@@ -110,7 +110,7 @@ std::unique_ptr<Session> Session::open(std::string& error, dos::Hook* hook) {
     }
     std::unique_ptr<Session> session(new Session(folder, hook));
     session->mark_ = std::move(mark);
-    return session;
+    return {.value = std::move(session)};
 }
 
 void removeDeadRuns() {
@@ -160,37 +160,26 @@ Session::~Session() {
     mark_.reset();
 }
 
-std::optional<std::string> Session::reach(Slot slot, const fs::path& given, std::string& error) {
-    if (folder_.empty()) {
-        error = "cannot be reached";
-        return std::nullopt;
-    }
-    const std::optional<fs::path> path = given == "-" ? standardInput(error) : given;
-    if (!path) return std::nullopt;
+Result<std::string> Session::reach(Slot slot, const fs::path& given) {
+    if (folder_.empty()) return {.why = "cannot be reached"};
+    const Result<fs::path> path = given == "-" ? standardInput() : Result<fs::path>{given};
+    if (!path.ok()) return {.why = path.why};
     struct stat st {};
-    if (::stat(path->c_str(), &st) != 0) {
-        error = errnoWords(errno);
-        return std::nullopt;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        error = S_ISDIR(st.st_mode) ? errnoWords(EISDIR) : "Not a regular file";
-        return std::nullopt;
-    }
+    if (::stat(path.value.c_str(), &st) != 0) return {.why = errnoWords(errno)};
+    if (!S_ISREG(st.st_mode))
+        return {.why = S_ISDIR(st.st_mode) ? errnoWords(EISDIR) : "Not a regular file"};
     std::error_code failed;
-    const fs::path target = fs::absolute(*path, failed);
+    const fs::path target = fs::absolute(path.value, failed);
     const fs::path link = folder_ / slotName(slot);
     if (!failed) fs::remove(link, failed);
     if (!failed) fs::create_symlink(target, link, failed);
-    if (failed) {
-        error = "cannot be reached: " + failed.message();
-        return std::nullopt;
-    }
-    return std::string{kDrive} + ":\\" + std::string(slotName(slot));
+    if (failed) return {.why = "cannot be reached: " + failed.message()};
+    return {.value = std::string{kDrive} + ":\\" + std::string(slotName(slot))};
 }
 
-std::optional<fs::path> Session::standardInput(std::string& error) {
+Result<fs::path> Session::standardInput() {
     const fs::path copy = folder_ / "STDIN";
-    if (stdinCopied_) return copy;
+    if (stdinCopied_) return {.value = copy};
     // Read to its end once, into a file of the private folder, so that a pipe is a library
     // like any other: read by position, as often as needed.
     std::string why;
@@ -199,36 +188,31 @@ std::optional<fs::path> Session::standardInput(std::string& error) {
     while (file) {
         const ssize_t got = ::read(STDIN_FILENO, chunk.data(), chunk.size());
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            error = "standard input cannot be read: " + errnoWords(errno);
-            return std::nullopt;
-        }
+        if (got < 0) return {.why = "standard input cannot be read: " + errnoWords(errno)};
         if (got == 0) break;
         if (!file->write(std::span(chunk).first(static_cast<size_t>(got)), why)) file.reset();
     }
-    if (!file || !file->finish(why)) {
-        error = "standard input cannot be kept: " + why;
-        return std::nullopt;
-    }
+    if (!file || !file->finish(why)) return {.why = "standard input cannot be kept: " + why};
     stdinCopied_ = true;
-    return copy;
+    return {.value = copy};
 }
 
 namespace {
 
-// Standard input to its end into the file open as `fd`; why not, if not.
-std::optional<std::string> copyStandardInput(int fd) {
+// Standard input to its end into the file open as `fd`, or why not.
+Result<> copyStandardInput(int fd) {
     std::vector<uint8_t> chunk(64 * 1024);
     for (;;) {
         const ssize_t got = ::read(STDIN_FILENO, chunk.data(), chunk.size());
         if (got < 0 && errno == EINTR) continue;
-        if (got == 0) return std::nullopt;
-        if (got < 0) return "standard input cannot be read: " + errnoWords(errno);
+        if (got == 0) return {};
+        if (got < 0) return {.why = "standard input cannot be read: " + errnoWords(errno)};
         for (ssize_t at = 0; at < got;) {
             const ssize_t put = ::write(fd, chunk.data() + at, static_cast<size_t>(got - at));
             if (put < 0 && errno == EINTR) continue;
             if (put <= 0)
-                return "standard input cannot be kept: " + errnoWords(put < 0 ? errno : ENOSPC);
+                return {.why = "standard input cannot be kept: " +
+                               errnoWords(put < 0 ? errno : ENOSPC)};
             at += put;
         }
     }
@@ -236,7 +220,7 @@ std::optional<std::string> copyStandardInput(int fd) {
 
 }  // namespace
 
-posix::UniqueFd Session::standardInputCopy(std::string& error) {
+Result<posix::UniqueFd> Session::standardInputCopy() {
     if (!stdinCopy_) {
         // A file of no name, gone with the process however it ends; where the file system has
         // none, a name made and removed at once.
@@ -247,21 +231,17 @@ posix::UniqueFd Session::standardInputCopy(std::string& error) {
             fd = posix::UniqueFd(::mkostemp(name.data(), O_CLOEXEC));
             if (fd) ::unlink(name.c_str());
         }
-        if (!fd) {
-            error = "standard input cannot be kept in " + printable(folder.string()) + ": " +
-                    errnoWords(errno);
-            return {};
-        }
-        if (std::optional<std::string> failed = copyStandardInput(fd.get())) {
-            error = *failed;
-            return {};
-        }
+        if (!fd)
+            return {.why = "standard input cannot be kept in " + printable(folder.string()) + ": " +
+                           errnoWords(errno)};
+        if (Result<> copied = copyStandardInput(fd.get()); !copied.ok())
+            return {.why = std::move(copied.why)};
         stdinCopy_ = std::move(fd);
     }
     // Each reading closes a descriptor of its own; the dos layer reads by position.
     posix::UniqueFd fd(::fcntl(stdinCopy_.get(), F_DUPFD_CLOEXEC, 0));
-    if (!fd) error = "standard input cannot be read: " + errnoWords(errno);
-    return fd;
+    if (!fd) return {.why = "standard input cannot be read: " + errnoWords(errno)};
+    return {.value = std::move(fd)};
 }
 
 HeldSignals::HeldSignals() {

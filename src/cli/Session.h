@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/Result.h"
 #include "common/UniqueFd.h"
 #include "dos/Dos.h"
 #include "dos/Hook.h"
@@ -32,9 +33,9 @@ class Session {
     // A session for reading, with no drive. `hook`, a test's, watches the dos layer from the
     // start.
     explicit Session(dos::Hook* hook = nullptr);
-    // A session for a rewrite, on its private drive; nothing, with the reason in `error`, when
-    // the private folder cannot be made.
-    static std::unique_ptr<Session> open(std::string& error, dos::Hook* hook = nullptr);
+    // A session for a rewrite, on its private drive, or why not: the private folder cannot be
+    // made.
+    static Result<std::unique_ptr<Session>> open(dos::Hook* hook = nullptr);
     // Removes the private folder, if there is one, and all in it (the links, never what they
     // lead to).
     ~Session();
@@ -47,20 +48,18 @@ class Session {
 
     // In a session for a rewrite, makes `slot` lead to the file at `path`, which must be there
     // and be a file (followed through its links); "-" is standard input, read to its end at the
-    // first reach and kept in the private folder. The slot's DOS path, or nothing with the
-    // reason in `error`.
-    std::optional<std::string> reach(Slot slot, const std::filesystem::path& path,
-                                     std::string& error);
+    // first reach and kept in the private folder. The slot's DOS path, or why not.
+    Result<std::string> reach(Slot slot, const std::filesystem::path& path);
 
     // A descriptor of its own of standard input, read to its end at the first call into a file
-    // of no name under $TMPDIR, so that a pipe is read by position as a library is; none, with
-    // the reason in `error`, when it cannot be had.
-    posix::UniqueFd standardInputCopy(std::string& error);
+    // of no name under $TMPDIR, so that a pipe is read by position as a library is; or why it
+    // cannot be had.
+    Result<posix::UniqueFd> standardInputCopy();
 
   private:
     Session(std::filesystem::path folder, dos::Hook* hook);
-    // The private copy of standard input, made at the first call.
-    std::optional<std::filesystem::path> standardInput(std::string& error);
+    // The private copy of standard input, made at the first call, or why not.
+    Result<std::filesystem::path> standardInput();
 
     bool stdinCopied_ = false;
     posix::UniqueFd stdinCopy_;  // standard input as read, for reading

@@ -13,6 +13,7 @@
 #include "cli/NewFile.h"
 #include "cli/Progress.h"
 #include "cli/Words.h"
+#include "common/UniqueFd.h"
 #include "library/Directory.h"
 #include "library/FileIo.h"
 
@@ -34,10 +35,9 @@ std::ostream& Run::say() const {
 }
 
 std::unique_ptr<Session> Run::session() const {
-    std::string why;
-    std::unique_ptr<Session> session = Session::open(why, hook);
-    if (!session) err << "glyphary: " << why << "\n";
-    return session;
+    Result<std::unique_ptr<Session>> session = Session::open(hook);
+    if (!session.ok()) err << "glyphary: " << *session.why << "\n";
+    return std::move(session.value);
 }
 
 std::string_view dosErrorWords(dos::Error error) {
@@ -67,6 +67,10 @@ std::string_view dosErrorWords(dos::Error error) {
         default:
             return "cannot be used";
     }
+}
+
+std::string notReadWords(dos::Error error) {
+    return "cannot be read: " + std::string(dosErrorWords(error));
 }
 
 int tellResult(const Run& run, std::string_view file, const library::Result<>& result) {
@@ -101,22 +105,27 @@ int tellResult(const Run& run, std::string_view file, const library::Result<>& r
     return result.cause == Cause::Changed || result.cause == Cause::Locked ? kTryAgain : kFailure;
 }
 
-std::optional<OpenLibrary> openForReading(Session& session, std::string_view path,
-                                          std::string& why) {
-    // Opened by its own path, as given: no drive, no link. A FIFO or a device is not waited on.
+namespace {
+
+// The file at `path` open on the host, a descriptor of its own (for "-", one of the copy of
+// standard input), or why not. A FIFO or a device is not waited on.
+Result<posix::UniqueFd> openOnTheHost(Session& session, const std::string& path) {
+    if (path == "-") return session.standardInputCopy();
+    posix::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!fd) return {.why = errnoWords(errno)};
+    return {.value = std::move(fd)};
+}
+
+}  // namespace
+
+Result<OpenLibrary> openForReading(Session& session, std::string_view path) {
+    // Opened by its own path, as given: no drive, no link.
     const std::string host(path);
-    posix::UniqueFd fd =
-        host == "-"
-            ? session.standardInputCopy(why)
-            : posix::UniqueFd(::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (!fd && host == "-") return std::nullopt;
-    if (!fd) {
-        why = errnoWords(errno);
-        return std::nullopt;
-    }
-    auto refuse = [&](std::string reason) -> std::optional<OpenLibrary> {
-        why = std::move(reason);
-        return std::nullopt;
+    Result<posix::UniqueFd> opened = openOnTheHost(session, host);
+    if (!opened.ok()) return {.why = std::move(opened.why)};
+    posix::UniqueFd& fd = opened.value;
+    const auto refuse = [](std::string why) -> Result<OpenLibrary> {
+        return {.why = std::move(why)};
     };
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) return refuse(errnoWords(errno));
@@ -126,13 +135,10 @@ std::optional<OpenLibrary> openForReading(Session& session, std::string_view pat
     if (::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK) != 0)
         return refuse(errnoWords(errno));
     // The dos layer owns the descriptor from here on, and closes it at once when it fails.
-    const dos::Result<dos::Handle> opened = session.dos().adoptForReading(fd.release(), host);
-    if (!opened.ok()) {
-        why = dosErrorWords(opened.error);
-        return std::nullopt;
-    }
-    return OpenLibrary{dos::OpenFile(session.dos(), opened.value),
-                       static_cast<uint32_t>(st.st_size)};
+    const dos::Result<dos::Handle> adopted = session.dos().adoptForReading(fd.release(), host);
+    if (!adopted.ok()) return refuse(std::string(dosErrorWords(adopted.error)));
+    return {
+        .value = {dos::OpenFile(session.dos(), adopted.value), static_cast<uint32_t>(st.st_size)}};
 }
 
 library::Result<std::vector<StoredBlock>> storedBlocks(library::Library& lib, dos::Handle handle) {
@@ -158,12 +164,15 @@ library::Result<std::vector<StoredBlock>> storedBlocks(library::Library& lib, do
     return {std::move(blocks)};
 }
 
-std::optional<std::string> readContents(Session& session, const OpenLibrary& opened, Contents& c) {
+Result<Contents> readContents(Session& session, const OpenLibrary& opened) {
     dos::Dos& d = session.dos();
     library::Library& lib = session.library();
+    Result<Contents> read;
+    Contents& c = read.value;
     c.size = opened.size;
-    auto notRead = [](dos::Error error) {
-        return "cannot be read: " + std::string(dosErrorWords(error));
+    const auto notRead = [&read](dos::Error error) {
+        read.why = notReadWords(error);
+        return std::move(read);
     };
     const library::Result<> checked = library::checkLibrary(d, opened.handle(), &c.damage);
     if (checked.status == library::Status::NotRead) return notRead(checked.error);
@@ -172,11 +181,14 @@ std::optional<std::string> readContents(Session& session, const OpenLibrary& ope
         if (dos::Error e = library::readWhole(d, opened.handle(), c.header.bytes))
             return notRead(e);
     }
-    if (!checked.ok() || c.header.fontCount() == 0) return std::nullopt;
+    if (!checked.ok() || c.header.fontCount() == 0) return read;
     if (dos::Error e = library::moveTo(d, opened.handle(), 0)) return notRead(e);
-    const library::Result<> read = library::readDirectory(lib, opened.handle());
-    if (read.status == library::Status::NoMemory) return "Not enough memory";
-    if (!read.ok()) return notRead(read.error);
+    const library::Result<> directory = library::readDirectory(lib, opened.handle());
+    if (directory.status == library::Status::NoMemory) {
+        read.why = "Not enough memory";
+        return read;
+    }
+    if (!directory.ok()) return notRead(directory.error);
     for (uint16_t f = 1; f <= c.header.fontCount(); ++f) {
         const std::span<const uint8_t> name = storedName(lib.state.directory.entry(f).name());
         c.names.emplace_back(name.begin(), name.end());
@@ -185,7 +197,7 @@ std::optional<std::string> readContents(Session& session, const OpenLibrary& ope
     library::releaseDirectory(lib);
     if (!blocks.ok()) return notRead(blocks.error);
     c.blocks = std::move(blocks.value);
-    return std::nullopt;
+    return read;
 }
 
 bool holdsLibrary(uint32_t size, const library::LibraryHeader& header) {
