@@ -495,9 +495,10 @@ int createCommand(Run& run, const Arguments& arguments) {
     const std::string_view signature =
         proportional ? library::kProportionalSignature : library::kMonospacedSignature;
     std::copy(signature.begin(), signature.end(), header.bytes.begin());
-    std::string why;
-    std::unique_ptr<NewFile> file = NewFile::begin(path, why);
-    if (!file || !file->write(header.bytes, why) || !file->finish(why)) return run.fail(path, why);
+    const Result<std::unique_ptr<NewFile>> file = NewFile::begin(path);
+    Result<> made = file.ok() ? file.value->write(header.bytes) : Result<>{.why = file.why};
+    if (made.ok()) made = file.value->finish();
+    if (!made.ok()) return run.fail(path, *made.why);
     return kSuccess;
 }
 

@@ -47,12 +47,12 @@ std::string distinctName(const std::string& name, std::set<std::string>& given) 
     return distinct;
 }
 
-// Copies the block's data from the library into the new file `file` of `files`.
-bool copyBlock(dos::Dos& d, dos::Handle library, const StoredBlock& block, NewFiles& files,
-               size_t file, std::string& why) {
-    auto notRead = [&why](dos::Error error) {
-        why = "the library cannot be read: " + std::string(dosErrorWords(error));
-        return false;
+// Copies the block's data from the library into the new file `file` of `files`, or says why
+// not.
+Result<> copyBlock(dos::Dos& d, dos::Handle library, const StoredBlock& block, NewFiles& files,
+                   size_t file) {
+    auto notRead = [](dos::Error error) -> Result<> {
+        return {.why = "the library " + notReadWords(error)};
     };
     if (dos::Error e = library::moveTo(d, library, block.position + library::kBlockHeaderSize))
         return notRead(e);
@@ -62,10 +62,11 @@ bool copyBlock(dos::Dos& d, dos::Handle library, const StoredBlock& block, NewFi
         const auto want = static_cast<size_t>(std::min<uint32_t>(remaining, buffer.size()));
         if (dos::Error e = library::readWhole(d, library, std::span(buffer).first(want)))
             return notRead(e);
-        if (!files.write(file, std::span(buffer).first(want), why)) return false;
+        if (Result<> written = files.write(file, std::span(buffer).first(want)); !written.ok())
+            return written;
         remaining -= static_cast<uint32_t>(want);
     }
-    return true;
+    return {};
 }
 
 // The blocks the filters choose.
@@ -108,26 +109,26 @@ class Extraction {
         const std::string out = (folder_.empty() ? fs::path(name) : folder_ / name).string();
         progress.at(index, out);
         if (files_.room() == 0) flush();
-        std::string why;
-        const std::optional<size_t> file = files_.begin(name, why);
-        if (!file) {
-            fail(out, why);
+        const Result<size_t> file = files_.begin(name);
+        if (!file.ok()) {
+            fail(out, *file.why);
+            return;
+        }
+        if (const Result<> copied = copyBlock(d, library, block, files_, file.value);
+            !copied.ok()) {
+            files_.drop(file.value);
+            fail(out, *copied.why);
             return;
         }
         begun_.push_back({out, &block});
-        if (!copyBlock(d, library, block, files_, *file, why)) {
-            files_.drop(*file);
-            fail(out, why);
-        }
     }
     // Puts the files begun on the disk and under their names.
     void flush() {
-        const std::vector<NewFiles::Outcome> outcomes = files_.finish();
+        const std::vector<Result<>> outcomes = files_.finish();
         for (size_t i = 0; i < outcomes.size(); ++i) {
             const auto& [out, block] = begun_[i];
-            if (outcomes[i] == "dropped") continue;
-            if (!outcomes[i].empty()) {
-                fail(out, outcomes[i]);
+            if (!outcomes[i].ok()) {
+                fail(out, *outcomes[i].why);
                 continue;
             }
             run_.say() << printable(out) << "\n";
@@ -152,7 +153,8 @@ class Extraction {
     const Contents& contents_;
     std::optional<bool> proportional_;  // the library's kind, for add --batch to be given
     std::set<std::string> given_;       // the file names given so far
-    std::vector<std::pair<std::string, const StoredBlock*>> begun_;  // since the last flush
+    // The files begun since the last flush and not dropped.
+    std::vector<std::pair<std::string, const StoredBlock*>> begun_;
     std::string manifest_{kManifestHeading};
     int status_ = kSuccess;
 };
@@ -177,7 +179,6 @@ int extractCommand(Run& run, const Arguments& arguments) {
 
     Session session(run.hook);
     dos::Dos& d = session.dos();
-    std::string why;
     const Result<OpenLibrary> opened = openForReading(session, path);
     if (!opened.ok()) return run.fail(path, *opened.why);
     const Result<Contents> read = readContents(session, opened.value);
@@ -191,23 +192,26 @@ int extractCommand(Run& run, const Arguments& arguments) {
                              : kSuccess;
     // The folder once: one that cannot be had is one fault, not one a file.
     const fs::path folder = into ? fs::path(*into) : fs::path();
-    std::unique_ptr<NewFiles> files = NewFiles::in(folder, naming, run.hook, why);
-    if (!files) return run.fail(into ? *into : ".", why);
+    Result<std::unique_ptr<NewFiles>> files = NewFiles::in(folder, naming, run.hook);
+    if (!files.ok()) return run.fail(into ? *into : ".", *files.why);
     // The manifest's name is taken first, so that one in use ends the extract at once.
     std::unique_ptr<NewFile> manifest;
     if (manifestPath) {
-        manifest = NewFile::begin(*manifestPath, why, run.hook, naming);
-        if (!manifest) return run.fail(*manifestPath, why);
+        Result<std::unique_ptr<NewFile>> begun = NewFile::begin(*manifestPath, run.hook, naming);
+        if (!begun.ok()) return run.fail(*manifestPath, *begun.why);
+        manifest = std::move(begun.value);
     }
 
-    Extraction extraction(run, *files, folder, contents);
+    Extraction extraction(run, *files.value, folder, contents);
     Progress progress(run, "extract", chosen.size(), true);
     for (size_t i = 0; i < chosen.size() && !run.signals.stopRequested(); ++i)
         extraction.write(d, opened.value.handle(), *chosen[i], progress, i);
     extraction.flush();
-    if (manifest &&
-        (!manifest->write(bytesOf(extraction.manifest()), why) || !manifest->finish(why)))
-        return run.fail(*manifestPath, why);
+    if (manifest) {
+        Result<> written = manifest->write(bytesOf(extraction.manifest()));
+        if (written.ok()) written = manifest->finish();
+        if (!written.ok()) return run.fail(*manifestPath, *written.why);
+    }
     return extraction.status();
 }
 

@@ -94,15 +94,12 @@ NewFiles::NewFiles(fs::path folder, posix::UniqueFd folderFd, Naming naming, dos
     hook_.set(hook);
 }
 
-std::unique_ptr<NewFiles> NewFiles::in(const fs::path& folder, Naming naming, dos::Hook* hook,
-                                       std::string& error) {
+Result<std::unique_ptr<NewFiles>> NewFiles::in(const fs::path& folder, Naming naming,
+                                               dos::Hook* hook) {
     const fs::path opened = folder.empty() ? fs::path(".") : folder;
     posix::UniqueFd fd(::open(opened.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!fd) {
-        error = errnoWords(errno);
-        return nullptr;
-    }
-    return std::unique_ptr<NewFiles>(new NewFiles(folder, std::move(fd), naming, hook));
+    if (!fd) return {.why = errnoWords(errno)};
+    return {.value = std::unique_ptr<NewFiles>(new NewFiles(folder, std::move(fd), naming, hook))};
 }
 
 NewFiles::~NewFiles() {
@@ -130,21 +127,14 @@ void NewFiles::removeName(const std::string& name, int fd) const {
         ::unlinkat(folderFd_.get(), name.c_str(), 0);
 }
 
-std::optional<size_t> NewFiles::begin(const std::string& name, std::string& error) {
-    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) {
-        error = errnoWords(EISDIR);
-        return std::nullopt;
-    }
+Result<size_t> NewFiles::begin(const std::string& name) {
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
+        return {.why = errnoWords(EISDIR)};
     struct stat st {};
     if (naming_ == Naming::Exclusive &&
-        ::fstatat(folderFd_.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        error = errnoWords(EEXIST);
-        return std::nullopt;
-    }
-    if (dos::Error e = hook_.enter(dos::Call::Create)) {
-        error = words(e);
-        return std::nullopt;
-    }
+        ::fstatat(folderFd_.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+        return {.why = errnoWords(EEXIST)};
+    if (dos::Error e = hook_.enter(dos::Call::Create)) return {.why = words(e)};
     Pending file;
     file.name = name;
     if (unnamed_) {
@@ -152,10 +142,8 @@ std::optional<size_t> NewFiles::begin(const std::string& name, std::string& erro
             posix::UniqueFd(::openat(folderFd_.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
         if (!file.fd && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
             unnamed_ = false;  // a file system without files of no name
-        else if (!file.fd) {
-            error = errnoWords(errno);
-            return std::nullopt;
-        }
+        else if (!file.fd)
+            return {.why = errnoWords(errno)};
     }
     if (!unnamed_) {
         // A hidden file, made exclusively, never through a link, and taken away unless named.
@@ -166,34 +154,25 @@ std::optional<size_t> NewFiles::begin(const std::string& name, std::string& erro
                                                0666));
             if (!file.fd && errno != EEXIST) break;
         }
-        if (!file.fd) {
-            error = errnoWords(errno);
-            return std::nullopt;
-        }
+        if (!file.fd) return {.why = errnoWords(errno)};
         file.seen = pathOf(file.hidden);
     } else if (watched_ && ::fstat(file.fd.get(), &st) == 0) {
         file.seen = pathOf("#" + std::to_string(st.st_ino));  // as the system shows such a file
     }
     pending_.push_back(std::move(file));
-    return pending_.size() - 1;
+    return {.value = pending_.size() - 1};
 }
 
-bool NewFiles::write(size_t index, std::span<const uint8_t> bytes, std::string& error) {
+Result<> NewFiles::write(size_t index, std::span<const uint8_t> bytes) {
     Pending& file = pending_[index];
-    if (dos::Error e = hook_.enter(dos::Call::Write)) {
-        error = words(e);
-        return false;
-    }
+    if (dos::Error e = hook_.enter(dos::Call::Write)) return {.why = words(e)};
     const uint64_t room = hook_.room();
     const std::span<const uint8_t> fits = bytes.first(std::min<uint64_t>(room, bytes.size()));
     size_t done = 0;
     while (done < fits.size()) {
         const ssize_t n = ::write(file.fd.get(), fits.data() + done, fits.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            error = errnoWords(n < 0 ? errno : ENOSPC);
-            return false;
-        }
+        if (n <= 0) return {.why = errnoWords(n < 0 ? errno : ENOSPC)};
         done += static_cast<size_t>(n);
     }
     hook_.step(Kind::Write, dos::Call::Write, file.seen, {}, done);
@@ -205,11 +184,8 @@ bool NewFiles::write(size_t index, std::span<const uint8_t> bytes, std::string& 
                 ::sync_file_range(pending_[started_].fd.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
         unstarted_ = 0;
     }
-    if (fits.size() < bytes.size()) {
-        error = errnoWords(ENOSPC);
-        return false;
-    }
-    return true;
+    if (fits.size() < bytes.size()) return {.why = errnoWords(ENOSPC)};
+    return {};
 }
 
 void NewFiles::drop(size_t index) {
@@ -217,11 +193,11 @@ void NewFiles::drop(size_t index) {
     if (!file.hidden.empty()) removeName(file.hidden, file.fd.get());
     file.hidden.clear();
     file.fd.reset();
-    file.error = "dropped";
+    file.dropped = true;
 }
 
-std::string NewFiles::name(Pending& file) {
-    if (dos::Error e = hook_.enter(dos::Call::Rename)) return words(e);
+Result<> NewFiles::name(Pending& file) {
+    if (dos::Error e = hook_.enter(dos::Call::Rename)) return {.why = words(e)};
     const fs::path named = pathOf(file.name);
     // Exclusive: the file takes the name by a link, which fails where the name is taken.
     // Replacing: it takes a hidden name first, and then the name by a rename.
@@ -229,70 +205,62 @@ std::string NewFiles::name(Pending& file) {
         const std::string to = naming_ == Naming::Exclusive ? file.name : hiddenName(file.name);
         const fs::path seenTo = naming_ == Naming::Exclusive ? named : pathOf(to);
         if (dos::Error e = hook_.taking(Kind::Link, dos::Call::Rename, file.seen, seenTo))
-            return words(e);
+            return {.why = words(e)};
         const std::string self = "/proc/self/fd/" + std::to_string(file.fd.get());
         int linked =
             ::linkat(AT_FDCWD, self.c_str(), folderFd_.get(), to.c_str(), AT_SYMLINK_FOLLOW);
         // Without /proc, the file is named from its descriptor, where that is allowed.
         if (linked != 0 && errno == ENOENT && ::access("/proc/self/fd", F_OK) != 0)
             linked = ::linkat(file.fd.get(), "", folderFd_.get(), to.c_str(), AT_EMPTY_PATH);
-        if (linked != 0) return errnoWords(errno);
+        if (linked != 0) return {.why = errnoWords(errno)};
         hook_.step(Kind::Link, dos::Call::Rename, file.seen, seenTo);
         if (naming_ == Naming::Exclusive) return {};
         file.hidden = to;
         file.seen = seenTo;
     } else if (naming_ == Naming::Exclusive) {
         if (dos::Error e = hook_.taking(Kind::Link, dos::Call::Rename, file.seen, named))
-            return words(e);
+            return {.why = words(e)};
         if (::linkat(folderFd_.get(), file.hidden.c_str(), folderFd_.get(), file.name.c_str(), 0) !=
             0)
-            return errnoWords(errno);
+            return {.why = errnoWords(errno)};
         hook_.step(Kind::Link, dos::Call::Rename, file.seen, named);
         removeName(file.hidden, file.fd.get());
         file.hidden.clear();
         return {};
     }
     if (dos::Error e = hook_.taking(Kind::Rename, dos::Call::Rename, file.seen, named))
-        return words(e);
+        return {.why = words(e)};
     if (::renameat(folderFd_.get(), file.hidden.c_str(), folderFd_.get(), file.name.c_str()) != 0)
-        return errnoWords(errno);
+        return {.why = errnoWords(errno)};
     hook_.step(Kind::Rename, dos::Call::Rename, file.seen, named);
     file.hidden.clear();
     return {};
 }
 
-namespace {
-
-bool live(const NewFiles::Outcome& file) {
-    return file.empty();
-}
-
-}  // namespace
-
 void NewFiles::flushFiles(std::vector<Pending>& files) {
     auto failAll = [&](const std::string& why) {
         for (Pending& file : files)
-            if (live(file.error)) file.error = why;
+            if (file.live()) file.outcome.why = why;
     };
     if (dos::Error e = hook_.enter(dos::Call::Commit)) failAll(words(e));
     for (Pending& file : files)
-        if (live(file.error))
+        if (file.live())
             if (dos::Error e = hook_.taking(Kind::CommitFile, dos::Call::Commit, file.seen))
-                file.error = words(e);
-    const bool any = std::any_of(files.begin(), files.end(),
-                                 [](const Pending& file) { return live(file.error); });
+                file.outcome.why = words(e);
+    const bool any =
+        std::any_of(files.begin(), files.end(), [](const Pending& file) { return file.live(); });
     if (flushAll_ && any && ::syncfs(folderFd_.get()) != 0) failAll(errnoWords(errno));
     for (Pending& file : files) {
-        if (!live(file.error)) continue;
+        if (!file.live()) continue;
         // With the file system flushed, each file's own write errors, which it waited for;
         // else each file flushed by itself.
         const bool flushed =
             flushAll_ ? ::sync_file_range(file.fd.get(), 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE) == 0
                       : ::fsync(file.fd.get()) == 0;
-        if (!flushed) file.error = errnoWords(errno);
+        if (!flushed) file.outcome.why = errnoWords(errno);
     }
     for (Pending& file : files)
-        if (live(file.error)) hook_.step(Kind::CommitFile, dos::Call::Commit, file.seen);
+        if (file.live()) hook_.step(Kind::CommitFile, dos::Call::Commit, file.seen);
 }
 
 void NewFiles::flushFolder(std::vector<Pending>& files) {
@@ -306,17 +274,17 @@ void NewFiles::flushFolder(std::vector<Pending>& files) {
     }
     // A new name that might not last is taken back; a replaced file cannot be.
     for (Pending& file : files) {
-        if (!live(file.error)) continue;
+        if (!file.live()) continue;
         if (naming_ == Naming::Exclusive) {
             removeName(file.name, file.fd.get());
-            file.error = why;
+            file.outcome.why = why;
         } else {
-            file.error = "replaced, but its folder could not be flushed: " + why;
+            file.outcome.why = "replaced, but its folder could not be flushed: " + why;
         }
     }
 }
 
-std::vector<NewFiles::Outcome> NewFiles::finish() {
+std::vector<Result<>> NewFiles::finish() {
     std::vector<Pending> files = std::move(pending_);
     pending_.clear();
     started_ = 0;
@@ -326,42 +294,38 @@ std::vector<NewFiles::Outcome> NewFiles::finish() {
     flushFiles(files);
     bool anyNamed = false;
     for (Pending& file : files) {
-        if (!live(file.error)) continue;
-        file.error = name(file);
-        anyNamed = anyNamed || live(file.error);
+        if (!file.live()) continue;
+        file.outcome = name(file);
+        anyNamed = anyNamed || file.live();
     }
     if (anyNamed) flushFolder(files);
 
-    std::vector<Outcome> outcomes;
+    std::vector<Result<>> outcomes;
     outcomes.reserve(files.size());
     for (Pending& file : files) {
         if (!file.hidden.empty()) removeName(file.hidden, file.fd.get());
         file.fd.reset();
-        outcomes.push_back(file.error);
+        if (!file.dropped) outcomes.push_back(std::move(file.outcome));
     }
     return outcomes;
 }
 
-std::unique_ptr<NewFile> NewFile::begin(const fs::path& path, std::string& error, dos::Hook* hook,
-                                        Naming naming) {
-    std::unique_ptr<NewFiles> files = NewFiles::in(path.parent_path(), naming, hook, error);
-    if (!files) return nullptr;
-    const std::optional<size_t> file = files->begin(path.filename().string(), error);
-    if (!file) return nullptr;
-    return std::unique_ptr<NewFile>(new NewFile(std::move(files), *file));
+Result<std::unique_ptr<NewFile>> NewFile::begin(const fs::path& path, dos::Hook* hook,
+                                                Naming naming) {
+    Result<std::unique_ptr<NewFiles>> files = NewFiles::in(path.parent_path(), naming, hook);
+    if (!files.ok()) return {.why = std::move(files.why)};
+    const Result<size_t> file = files.value->begin(path.filename().string());
+    if (!file.ok()) return {.why = file.why};
+    return {.value = std::unique_ptr<NewFile>(new NewFile(std::move(files.value), file.value))};
 }
 
-bool NewFile::write(std::span<const uint8_t> bytes, std::string& error) {
-    return files_->write(file_, bytes, error);
+Result<> NewFile::write(std::span<const uint8_t> bytes) {
+    return files_->write(file_, bytes);
 }
 
-bool NewFile::finish(std::string& error) {
-    const std::vector<std::string> outcomes = files_->finish();
-    if (outcomes.empty() || !outcomes.front().empty()) {
-        error = outcomes.empty() ? "dropped" : outcomes.front();
-        return false;
-    }
-    return true;
+Result<> NewFile::finish() {
+    std::vector<Result<>> outcomes = files_->finish();
+    return outcomes.empty() ? Result<>{.why = "dropped"} : std::move(outcomes.front());
 }
 
 }  // namespace cli

@@ -10,10 +10,10 @@
 // is told of every step (the file begun as Create, each write, the flush as Commit, each naming
 // as Rename) and may fail any of them.
 //
-//   std::unique_ptr<NewFiles> files = NewFiles::in("out", Naming::Exclusive, hook, why);
-//   const std::optional<size_t> f = files->begin("Roman-8-bold.fnt", why);
-//   files->write(*f, bytes, why);
-//   for (const std::string& outcome : files->finish()) ...  // "" where the file stands
+//   Result<std::unique_ptr<NewFiles>> files = NewFiles::in("out", Naming::Exclusive, hook);
+//   const Result<size_t> f = files.value->begin("Roman-8-bold.fnt");
+//   files.value->write(f.value, bytes);
+//   for (const Result<>& outcome : files.value->finish()) ...  // ok where the file stands
 #pragma once
 
 #include <sys/types.h>
@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/Result.h"
 #include "common/UniqueFd.h"
 #include "dos/Hook.h"
 
@@ -40,10 +41,10 @@ enum class Naming : uint8_t {
 
 class NewFiles {
   public:
-    // Files to be made in `folder` (empty: the current folder), opened here once: nothing, with
-    // the reason in `error`, when it cannot be opened. `hook`, a test's, may be nullptr.
-    static std::unique_ptr<NewFiles> in(const std::filesystem::path& folder, Naming naming,
-                                        dos::Hook* hook, std::string& error);
+    // Files to be made in `folder` (empty: the current folder), opened here once; why not, when
+    // it cannot be opened. `hook`, a test's, may be nullptr.
+    static Result<std::unique_ptr<NewFiles>> in(const std::filesystem::path& folder, Naming naming,
+                                                dos::Hook* hook);
     // Every file begun and not yet named goes with it: nothing of it stays.
     ~NewFiles();
     NewFiles(const NewFiles&) = delete;
@@ -51,18 +52,16 @@ class NewFiles {
 
     // How many more files may be begun before finish() is due: one for each descriptor free.
     size_t room() const;
-    // Begins a file to be named `name` in the folder; its number for write and drop, or nothing
-    // with the reason in `error` when the name is taken (Exclusive) or no file can be made.
-    std::optional<size_t> begin(const std::string& name, std::string& error);
-    bool write(size_t file, std::span<const uint8_t> bytes, std::string& error);
+    // Begins a file to be named `name` in the folder; its number for write and drop, or why not:
+    // the name is taken (Exclusive) or no file can be made.
+    Result<size_t> begin(const std::string& name);
+    Result<> write(size_t file, std::span<const uint8_t> bytes);
     // Gives up a file begun: nothing of it stays, and finish() passes it over.
     void drop(size_t file);
-    // What came of a file: empty where it stands under its name, else why not (and nothing of
-    // it stays under its name); "dropped" for one dropped.
-    using Outcome = std::string;
     // Puts every file begun since the last finish (and not dropped) on the disk, names each, and
-    // puts the folder's entries on the disk. What came of each, in the order begun.
-    std::vector<Outcome> finish();
+    // puts the folder's entries on the disk. What came of each of them, in the order begun: done
+    // where it stands under its name, else why not (and nothing of it stays under its name).
+    std::vector<Result<>> finish();
 
   private:
     struct Pending {
@@ -70,15 +69,18 @@ class NewFiles {
         posix::UniqueFd fd;
         std::filesystem::path seen;  // as the hook sees it before it is named
         std::string hidden;          // its hidden name, where it has one
-        std::string error;           // why it will not stand; "dropped" once dropped
+        Result<> outcome;            // why it will not stand, once that is known
+        bool dropped = false;
+
+        bool live() const { return !dropped && outcome.ok(); }
     };
 
     NewFiles(std::filesystem::path folder, posix::UniqueFd folderFd, Naming naming,
              dos::Hook* hook);
     // Flushes the files to the disk; each one that could not be is given why.
     void flushFiles(std::vector<Pending>& files);
-    // Gives `file` its name; why not, if not.
-    std::string name(Pending& file);
+    // Gives `file` its name, or why not.
+    Result<> name(Pending& file);
     // Flushes the folder's entries, once the files are named; where it cannot be, each new name
     // is taken back and given why.
     void flushFolder(std::vector<Pending>& files);
@@ -106,20 +108,20 @@ class NewFiles {
 // One file made so: create's library, extract's manifest.
 class NewFile {
   public:
-    // A file to be named `path`, empty and not yet named; nothing, with the reason in `error`,
-    // when the name is taken or the folder cannot take a file.
-    static std::unique_ptr<NewFile> begin(const std::filesystem::path& path, std::string& error,
-                                          dos::Hook* hook = nullptr,
-                                          Naming naming = Naming::Exclusive);
+    // A file to be named `path`, empty and not yet named; or why not: the name is taken or the
+    // folder cannot take a file.
+    static Result<std::unique_ptr<NewFile>> begin(const std::filesystem::path& path,
+                                                  dos::Hook* hook = nullptr,
+                                                  Naming naming = Naming::Exclusive);
     // An unfinished file is gone with it: nothing stays under its name.
     ~NewFile() = default;
     NewFile(const NewFile&) = delete;
     NewFile& operator=(const NewFile&) = delete;
 
-    bool write(std::span<const uint8_t> bytes, std::string& error);
+    Result<> write(std::span<const uint8_t> bytes);
     // Puts the file on the disk, gives it its name (failing if the name was taken meanwhile)
     // and puts the folder's new entry on the disk.
-    bool finish(std::string& error);
+    Result<> finish();
 
   private:
     NewFile(std::unique_ptr<NewFiles> files, size_t file) : files_(std::move(files)), file_(file) {}

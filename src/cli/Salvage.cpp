@@ -273,35 +273,32 @@ void tallyOffsets(const std::vector<Offset>& offsets, Losses& losses) {
 struct Output {
     NewFiles& files;
     size_t file;
-    std::string& why;
     std::vector<uint8_t> buffer{};
 
-    bool put(std::span<const uint8_t> bytes) {
+    Result<> put(std::span<const uint8_t> bytes) {
         buffer.insert(buffer.end(), bytes.begin(), bytes.end());
-        return buffer.size() < 64 * 1024 || flush();
+        return buffer.size() < 64 * 1024 ? Result<>{} : flush();
     }
-    bool flush() {
-        const bool written = buffer.empty() || files.write(file, buffer, why);
+    Result<> flush() {
+        Result<> written = buffer.empty() ? Result<>{} : files.write(file, buffer);
         buffer.clear();
         return written;
     }
 };
 
-bool copyData(const Damaged& file, const Found& block, Output& out) {
+Result<> copyData(const Damaged& file, const Found& block, Output& out) {
     std::vector<uint8_t> chunk(64 * 1024);
     uint32_t at = block.position + kBlockHeaderSize;
     uint32_t remaining = block.header.length;
     while (remaining > 0) {
         const auto want = static_cast<size_t>(std::min<uint32_t>(remaining, 64 * 1024));
-        if (!file.read(at, std::span(chunk).first(want))) {
-            out.why = "the damaged library cannot be read";
-            return false;
-        }
-        if (!out.put(std::span(chunk).first(want))) return false;
+        if (!file.read(at, std::span(chunk).first(want)))
+            return {.why = "the damaged library cannot be read"};
+        if (Result<> put = out.put(std::span(chunk).first(want)); !put.ok()) return put;
         at += static_cast<uint32_t>(want);
         remaining -= static_cast<uint32_t>(want);
     }
-    return true;
+    return {};
 }
 
 // The name of the next file aside, NEW.lost-N with the first N from `n` whose name is free.
@@ -315,8 +312,9 @@ std::string asideName(const std::string& newPath, unsigned& n) {
 
 // NEW: the header with its fontCount, the kept entries' first 22 bytes (reserved byte and name
 // field) with the offsets of their kept blocks, then the kept blocks in the order they lay in.
-bool writeNew(const Damaged& file, library::LibraryHeader header,
-              const std::vector<uint8_t>& directory, const std::vector<Found>& kept, Output& out) {
+Result<> writeNew(const Damaged& file, library::LibraryHeader header,
+                  const std::vector<uint8_t>& directory, const std::vector<Found>& kept,
+                  Output& out) {
     std::vector<uint16_t> fontOf(directory.size() / kEntrySize, 0);
     uint16_t fonts = 0;
     for (const Found& block : kept)
@@ -342,15 +340,17 @@ bool writeNew(const Damaged& file, library::LibraryHeader header,
         position += kBlockHeaderSize + uint64_t{kept[i].header.length};
     }
     header.setFontCount(static_cast<uint8_t>(fonts));
-    if (!out.put(header.bytes) || !out.put(entries)) return false;
-    for (size_t i = 0; i < kept.size(); ++i) {
+    Result<> written = out.put(header.bytes);
+    if (written.ok()) written = out.put(entries);
+    for (size_t i = 0; i < kept.size() && written.ok(); ++i) {
         BlockHeader moved = kept[i].header;
         moved.dataOffset = placed[i] + kBlockHeaderSize;
         std::array<uint8_t, kBlockHeaderSize> bytes{};
         moved.encode(bytes);
-        if (!out.put(bytes) || !copyData(file, kept[i], out)) return false;
+        written = out.put(bytes);
+        if (written.ok()) written = copyData(file, kept[i], out);
     }
-    return out.flush();
+    return written.ok() ? out.flush() : written;
 }
 
 // Writes the blocks `aside` beside NEW, put on the disk together as extract's files are; how
@@ -358,14 +358,14 @@ bool writeNew(const Damaged& file, library::LibraryHeader header,
 size_t writeAside(const Run& run, const Damaged& file, NewFiles& files, const std::string& newPath,
                   const std::vector<Found>& aside) {
     size_t written = 0;
-    std::vector<std::pair<std::string, const Found*>> begun;  // since the last flush
+    // The files begun since the last flush and not dropped.
+    std::vector<std::pair<std::string, const Found*>> begun;
     auto flush = [&] {
-        const std::vector<NewFiles::Outcome> outcomes = files.finish();
+        const std::vector<Result<>> outcomes = files.finish();
         for (size_t i = 0; i < outcomes.size(); ++i) {
             const auto& [path, block] = begun[i];
-            if (outcomes[i] == "dropped") continue;
-            if (!outcomes[i].empty()) {
-                run.error(path, outcomes[i]);
+            if (!outcomes[i].ok()) {
+                run.error(path, *outcomes[i].why);
                 continue;
             }
             ++written;
@@ -375,23 +375,24 @@ size_t writeAside(const Run& run, const Damaged& file, NewFiles& files, const st
         begun.clear();
     };
     unsigned n = 1;
-    std::string why;
     for (const Found& block : aside) {
         if (files.room() == 0) flush();
         const std::string path = asideName(newPath, n);
         ++n;
-        const std::optional<size_t> made =
-            files.begin(std::filesystem::path(path).filename().string(), why);
-        if (!made) {
-            run.error(path, why);
+        const Result<size_t> made = files.begin(std::filesystem::path(path).filename().string());
+        if (!made.ok()) {
+            run.error(path, *made.why);
+            continue;
+        }
+        Output out{files, made.value};
+        Result<> copied = copyData(file, block, out);
+        if (copied.ok()) copied = out.flush();
+        if (!copied.ok()) {
+            files.drop(made.value);
+            run.error(path, *copied.why);
             continue;
         }
         begun.emplace_back(path, &block);
-        Output out{files, *made, why};
-        if (!copyData(file, block, out) || !out.flush()) {
-            files.drop(*made);
-            run.error(path, why);
-        }
     }
     flush();
     return written;
@@ -410,7 +411,6 @@ int salvageCommand(Run& run, const Arguments& arguments) {
     }
     dos::Dos& d = session.dos();
     const Damaged file{d, opened.value.handle(), opened.value.size};
-    std::string why;
     library::LibraryHeader header;
     if (file.size < kHeaderSize || !file.read(0, header.bytes)) {
         run.error(damagedPath, "too short to hold a library's header: nothing could be saved");
@@ -418,12 +418,16 @@ int salvageCommand(Run& run, const Arguments& arguments) {
     }
     // NEW is taken before anything is read, so that a name in use ends the salvage at once.
     const std::filesystem::path newFile(newPath);
-    std::unique_ptr<NewFiles> files =
-        NewFiles::in(newFile.parent_path(), Naming::Exclusive, run.hook, why);
-    const std::optional<size_t> made =
-        files ? files->begin(newFile.filename().string(), why) : std::nullopt;
-    if (!made) {
-        run.error(newPath, why);
+    Result<std::unique_ptr<NewFiles>> newFiles =
+        NewFiles::in(newFile.parent_path(), Naming::Exclusive, run.hook);
+    if (!newFiles.ok()) {
+        run.error(newPath, *newFiles.why);
+        return kNothingSaved;
+    }
+    NewFiles& files = *newFiles.value;
+    const Result<size_t> made = files.begin(newFile.filename().string());
+    if (!made.ok()) {
+        run.error(newPath, *made.why);
         return kNothingSaved;
     }
 
@@ -466,13 +470,14 @@ int salvageCommand(Run& run, const Arguments& arguments) {
                                    : "no block that holds data found: nothing could be saved");
         return kNothingSaved;
     }
-    Output out{*files, *made, why};
-    if (!writeNew(file, header, directory, walked.kept, out)) {
-        run.error(newPath, why);
+    Output out{files, made.value};
+    if (const Result<> written = writeNew(file, header, directory, walked.kept, out);
+        !written.ok()) {
+        run.error(newPath, *written.why);
         return kNothingSaved;
     }
-    if (const std::vector<std::string> outcome = files->finish(); !outcome.front().empty()) {
-        run.error(newPath, outcome.front());
+    if (const std::vector<Result<>> outcome = files.finish(); !outcome.front().ok()) {
+        run.error(newPath, *outcome.front().why);
         return kNothingSaved;
     }
     for (const Found& block : walked.kept)
@@ -481,7 +486,7 @@ int salvageCommand(Run& run, const Arguments& arguments) {
                                 block.namedBy->styleIndex)
                   << ": " << block.header.length << " bytes from byte " << block.position << "\n";
 
-    const size_t asideCount = writeAside(run, file, *files, newPath, walked.aside);
+    const size_t asideCount = writeAside(run, file, files, newPath, walked.aside);
     losses.tell(run.say());
     const uint64_t lostBytes = losses.stretches.bytes + losses.beyond.bytes + losses.empty.bytes;
     run.say() << printable(newPath) << ": " << walked.kept.size() << " kept, " << asideCount

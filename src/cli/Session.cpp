@@ -182,17 +182,18 @@ Result<fs::path> Session::standardInput() {
     if (stdinCopied_) return {.value = copy};
     // Read to its end once, into a file of the private folder, so that a pipe is a library
     // like any other: read by position, as often as needed.
-    std::string why;
-    std::unique_ptr<NewFile> file = NewFile::begin(copy, why);
+    const Result<std::unique_ptr<NewFile>> file = NewFile::begin(copy);
+    Result<> kept = file.ok() ? Result<>{} : Result<>{.why = file.why};
     std::vector<uint8_t> chunk(64 * 1024);
-    while (file) {
+    while (kept.ok()) {
         const ssize_t got = ::read(STDIN_FILENO, chunk.data(), chunk.size());
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) return {.why = "standard input cannot be read: " + errnoWords(errno)};
         if (got == 0) break;
-        if (!file->write(std::span(chunk).first(static_cast<size_t>(got)), why)) file.reset();
+        kept = file.value->write(std::span(chunk).first(static_cast<size_t>(got)));
     }
-    if (!file || !file->finish(why)) return {.why = "standard input cannot be kept: " + why};
+    if (kept.ok()) kept = file.value->finish();
+    if (!kept.ok()) return {.why = "standard input cannot be kept: " + *kept.why};
     stdinCopied_ = true;
     return {.value = copy};
 }
