@@ -295,14 +295,13 @@ int addBatch(Run& run, std::string_view path, std::string_view manifestPath) {
     };
     for (;;) {
         if (run.signals.stopRequested()) return kFailure;
-        ManifestEntry entry;
-        std::string fault;
-        const ManifestReader::Next next = reader.next(entry, fault);
+        Result<std::optional<ManifestEntry>> next = reader.next();
         if (buffer->error() != 0)
             return run.fail(manifestName, "cannot be read: " + errnoWords(buffer->error()));
-        if (next == ManifestReader::Next::End) break;
+        if (next.ok() && !next.value) break;
         const size_t line = reader.line();
-        if (next == ManifestReader::Next::Fault) return lineFault(line, fault);
+        if (!next.ok()) return lineFault(line, *next.why);
+        ManifestEntry& entry = *next.value;
 
         // A source named "-" is the file of that name: the manifest may be standard input.
         const HostSource source(entry.file);

@@ -44,8 +44,8 @@ std::optional<uint8_t> hexDigit(char c) {
     return std::nullopt;
 }
 
-// The field's bytes with its escapes undone; the fault in words when an escape is none.
-std::optional<std::string> unescaped(std::string_view field, std::string& fault) {
+// The field's bytes with its escapes undone, or the fault in words when an escape is none.
+Result<std::string> unescaped(std::string_view field) {
     std::string bytes;
     for (size_t i = 0; i < field.size(); ++i) {
         if (field[i] != '\\') {
@@ -71,21 +71,17 @@ std::optional<std::string> unescaped(std::string_view field, std::string& fault)
                     i + 2 < field.size() ? hexDigit(field[i + 2]) : std::nullopt;
                 const std::optional<uint8_t> low =
                     i + 3 < field.size() ? hexDigit(field[i + 3]) : std::nullopt;
-                if (!high || !low) {
-                    fault = "\\x is followed by two hexadecimal digits";
-                    return std::nullopt;
-                }
+                if (!high || !low) return {.why = "\\x is followed by two hexadecimal digits"};
                 bytes += static_cast<char>((*high << 4) | *low);
                 i += 2;
                 break;
             }
             default:
-                fault = "a backslash starts \\\\, \\t, \\n, \\r or \\xNN";
-                return std::nullopt;
+                return {.why = "a backslash starts \\\\, \\t, \\n, \\r or \\xNN"};
         }
         ++i;
     }
-    return bytes;
+    return {.value = std::move(bytes)};
 }
 
 // The words of a fault of `subject`, worded as the option's own fault is after its name.
@@ -93,8 +89,8 @@ std::string asTheOption(std::string_view subject, std::string_view optionFault) 
     return std::string(subject) + std::string(optionFault.substr(optionFault.find(' ')));
 }
 
-// The fields of `line` read into `entry`; the fault in words when they cannot be.
-bool readFields(std::string_view line, ManifestEntry& entry, std::string& fault) {
+// The entry that the fields of `line` give, or the fault in words when they cannot be read.
+Result<ManifestEntry> readFields(std::string_view line) {
     std::vector<std::string_view> fields;
     for (size_t start = 0;;) {
         const size_t tab = line.find('\t', start);
@@ -102,47 +98,31 @@ bool readFields(std::string_view line, ManifestEntry& entry, std::string& fault)
         if (tab == std::string_view::npos) break;
         start = tab + 1;
     }
-    if (fields.size() < kLeastFields || fields.size() > kMostFields) {
-        fault =
-            "a line holds FILE, NAME and SIZE, then perhaps STYLE, PRINT and PROPORTIONAL, "
-            "separated by tabs";
-        return false;
-    }
+    if (fields.size() < kLeastFields || fields.size() > kMostFields)
+        return {.why =
+                    "a line holds FILE, NAME and SIZE, then perhaps STYLE, PRINT and PROPORTIONAL, "
+                    "separated by tabs"};
     std::array<std::string, kMostFields> values;
     for (size_t i = 0; i < fields.size(); ++i) {
-        std::optional<std::string> value = unescaped(fields[i], fault);
-        if (!value) return false;
-        values[i] = std::move(*value);
+        Result<std::string> value = unescaped(fields[i]);
+        if (!value.ok()) return {.why = std::move(value.why)};
+        values[i] = std::move(value.value);
     }
 
-    entry = ManifestEntry{};
+    ManifestEntry entry;
     entry.file = std::move(values[0]);
-    if (entry.file.empty()) {
-        fault = "no source FILE";
-        return false;
-    }
+    if (entry.file.empty()) return {.why = "no source FILE"};
     entry.name = std::move(values[1]);
-    if (entry.name.size() > library::kNameFieldSize - 1) {
-        fault = "the name takes at most 20 characters";
-        return false;
-    }
-    if (entry.name.find('\0') != std::string::npos) {
-        fault = "a name holds no NUL byte";
-        return false;
-    }
+    if (entry.name.size() > library::kNameFieldSize - 1)
+        return {.why = "the name takes at most 20 characters"};
+    if (entry.name.find('\0') != std::string::npos) return {.why = "a name holds no NUL byte"};
     if (!values[2].empty()) {
         entry.sizeIndex = sizeIndexOf(values[2]);
-        if (!entry.sizeIndex) {
-            fault = asTheOption("the size", sizeFault());
-            return false;
-        }
+        if (!entry.sizeIndex) return {.why = asTheOption("the size", sizeFault())};
     }
     if (!values[3].empty()) {
         const std::optional<uint8_t> style = styleIndexOf(values[3]);
-        if (!style) {
-            fault = asTheOption("the style", kStyleFault);
-            return false;
-        }
+        if (!style) return {.why = asTheOption("the style", kStyleFault)};
         entry.styleIndex = *style;
     }
     if (const std::string_view print = values[4]; !print.empty()) {
@@ -158,18 +138,15 @@ bool readFields(std::string_view line, ManifestEntry& entry, std::string& fault)
         } else if (error == std::errc{} && end == print.data() + print.size() && number <= 0xFF) {
             entry.printFlag = static_cast<uint8_t>(number);
         } else {
-            fault = "the print answer takes yes, no, unanswered or a number from 0 to 255";
-            return false;
+            return {.why = "the print answer takes yes, no, unanswered or a number from 0 to 255"};
         }
     }
     if (const std::string_view kind = values[5]; !kind.empty()) {
-        if (kind != "yes" && kind != "no") {
-            fault = "the proportional answer takes yes or no";
-            return false;
-        }
+        if (kind != "yes" && kind != "no")
+            return {.why = "the proportional answer takes yes or no"};
         entry.proportional = kind == "yes";
     }
-    return true;
+    return {.value = std::move(entry)};
 }
 
 }  // namespace
@@ -190,12 +167,9 @@ std::string manifestLine(const ManifestEntry& entry) {
     return line;
 }
 
-ManifestReader::Next ManifestReader::next(ManifestEntry& entry, std::string& fault) {
+Result<std::optional<ManifestEntry>> ManifestReader::next() {
     std::streambuf* source = in_.rdbuf();
-    if (source == nullptr) {
-        fault = "cannot be read";
-        return Next::Fault;
-    }
+    if (source == nullptr) return {.why = "cannot be read"};
     std::string line;
     for (;;) {
         line.clear();
@@ -214,17 +188,17 @@ ManifestReader::Next ManifestReader::next(ManifestEntry& entry, std::string& fau
             }
             line += static_cast<char>(c);
         }
-        if (!ended && line.empty() && !tooLong) return Next::End;
+        if (!ended && line.empty() && !tooLong) return {};
         ++line_;
-        if (tooLong) {
-            fault = "a line of more than " + std::to_string(kLongestLine) + " bytes";
-            return Next::Fault;
-        }
+        if (tooLong)
+            return {.why = "a line of more than " + std::to_string(kLongestLine) + " bytes"};
         if (line.empty() || line.front() == '#') {
-            if (!ended) return Next::End;
+            if (!ended) return {};
             continue;
         }
-        return readFields(line, entry, fault) ? Next::Entry : Next::Fault;
+        Result<ManifestEntry> entry = readFields(line);
+        if (!entry.ok()) return {.why = std::move(entry.why)};
+        return {.value = std::move(entry.value)};
     }
 }
 

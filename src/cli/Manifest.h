@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/Result.h"
 #include "library/Format.h"
 
 namespace cli {
@@ -52,10 +53,9 @@ class ManifestReader {
 
     explicit ManifestReader(std::istream& in) : in_(in) {}
 
-    enum class Next { Entry, End, Fault };
-    // The next entry into `entry`; End after the last line; Fault, with what is wrong with the
-    // line in `fault`, for a line that is no entry, or when the manifest cannot be read.
-    Next next(ManifestEntry& entry, std::string& fault);
+    // The next entry, nothing after the last line, or what is wrong with a line that is no
+    // entry (or that the manifest cannot be read).
+    Result<std::optional<ManifestEntry>> next();
     // The number (from 1) of the line read last.
     size_t line() const { return line_; }
 

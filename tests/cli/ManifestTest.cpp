@@ -25,17 +25,15 @@ std::vector<ManifestEntry> readAll(const std::string& text, std::string* fault =
     std::istringstream in(text);
     ManifestReader reader(in);
     std::vector<ManifestEntry> entries;
-    ManifestEntry entry;
-    std::string why;
     for (;;) {
-        const ManifestReader::Next next = reader.next(entry, why);
-        if (next == ManifestReader::Next::End) break;
-        if (next == ManifestReader::Next::Fault) {
-            if (fault != nullptr) *fault = why;
+        const cli::Result<std::optional<ManifestEntry>> next = reader.next();
+        if (!next.ok()) {
+            if (fault != nullptr) *fault = *next.why;
             if (line != nullptr) *line = reader.line();
             return entries;
         }
-        entries.push_back(entry);
+        if (!next.value) break;
+        entries.push_back(*next.value);
     }
     EXPECT_TRUE(fault == nullptr) << "no fault in:\n" << text;
     return entries;
