@@ -49,6 +49,9 @@ struct Run {
     std::ostream& say() const;
     // A session for the command; nothing, with the reason told, when it cannot be had.
     std::unique_ptr<Session> session() const;
+    // A session for a rewrite of the library at `path`, reached as its current library;
+    // nothing, with the reason told, when it cannot be had.
+    std::unique_ptr<Session> sessionFor(std::string_view path) const;
 };
 
 int listCommand(Run& run, const Arguments& arguments);
@@ -63,6 +66,11 @@ int helpCommand(Run& run, const Arguments& arguments);
 
 // ---- what the commands share ----
 
+// The point size that --size gives (nothing when it is not given), or its usage fault.
+Result<std::optional<uint8_t>> sizeOption(const Arguments& arguments);
+// The style that --style gives (nothing when it is not given), or its usage fault.
+Result<std::optional<uint8_t>> styleOption(const Arguments& arguments);
+
 // The words for a DOS error of a file service.
 std::string_view dosErrorWords(dos::Error error);
 
@@ -76,6 +84,8 @@ std::string notReadWords(dos::Error error);
 // not outlast a power cut. The exit status: kSuccess for a plain Done, kTryAgain when another
 // program changed or locked the library, otherwise kFailure.
 int tellResult(const Run& run, std::string_view file, const library::Result<>& result);
+// The words tellResult tells after "glyphary: FILE: "; empty for a plain Done.
+std::string resultWords(const library::Result<>& result);
 
 // The library at `path`, opened by that host path and read through the session's dos layer;
 // closed when it goes.
@@ -115,6 +125,8 @@ Result<Contents> readContents(Session& session, const OpenLibrary& opened);
 // Whether a file of `size` bytes that starts with `header` can be a library at all: it holds a
 // whole header and the first three bytes are "MLC" or "A&C".
 bool holdsLibrary(uint32_t size, const library::LibraryHeader& header);
+// What a file that does not is told as.
+inline constexpr std::string_view kNotALibrary = "not a library";
 // "damaged: REASON at byte OFFSET".
 std::string damageText(const library::DamageReport& damage);
 

@@ -39,54 +39,38 @@ int refuse(const Run& run, std::string_view file, library::Message message) {
     return run.fail(file, library::kMessageTable[message]);
 }
 
-// A yes-or-no option: nothing for an option not given, false with the usage error told for any
-// other word.
-bool readYesOrNo(const Run& run, const Arguments& arguments, std::string_view option,
-                 std::optional<bool>& answer) {
+// A yes-or-no option: nothing for an option not given, or the usage fault for any other word.
+Result<std::optional<bool>> yesOrNo(const Arguments& arguments, std::string_view option) {
     const std::optional<std::string_view> given = arguments.value(option);
-    if (!given) return true;
-    if (*given == "yes" || *given == "no") {
-        answer = *given == "yes";
-        return true;
-    }
-    run.usageError(std::string(option) + " takes yes or no");
-    return false;
+    if (!given) return {};
+    if (*given == "yes" || *given == "no") return {.value = *given == "yes"};
+    return {.why = std::string(option) + " takes yes or no"};
 }
 
 // The options of a single add as one source and its answers, as a manifest's line gives them:
-// an option left out is an answer left open. Nothing, with the usage error told, for a value
-// the form could not hold.
-std::optional<ManifestEntry> entryOf(const Run& run, const Arguments& arguments,
-                                     std::string_view source) {
+// an option left out is an answer left open. The usage fault for a value the form could not
+// hold.
+Result<ManifestEntry> entryOf(const Arguments& arguments, std::string_view source) {
     ManifestEntry entry;
     entry.file = source;
     if (std::optional<std::string_view> name = arguments.value("--name")) {
-        if (name->size() > library::kNameFieldSize - 1) {
-            run.usageError("--name takes at most 20 characters");
-            return std::nullopt;
-        }
+        if (name->size() > library::kNameFieldSize - 1)
+            return {.why = "--name takes at most 20 characters"};
         entry.name = *name;
     }
-    if (std::optional<std::string_view> size = arguments.value("--size")) {
-        entry.sizeIndex = sizeIndexOf(*size);
-        if (!entry.sizeIndex) {
-            run.usageError(sizeFault());
-            return std::nullopt;
-        }
-    }
-    const std::optional<uint8_t> style =
-        styleIndexOf(arguments.value("--style").value_or("normal"));
-    if (!style) {
-        run.usageError(kStyleFault);
-        return std::nullopt;
-    }
-    entry.styleIndex = *style;
-    std::optional<bool> print;
-    if (!readYesOrNo(run, arguments, "--proportional", entry.proportional) ||
-        !readYesOrNo(run, arguments, "--print", print))
-        return std::nullopt;
-    if (print) entry.printFlag = *print ? library::kPrintYes : library::kPrintNo;
-    return entry;
+    Result<std::optional<uint8_t>> size = sizeOption(arguments);
+    if (!size.ok()) return {.why = std::move(size.why)};
+    entry.sizeIndex = size.value;
+    Result<std::optional<uint8_t>> style = styleOption(arguments);
+    if (!style.ok()) return {.why = std::move(style.why)};
+    entry.styleIndex = style.value.value_or(0);
+    Result<std::optional<bool>> proportional = yesOrNo(arguments, "--proportional");
+    if (!proportional.ok()) return {.why = std::move(proportional.why)};
+    entry.proportional = proportional.value;
+    Result<std::optional<bool>> print = yesOrNo(arguments, "--print");
+    if (!print.ok()) return {.why = std::move(print.why)};
+    if (print.value) entry.printFlag = *print.value ? library::kPrintYes : library::kPrintNo;
+    return {.value = std::move(entry)};
 }
 
 // The form's answers that one source's entry gives, the proportional answer left open taken as
@@ -108,60 +92,57 @@ library::Answers answersOf(const ManifestEntry& entry, const library::LibraryHea
     return a;
 }
 
-// Tests one add against the library as the adds before it have left it, with the refusals of
-// Add A Font in their order (a library of 7 fonts takes nothing more, then the answer test),
-// and places its block: kNoMessage once it is placed, else the row that refuses it (a block
-// that cannot be placed leaves why in `placed`). Only the header and the directory are looked
-// at; no block's data is touched.
-library::Message placeAdd(library::BatchStore& store, const library::LibraryState& state,
-                          const ManifestEntry& entry, uint32_t length, uint32_t source,
-                          std::optional<uint32_t>& replaced, library::Result<>& placed) {
+// The refusal of Add A Font that the answers meet in the library as the adds before have left
+// it, in its order (a library of 7 fonts takes nothing more, then the answer test); kNoMessage
+// when they meet none. Only the header is looked at.
+library::Message refusalOf(const library::LibraryState& state, const library::Answers& answers) {
     if (state.header.fontCount() >= library::kMaxFonts) return library::kFontFileHoldsSevenFonts;
-    const library::Answers answers = answersOf(entry, state.header);
-    if (const library::Message failure = library::answerFailure(answers, state.header);
-        failure != library::kNoMessage)
-        return failure;
-    // The question of the interactive program is answered by the name: a further size or style
-    // of the font of that name, or a new font.
-    const uint16_t font = fontNamed(state, bytesOf(entry.name));
-    placed = store.add(library::blockOf(answers), font != 0 ? font : library::kNoFont, length,
-                       source, replaced);
-    return placed.ok() ? library::kNoMessage : library::messageFor(placed.status);
+    return library::answerFailure(answers, state.header);
 }
 
-// The source at `path`, reached in the Source slot and open for reading, and its length;
-// nothing when it cannot be had, and then `tooLarge` when it was opened but is past 4 GiB.
+// Places the block of an entry whose answers passed their test: the batch's source whose block
+// it replaced, if any, or why it could not be placed. The question of the interactive program
+// is answered by the name: a further size or style of the font of that name, or a new font.
+// Only the header and the directory are looked at; no block's data is touched.
+library::Result<std::optional<uint32_t>> placeEntry(library::BatchStore& store,
+                                                    const library::LibraryState& state,
+                                                    const ManifestEntry& entry,
+                                                    const library::Answers& answers,
+                                                    uint32_t length, uint32_t source) {
+    const uint16_t font = fontNamed(state, bytesOf(entry.name));
+    return store.add(library::blockOf(answers), font != 0 ? font : library::kNoFont, length,
+                     source);
+}
+
+// The source at `path`, reached in the Source slot and open for reading, and its length.
 struct OpenSource {
     dos::OpenFile file;
     uint32_t length = 0;
 };
-std::optional<OpenSource> openSource(Session& session, std::string_view path, bool& tooLarge) {
+// NotFound when it cannot be had; Failed with the cause TooLarge when it is past 4 GiB.
+library::Result<OpenSource> openSource(Session& session, std::string_view path) {
+    const auto notFound = [] {
+        return library::failure(library::Status::NotFound).as<OpenSource>();
+    };
     const Result<std::string> reached = session.reach(Slot::Source, path);
-    if (!reached.ok()) return std::nullopt;
+    if (!reached.ok()) return notFound();
     dos::Dos& d = session.dos();
     dos::Result<dos::OpenFile> opened = dos::OpenFile::open(d, reached.value, dos::Access::Read);
-    if (!opened.ok()) return std::nullopt;
+    if (!opened.ok()) return notFound();
     const dos::Result<uint32_t> end = d.seek(opened.value.handle(), 0, dos::SeekFrom::End);
-    if (!end.ok()) {
-        tooLarge = end.error == dos::kSeekError;
-        return std::nullopt;
-    }
-    return OpenSource{std::move(opened.value), end.value};
+    if (end.error == dos::kSeekError)
+        return library::failure(library::Status::Failed, library::Cause::TooLarge).as<OpenSource>();
+    if (!end.ok()) return notFound();
+    return {OpenSource{std::move(opened.value), end.value}};
 }
 
-// Copies the whole of the open source, `length` bytes, to `out`; a read of it that fails sets
-// `unread`, so that the source, not the library, is named.
-library::Result<> copySource(dos::Dos& d, const OpenSource& source, dos::Handle out, bool& unread) {
+// Copies the whole of the open source, `length` bytes, to `out`.
+library::Result<> copySource(dos::Dos& d, const OpenSource& source, dos::Handle out) {
     const dos::Handle in = source.file.handle();
-    library::Result<> copied = d.seek(in, 0, dos::SeekFrom::Start).ok()
-                                   ? library::copyBlock(d, source.length, in, out)
-                                   : library::failure(library::Status::NotRead, dos::kSeekError);
-    unread = copied.status == library::Status::NotRead;
-    return copied;
+    return d.seek(in, 0, dos::SeekFrom::Start).ok()
+               ? library::copyBlock(d, source.length, in, out)
+               : library::failure(library::Status::NotRead, dos::kSeekError);
 }
-
-// What a file under 10 bytes, or whose first three bytes are neither signature, is told as.
-constexpr std::string_view kNotALibrary = "not a library";
 
 // A source that a manifest names, open on the host for reading, and its size. The sources of a
 // batch are many, so each is opened as it is, never linked into the session and looked up
@@ -205,14 +186,6 @@ class HostSource {
     std::optional<uint64_t> size_;
 };
 
-// Reaches LIBRARY in the session as the current library; false with the reason told.
-bool reachLibrary(const Run& run, Session& session, std::string_view path) {
-    const Result<std::string> reached = session.reach(Slot::Library, path);
-    if (reached.ok()) return true;
-    run.error(path, *reached.why);
-    return false;
-}
-
 // A manifest's bytes as a stream, from a descriptor of its own, or from standard input when it
 // is given none, with the error of a read that failed kept.
 class ManifestBuffer : public std::streambuf {
@@ -242,39 +215,134 @@ class ManifestBuffer : public std::streambuf {
     std::array<char, 65536> bytes_{};
 };
 
-// The manifest named `path` ("-": standard input) open for reading; nothing, with the reason in
-// `why`, for one that cannot be, or that is a folder.
-std::unique_ptr<ManifestBuffer> openManifest(std::string_view path, std::string& why) {
+// The manifest named `path` ("-": standard input) open for reading, or why not: it cannot be,
+// or it is a folder.
+Result<std::unique_ptr<ManifestBuffer>> openManifest(std::string_view path) {
     posix::UniqueFd own;
     if (path != "-")
         own = posix::UniqueFd(::open(std::string(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
     const int fd = path == "-" ? STDIN_FILENO : own.get();
     struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        why = errnoWords(fd < 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : errno);
-        return nullptr;
-    }
-    return std::make_unique<ManifestBuffer>(std::move(own));
+    if (fd < 0 || ::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))
+        return {.why = errnoWords(fd < 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : errno)};
+    return {.value = std::make_unique<ManifestBuffer>(std::move(own))};
 }
 
 // add --batch: every line of the manifest tested and placed in turn, in the library as the lines
 // before it leave it, and the library written once, only when every line passed. What the
 // library is told to refuse before any line names the library; what a line is refused for names
 // the manifest's line, and then the source or the library as a single add would.
+class Batch {
+  public:
+    Batch(const Run& run, std::string_view path, const std::string& manifestName,
+          library::BatchStore& store, const library::LibraryState& state,
+          const struct stat& libraryFile)
+        : run_(run),
+          path_(path),
+          manifestName_(manifestName),
+          store_(store),
+          state_(state),
+          libraryFile_(libraryFile) {}
+
+    // "glyphary: MANIFEST:LINE: WHAT", and the status of a failure.
+    int lineFault(size_t line, std::string_view what) const {
+        return run_.fail(manifestName_ + ":" + std::to_string(line), what);
+    }
+
+    // Tests and places the entry of line `line`: kSuccess, or the status of the refusal told.
+    int place(size_t line, ManifestEntry& entry) {
+        // A source named "-" is the file of that name: the manifest may be standard input.
+        const HostSource source(entry.file);
+        const std::optional<uint64_t> size = source.size();
+        if (!size) return lineRefusal(line, entry.file, library::kFontFileNotFound);
+        // Its bytes are read once every line has passed, so the library would be read as it
+        // was, not as the lines before have changed it.
+        if (source.is(libraryFile_))
+            return lineFault(
+                line, printable(entry.file) + ": is the library itself, which the batch changes");
+        // Every position in a library is 32 bits wide.
+        if (*size > UINT32_MAX) return lineRefusal(line, path_, library::kFontFileNotWritten);
+        const library::Answers answers = answersOf(entry, state_.header);
+        if (const library::Message refusal = refusalOf(state_, answers);
+            refusal != library::kNoMessage)
+            return lineRefusal(line, path_, refusal);
+        const auto number = static_cast<uint32_t>(line);
+        const library::Result<std::optional<uint32_t>> placed =
+            placeEntry(store_, state_, entry, answers, static_cast<uint32_t>(*size), number);
+        if (!placed.ok()) return lineRefusal(line, path_, library::messageFor(placed.status));
+        if (placed.value) sources_.erase(*placed.value);
+        sources_.emplace(number, std::move(entry.file));
+        return kSuccess;
+    }
+
+    // Writes the library, each source read again for its bytes; one that is no longer what was
+    // tested ends the batch with nothing written. The exit status.
+    int write(dos::Dos& d, Progress& progress) {
+        bytes_.resize(size_t{1} << 16);
+        progress.setTotal(store_.added());
+        size_t copying = 0;
+        const library::Result<> written =
+            store_.write([&](uint32_t line, uint32_t length, dos::Handle out) {
+                const std::string& file = sources_.at(line);
+                progress.at(copying++, file);
+                return copy(d, line, file, length, out);
+            });
+        if (told_) return *told_;
+        return tellResult(run_, path_, written);
+    }
+
+  private:
+    int lineRefusal(size_t line, std::string_view file, library::Message message) const {
+        return lineFault(line,
+                         printable(file) + ": " + std::string(library::kMessageTable[message]));
+    }
+
+    // Copies the source of line `line`, `file`, of `length` bytes as tested, to `out`.
+    library::Result<> copy(dos::Dos& d, uint32_t line, const std::string& file, uint32_t length,
+                           dos::Handle out) {
+        if (run_.signals.stopRequested()) {
+            told_ = kFailure;
+            return library::failure(library::Status::Failed);
+        }
+        const HostSource source(file);
+        if (!source.size()) {
+            told_ = lineRefusal(line, file, library::kFontFileNotFound);
+            return library::failure(library::Status::Failed);
+        }
+        if (*source.size() != length) {
+            told_ = lineFault(line, printable(file) + ": changed since the batch began");
+            return library::failure(library::Status::Failed);
+        }
+        library::Result<> copied = source.copy(d, length, out, bytes_);
+        if (copied.status == library::Status::NotRead)
+            told_ = lineFault(line, printable(file) + ": " + notReadWords(copied.error));
+        return copied;
+    }
+
+    const Run& run_;
+    std::string_view path_;
+    const std::string& manifestName_;
+    library::BatchStore& store_;
+    const library::LibraryState& state_;
+    const struct stat& libraryFile_;
+    // The sources of the blocks the library will hold, by line; a line whose block a later one
+    // replaced is forgotten.
+    std::map<uint32_t, std::string> sources_;
+    std::vector<uint8_t> bytes_;  // the copy's buffer
+    std::optional<int> told_;     // the status of a failure of a source, told
+};
+
 int addBatch(Run& run, std::string_view path, std::string_view manifestPath) {
     const std::string manifestName =
         manifestPath == "-" ? "(standard input)" : std::string(manifestPath);
-    std::string why;
-    std::unique_ptr<ManifestBuffer> buffer = openManifest(manifestPath, why);
-    if (!buffer) return run.fail(manifestName, why);
-    std::istream manifest(buffer.get());
+    const Result<std::unique_ptr<ManifestBuffer>> buffer = openManifest(manifestPath);
+    if (!buffer.ok()) return run.fail(manifestName, *buffer.why);
+    std::istream manifest(buffer.value.get());
     ManifestReader reader(manifest);
 
-    std::unique_ptr<Session> session = run.session();
-    if (!session || !reachLibrary(run, *session, path)) return kFailure;
-    dos::Dos& d = session->dos();
-    library::Library& lib = session->library();
-    library::BatchStore store(lib);
+    std::unique_ptr<Session> session = run.sessionFor(path);
+    if (!session) return kFailure;
+    library::BatchStore store(session->library());
     if (const library::Result<> loaded = store.begin(); !loaded.ok())
         return tellResult(run, path, loaded);
     struct stat libraryFile {};
@@ -283,80 +351,75 @@ int addBatch(Run& run, std::string_view path, std::string_view manifestPath) {
 
     // Shown as the sources are copied, once the whole run has gone on long enough.
     Progress progress(run, "add", 0, false);
-    // The sources of the blocks the library will hold, by line; a line whose block a later one
-    // replaced is forgotten.
-    std::map<uint32_t, std::string> sources;
-    auto lineFault = [&](size_t line, std::string_view what) {
-        return run.fail(manifestName + ":" + std::to_string(line), what);
-    };
-    auto lineRefusal = [&](size_t line, std::string_view file, library::Message message) {
-        return lineFault(line,
-                         printable(file) + ": " + std::string(library::kMessageTable[message]));
-    };
+    Batch batch(run, path, manifestName, store, session->library().state, libraryFile);
     for (;;) {
         if (run.signals.stopRequested()) return kFailure;
         Result<std::optional<ManifestEntry>> next = reader.next();
-        if (buffer->error() != 0)
-            return run.fail(manifestName, "cannot be read: " + errnoWords(buffer->error()));
+        if (const int error = buffer.value->error(); error != 0)
+            return run.fail(manifestName, "cannot be read: " + errnoWords(error));
         if (next.ok() && !next.value) break;
-        const size_t line = reader.line();
-        if (!next.ok()) return lineFault(line, *next.why);
-        ManifestEntry& entry = *next.value;
-
-        // A source named "-" is the file of that name: the manifest may be standard input.
-        const HostSource source(entry.file);
-        const std::optional<uint64_t> size = source.size();
-        if (!size) return lineRefusal(line, entry.file, library::kFontFileNotFound);
-        // Its bytes are read once every line has passed, so the library would be read as it was,
-        // not as the lines before have changed it.
-        if (source.is(libraryFile))
-            return lineFault(
-                line, printable(entry.file) + ": is the library itself, which the batch changes");
-        // Every position in a library is 32 bits wide.
-        if (*size > UINT32_MAX) return lineRefusal(line, path, library::kFontFileNotWritten);
-        std::optional<uint32_t> replaced;
-        library::Result<> placed;
-        const auto number = static_cast<uint32_t>(line);
-        if (const library::Message refusal = placeAdd(
-                store, lib.state, entry, static_cast<uint32_t>(*size), number, replaced, placed);
-            refusal != library::kNoMessage)
-            return lineRefusal(line, path, refusal);
-        if (replaced) sources.erase(*replaced);
-        sources.emplace(number, std::move(entry.file));
+        if (!next.ok()) return batch.lineFault(reader.line(), *next.why);
+        if (const int refused = batch.place(reader.line(), *next.value); refused != kSuccess)
+            return refused;
     }
     // A manifest of no lines adds nothing, and the library is not written.
     if (store.added() == 0) return kSuccess;
+    return batch.write(session->dos(), progress);
+}
 
-    // Each source is read again for its bytes; one that is no longer what was tested ends the
-    // batch with nothing written.
-    std::optional<int> told;
-    std::vector<uint8_t> bytes(size_t{1} << 16);
-    progress.setTotal(store.added());
-    size_t copying = 0;
-    const library::Result<> written =
-        store.write([&](uint32_t line, uint32_t length, dos::Handle out) {
-            const std::string& file = sources.at(line);
-            progress.at(copying++, file);
-            if (run.signals.stopRequested()) {
-                told = kFailure;
-                return library::failure(library::Status::Failed);
-            }
-            const HostSource source(file);
-            if (!source.size()) {
-                told = lineRefusal(line, file, library::kFontFileNotFound);
-                return library::failure(library::Status::Failed);
-            }
-            if (*source.size() != length) {
-                told = lineFault(line, printable(file) + ": changed since the batch began");
-                return library::failure(library::Status::Failed);
-            }
-            library::Result<> copied = source.copy(d, length, out, bytes);
-            if (copied.status == library::Status::NotRead)
-                told = lineFault(line, printable(file) + ": " + notReadWords(copied.error));
-            return copied;
-        });
-    if (told) return *told;
-    return tellResult(run, path, written);
+// The blocks of `font` that remove chooses in the library read as `opened`, as the Choose a
+// Font list chooses one: font, size, and a style it holds; or why there are none. A block is
+// known by its place, which holds only in the file read here (`listed`): the rewrite goes on
+// only in that file, for one another run commits meanwhile may hold another block there.
+Result<std::vector<library::ChosenBlock>> blocksOf(library::Library& lib, dos::Handle library,
+                                                   std::string_view font,
+                                                   std::optional<uint8_t> size,
+                                                   std::optional<uint8_t> style,
+                                                   const dos::FileStamp& listed) {
+    const uint16_t f = fontNamed(lib.state, bytesOf(font));
+    if (f == 0) return {.why = "holds no font named " + quoted(font)};
+    std::vector<library::ChosenBlock> chosen;
+    const library::FontEntry entry = lib.state.directory.entry(f);
+    const library::SizeList sizes = library::listSizes(lib, f);
+    for (uint8_t k = 1; k <= sizes.sizeCount; ++k) {
+        const uint8_t p = sizes.sizeIndexes[k - 1u];
+        if (size && p != *size) continue;
+        for (uint8_t s = 0; s < library::kStyleCount; ++s) {
+            if ((style && s != *style) || entry.blockOffset(p, s) == 0) continue;
+            // Asked for a style the size holds, findBlock answers that very block.
+            const library::Result<library::BlockLocation> at =
+                library::findBlock(lib, library, f, k, static_cast<uint8_t>(s << 1));
+            if (!at.ok()) return {.why = resultWords(at.as())};
+            chosen.push_back({at.value.dataOffset, at.value.length, f, listed});
+        }
+    }
+    if (chosen.empty())
+        return {.why = "font " + quoted(font) + " holds no " +
+                       std::string(library::kSizeLabels[*size]) + "-point " +
+                       (style ? styleName(*style) + " " : "") + "block"};
+    return {.value = std::move(chosen)};
+}
+
+// The blocks that remove takes out of the library at `path`, read in the session and closed
+// again before the rewrite opens it; or why there are none.
+Result<std::vector<library::ChosenBlock>> chooseBlocks(Session& session, std::string_view path,
+                                                       std::string_view font,
+                                                       std::optional<uint8_t> size,
+                                                       std::optional<uint8_t> style) {
+    const Result<OpenLibrary> opened = openForReading(session, path);
+    if (!opened.ok()) return {.why = opened.why};
+    library::Library& lib = session.library();
+    const dos::Handle handle = opened.value.handle();
+    const dos::Result<dos::FileStamp> listed = session.dos().stamp(handle);
+    const library::Result<> read = listed.ok()
+                                       ? library::readDirectory(lib, handle)
+                                       : library::failure(library::Status::NotRead, listed.error);
+    if (read.status == library::Status::NoFonts) return {.why = std::string(library::kNoFontsText)};
+    if (!read.ok()) return {.why = resultWords(read)};
+    Result<std::vector<library::ChosenBlock>> chosen =
+        blocksOf(lib, handle, font, size, style, listed.value);
+    library::releaseDirectory(lib);
+    return chosen;
 }
 
 }  // namespace
@@ -365,11 +428,11 @@ int addCommand(Run& run, const Arguments& arguments) {
     if (const std::optional<std::string_view> manifest = arguments.value("--batch"))
         return addBatch(run, arguments.operands[0], *manifest);
     const std::string_view path = arguments.operands[0], sourcePath = arguments.operands[1];
-    const std::optional<ManifestEntry> entry = entryOf(run, arguments, sourcePath);
-    if (!entry) return kUsage;
+    const Result<ManifestEntry> entry = entryOf(arguments, sourcePath);
+    if (!entry.ok()) return run.usageError(*entry.why);
 
-    std::unique_ptr<Session> session = run.session();
-    if (!session || !reachLibrary(run, *session, path)) return kFailure;
+    std::unique_ptr<Session> session = run.sessionFor(path);
+    if (!session) return kFailure;
     dos::Dos& d = session->dos();
     library::Library& lib = session->library();
     // Made before the source is opened, so that the source closes before the store lets the
@@ -377,103 +440,57 @@ int addCommand(Run& run, const Arguments& arguments) {
     library::BatchStore store(lib);
     // The source is only read: one that cannot be had ends the add before the library is
     // touched.
-    bool tooLarge = false;
-    const std::optional<OpenSource> source = openSource(*session, sourcePath, tooLarge);
-    if (tooLarge)
-        return tellResult(run, path,
-                          library::failure(library::Status::Failed, library::Cause::TooLarge));
-    if (!source) return refuse(run, sourcePath, library::kFontFileNotFound);
+    const library::Result<OpenSource> source = openSource(*session, sourcePath);
+    if (source.status == library::Status::NotFound)
+        return refuse(run, sourcePath, library::kFontFileNotFound);
+    if (!source.ok()) return tellResult(run, path, source.as());
 
     // Every refusal comes before any block is copied.
-    std::optional<uint32_t> replaced;
-    library::Result<> result = store.begin();
-    int status = kSuccess;
-    if (!result.ok()) {
-        status = tellResult(run, path, result);
-    } else if (const library::Message refusal =
-                   placeAdd(store, lib.state, *entry, source->length, 0, replaced, result);
-               refusal != library::kNoMessage) {
-        status = result.ok() ? refuse(run, path, refusal) : tellResult(run, path, result);
-    } else {
-        bool unread = false;
-        result = store.write([&](uint32_t, uint32_t, dos::Handle out) {
-            return copySource(d, *source, out, unread);
-        });
-        status = tellResult(run, unread ? sourcePath : path, result);
-    }
-    return status;
+    if (const library::Result<> loaded = store.begin(); !loaded.ok())
+        return tellResult(run, path, loaded);
+    const library::Answers answers = answersOf(entry.value, lib.state.header);
+    if (const library::Message refusal = refusalOf(lib.state, answers);
+        refusal != library::kNoMessage)
+        return refuse(run, path, refusal);
+    if (const library::Result<std::optional<uint32_t>> placed =
+            placeEntry(store, lib.state, entry.value, answers, source.value.length, 0);
+        !placed.ok())
+        return tellResult(run, path, placed.as());
+    // A read of the source that fails names the source, not the library.
+    bool unread = false;
+    const library::Result<> written = store.write([&](uint32_t, uint32_t, dos::Handle out) {
+        library::Result<> copied = copySource(d, source.value, out);
+        unread = copied.status == library::Status::NotRead;
+        return copied;
+    });
+    return tellResult(run, unread ? sourcePath : path, written);
 }
 
 int removeCommand(Run& run, const Arguments& arguments) {
     const std::string_view path = arguments.operands[0];
     const std::string_view font = *arguments.value("--font");  // the reader asks for it
     // Without --size every block of the font goes; --style all takes every style of the size.
-    std::optional<uint8_t> size;
-    if (const std::optional<std::string_view> sizeText = arguments.value("--size")) {
-        size = sizeIndexOf(*sizeText);
-        if (!size) return run.usageError(sizeFault());
-    }
+    const Result<std::optional<uint8_t>> size = sizeOption(arguments);
+    if (!size.ok()) return run.usageError(*size.why);
     std::optional<uint8_t> style;
     if (const std::string_view styleText = arguments.value("--style").value_or("normal");
-        size && styleText != "all") {
+        size.value && styleText != "all") {
         style = styleIndexOf(styleText);
         if (!style) return run.usageError(std::string(kStyleFault) + ", or all");
     }
 
-    std::unique_ptr<Session> session = run.session();
-    if (!session || !reachLibrary(run, *session, path)) return kFailure;
-    dos::Dos& d = session->dos();
-    library::Library& lib = session->library();
-    Result<OpenLibrary> opened = openForReading(*session, path);
-    if (!opened.ok()) return run.fail(path, *opened.why);
-
-    // The blocks are chosen as the Choose a Font list chooses one: font, size, and a style it
-    // holds. A block is known by its place, which holds only in the file read here: the rewrite
-    // goes on only in that file, for one another run commits meanwhile may hold another block
-    // there.
-    std::vector<library::ChosenBlock> chosen;
-    const dos::Result<dos::FileStamp> listed = d.stamp(opened.value.handle());
-    const library::Result<> read = listed.ok()
-                                       ? library::readDirectory(lib, opened.value.handle())
-                                       : library::failure(library::Status::NotRead, listed.error);
-    int status = kSuccess;
-    if (read.status == library::Status::NoFonts) {
-        status = run.fail(path, library::kNoFontsText);
-    } else if (!read.ok()) {
-        status = tellResult(run, path, read);
-    } else if (const uint16_t f = fontNamed(lib.state, bytesOf(font)); f == 0) {
-        status = run.fail(path, "holds no font named " + quoted(font));
-    } else {
-        const library::FontEntry entry = lib.state.directory.entry(f);
-        const library::SizeList sizes = library::listSizes(lib, f);
-        for (uint8_t k = 1; k <= sizes.sizeCount && status == kSuccess; ++k) {
-            const uint8_t p = sizes.sizeIndexes[k - 1u];
-            if (size && p != *size) continue;
-            for (uint8_t s = 0; s < library::kStyleCount && status == kSuccess; ++s) {
-                if ((style && s != *style) || entry.blockOffset(p, s) == 0) continue;
-                // Asked for a style the size holds, findBlock answers that very block.
-                const library::Result<library::BlockLocation> at = library::findBlock(
-                    lib, opened.value.handle(), f, k, static_cast<uint8_t>(s << 1));
-                if (!at.ok()) status = tellResult(run, path, at.as());
-                chosen.push_back({at.value.dataOffset, at.value.length, f, listed.value});
-            }
-        }
-        if (status == kSuccess && chosen.empty())
-            status = run.fail(path, "font " + quoted(font) + " holds no " +
-                                        std::string(library::kSizeLabels[*size]) + "-point " +
-                                        (style ? styleName(*style) + " " : "") + "block");
-    }
-    library::releaseDirectory(lib);
-    opened.value.file.close();  // before the rewrite opens the library again
-    if (status != kSuccess) return status;
-
-    return tellResult(run, path, library::removeChosen(lib, chosen));
+    std::unique_ptr<Session> session = run.sessionFor(path);
+    if (!session) return kFailure;
+    const Result<std::vector<library::ChosenBlock>> chosen =
+        chooseBlocks(*session, path, font, size.value, style);
+    if (!chosen.ok()) return run.fail(path, *chosen.why);
+    return tellResult(run, path, library::removeChosen(session->library(), chosen.value));
 }
 
 int removeAllCommand(Run& run, const Arguments& arguments) {
     const std::string_view path = arguments.operands[0];
-    std::unique_ptr<Session> session = run.session();
-    if (!session || !reachLibrary(run, *session, path)) return kFailure;
+    std::unique_ptr<Session> session = run.sessionFor(path);
+    if (!session) return kFailure;
     // Unlike Remove All Fonts, which asks first, the command cuts only what is a library: a
     // file of another kind given by mistake is left whole.
     bool aLibrary = true;
@@ -486,7 +503,6 @@ int removeAllCommand(Run& run, const Arguments& arguments) {
     if (!aLibrary) return run.fail(path, kNotALibrary);
     return tellResult(run, path, emptied);
 }
-
 int createCommand(Run& run, const Arguments& arguments) {
     const bool proportional = arguments.has("--proportional");  // else --monospaced
     const std::string_view path = arguments.operands[0];

@@ -165,14 +165,12 @@ int extractCommand(Run& run, const Arguments& arguments) {
     const std::string_view path = arguments.operands[0];
     Filters filters;
     filters.font = arguments.value("--font");
-    if (std::optional<std::string_view> given = arguments.value("--size")) {
-        filters.size = sizeIndexOf(*given);
-        if (!filters.size) return run.usageError(sizeFault());
-    }
-    if (std::optional<std::string_view> given = arguments.value("--style")) {
-        filters.style = styleIndexOf(*given);
-        if (!filters.style) return run.usageError(kStyleFault);
-    }
+    const Result<std::optional<uint8_t>> size = sizeOption(arguments);
+    if (!size.ok()) return run.usageError(*size.why);
+    filters.size = size.value;
+    const Result<std::optional<uint8_t>> style = styleOption(arguments);
+    if (!style.ok()) return run.usageError(*style.why);
+    filters.style = style.value;
     const std::optional<std::string_view> into = arguments.value("--into");
     const Naming naming = arguments.has("--force") ? Naming::Replacing : Naming::Exclusive;
     const std::optional<std::string_view> manifestPath = arguments.value("--manifest");

@@ -120,7 +120,7 @@ Verdict checkOne(Session& session, std::string_view path) {
     if (read != dos::kOk) {
         v.error = notReadWords(read);
     } else if (!holdsLibrary(opened.value.size, header)) {
-        v.reason = "not a library";
+        v.reason = kNotALibrary;
     } else if (const library::Result<> checked =
                    library::checkLibrary(d, opened.value.handle(), &damage);
                checked.status == library::Status::NotRead) {

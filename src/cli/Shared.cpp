@@ -40,6 +40,31 @@ std::unique_ptr<Session> Run::session() const {
     return std::move(session.value);
 }
 
+std::unique_ptr<Session> Run::sessionFor(std::string_view path) const {
+    std::unique_ptr<Session> made = session();
+    if (!made) return nullptr;
+    const Result<std::string> reached = made->reach(Slot::Library, path);
+    if (reached.ok()) return made;
+    error(path, *reached.why);
+    return nullptr;
+}
+
+Result<std::optional<uint8_t>> sizeOption(const Arguments& arguments) {
+    const std::optional<std::string_view> given = arguments.value("--size");
+    if (!given) return {};
+    const std::optional<uint8_t> size = sizeIndexOf(*given);
+    if (!size) return {.why = sizeFault()};
+    return {.value = size};
+}
+
+Result<std::optional<uint8_t>> styleOption(const Arguments& arguments) {
+    const std::optional<std::string_view> given = arguments.value("--style");
+    if (!given) return {};
+    const std::optional<uint8_t> style = styleIndexOf(*given);
+    if (!style) return {.why = std::string(kStyleFault)};
+    return {.value = style};
+}
+
 std::string_view dosErrorWords(dos::Error error) {
     switch (error) {
         case dos::kFileNotFound:
@@ -73,36 +98,48 @@ std::string notReadWords(dos::Error error) {
     return "cannot be read: " + std::string(dosErrorWords(error));
 }
 
-int tellResult(const Run& run, std::string_view file, const library::Result<>& result) {
+namespace {
+
+// Why a library operation came to its status, in words; empty where the row says it all.
+std::string causeWords(const library::Result<>& result) {
     using library::Cause;
-    std::string why;
     switch (result.cause) {
         case Cause::None:
             break;
         case Cause::Service:
         case Cause::Unflushed:
-            why = dosErrorWords(result.error);
-            break;
+            return std::string(dosErrorWords(result.error));
         case Cause::Changed:
-            why = dosErrorWords(dos::kSharingViolation);
-            break;
+            return std::string(dosErrorWords(dos::kSharingViolation));
         case Cause::Locked:
-            why = dosErrorWords(dos::kLockViolation);
-            break;
+            return std::string(dosErrorWords(dos::kLockViolation));
         case Cause::TooLarge:
-            why = "the library would pass 4 GiB";
-            break;
+            return "the library would pass 4 GiB";
     }
-    if (result.ok()) {
-        if (result.cause != Cause::Unflushed) return kSuccess;
-        return run.fail(file, "replaced, but its folder could not be flushed: " + why);
-    }
+    return {};
+}
+
+}  // namespace
+
+std::string resultWords(const library::Result<>& result) {
+    const std::string why = causeWords(result);
+    if (result.ok())
+        return result.cause == library::Cause::Unflushed
+                   ? "replaced, but its folder could not be flushed: " + why
+                   : std::string();
     if (result.status == library::Status::NotRead)
-        return run.fail(file, "cannot be read" + (why.empty() ? "" : ": " + why));
+        return "cannot be read" + (why.empty() ? "" : ": " + why);
     std::string text(library::statusText(result.status));
     if (result.status == library::Status::Failed && !why.empty()) text += ": " + why;
-    run.error(file, text);
-    return result.cause == Cause::Changed || result.cause == Cause::Locked ? kTryAgain : kFailure;
+    return text;
+}
+
+int tellResult(const Run& run, std::string_view file, const library::Result<>& result) {
+    if (result.ok() && result.cause != library::Cause::Unflushed) return kSuccess;
+    run.error(file, resultWords(result));
+    const bool retry =
+        result.cause == library::Cause::Changed || result.cause == library::Cause::Locked;
+    return retry ? kTryAgain : kFailure;
 }
 
 namespace {

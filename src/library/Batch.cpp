@@ -85,19 +85,21 @@ Result<> BatchStore::begin() {
     return {};
 }
 
-Result<> BatchStore::add(const NewBlock& block, uint16_t font, uint32_t length, uint32_t source,
-                         std::optional<uint32_t>& replaced) {
+Result<std::optional<uint32_t>> BatchStore::add(const NewBlock& block, uint16_t font,
+                                                uint32_t length, uint32_t source) {
+    using Replaced = std::optional<uint32_t>;
     LibraryState& s = library_.state;
-    replaced.reset();
-    if (!file_) return failure(Status::Failed);
+    if (!file_) return failure(Status::Failed).as<Replaced>();
     const auto rows = static_cast<uint16_t>(loadedRows_ + sources_.size());
     const Result<Placement> placement = placementOf(s, block, font, length, rows);
-    if (!placement.ok()) return placement.as();
+    if (!placement.ok()) return placement.as<Replaced>();
     uint16_t heldRow = 0;
     for (uint16_t r = 1; r <= rows && placement.value.held != 0 && heldRow == 0; ++r)
         if (s.recordTable.row(r).dataOffset == placement.value.held + kBlockHeaderSize) heldRow = r;
     const auto row = static_cast<uint16_t>(rows + 1);
-    if (!placeBlock(library_, placement.value, block, length, row)) return failure(Status::Failed);
+    if (!placeBlock(library_, placement.value, block, length, row))
+        return failure(Status::Failed).as<Replaced>();
+    Replaced replaced;
 
     if (heldRow > loadedRows_) {
         // A block of this batch was replaced: it has no data anywhere yet, so its row goes and
@@ -112,7 +114,7 @@ Result<> BatchStore::add(const NewBlock& block, uint16_t font, uint32_t length, 
         sources_.erase(at);
     }
     sources_.push_back(source);
-    return {};
+    return {replaced};
 }
 
 Result<> BatchStore::fill(dos::Handle out, const CopySource& copy) {

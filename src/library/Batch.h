@@ -35,11 +35,11 @@ class BatchStore {
 
     // Places a block of `length` data bytes, to be copied from the caller's source `source`, in
     // font `font` (from 1) or in a new font for kNoFont. A block that the font holds for that
-    // size and style is replaced; when it was one of this batch, its source is given back in
-    // `replaced`, as no longer needed. Failed, with nothing changed, when the block cannot be
-    // placed (with the cause TooLarge when a position would pass 32 bits).
-    Result<> add(const NewBlock& block, uint16_t font, uint32_t length, uint32_t source,
-                 std::optional<uint32_t>& replaced);
+    // size and style is replaced; when it was one of this batch, its source is given back, as
+    // no longer needed. Failed, with nothing changed, when the block cannot be placed (with the
+    // cause TooLarge when a position would pass 32 bits).
+    Result<std::optional<uint32_t>> add(const NewBlock& block, uint16_t font, uint32_t length,
+                                        uint32_t source);
     // The blocks of this batch the library holds now.
     size_t added() const { return sources_.size(); }
 
