@@ -40,18 +40,9 @@ std::optional<std::string> jsonBytes(const Json& value) {
 }
 
 std::string jsonText(const Json& document, int indent) {
-    std::string text = document.dump(indent, ' ', true);
-    // DEL is the one control character the library writes as itself; outside a string it
-    // cannot stand, so every one is in a string and is written as the escape.
-    std::string safe;
-    safe.reserve(text.size());
-    for (char c : text) {
-        if (c == '\x7f')
-            safe += "\\u007f";
-        else
-            safe += c;
-    }
-    return safe;
+    // Written in ASCII alone, every character from DEL up is an escape, as the controls below
+    // the blank are.
+    return document.dump(indent, ' ', true);
 }
 
 }  // namespace cli
