@@ -58,9 +58,13 @@ TEST(Extract, FiltersChooseAndAFileOfThatNameIsNeverReplaced) {
               (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
     EXPECT_FALSE(cli.folder.exists("target"));
 
-    r = cli.run({"extract", "lib.fnt", "--font", "Gothic"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "glyphary: lib.fnt: holds no block of that font, size and style\n");
+    // A font is matched by its whole name as stored: not by its start, its case or more.
+    for (const std::string font : {"Gothic", "Rom", "roman", "Roman "}) {
+        SCOPED_TRACE(font);
+        r = cli.run({"extract", "lib.fnt", "--font", font, "--into", "nowhere"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "glyphary: lib.fnt: holds no block of that font, size and style\n");
+    }
     std::vector<uint8_t> damaged = b.bytes();
     damaged.pop_back();
     cli.folder.write("bad.fnt", damaged);
