@@ -110,7 +110,6 @@ Verdict checkOne(Session& session, std::string_view path) {
     }
     dos::Dos& d = session.dos();
     library::LibraryHeader header;
-    library::DamageReport damage;
     const auto readHeader = [&]() -> dos::Error {
         if (opened.value.size < library::kHeaderSize) return dos::kOk;
         if (dos::Error e = library::moveTo(d, opened.value.handle(), 0)) return e;
@@ -121,13 +120,13 @@ Verdict checkOne(Session& session, std::string_view path) {
         v.error = notReadWords(read);
     } else if (!holdsLibrary(opened.value.size, header)) {
         v.reason = kNotALibrary;
-    } else if (const library::Result<> checked =
-                   library::checkLibrary(d, opened.value.handle(), &damage);
+    } else if (const library::Result<library::DamageReport> checked =
+                   library::checkLibrary(d, opened.value.handle());
                checked.status == library::Status::NotRead) {
         v.error = notReadWords(checked.error);
     } else if (checked.status == library::Status::Damaged) {
-        v.reason = damageWords(damage.rule);
-        v.offset = damage.at;
+        v.reason = damageWords(checked.value.rule);
+        v.offset = checked.value.at;
     } else {
         v.sound = true;
     }

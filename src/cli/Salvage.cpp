@@ -109,8 +109,11 @@ struct Damaged {
     dos::Handle handle;
     uint32_t size;
 
+    // Whether all of `into` could be read from `at`: what cannot be read is passed over, as
+    // damage is, so no reason is kept.
     bool read(uint32_t at, std::span<uint8_t> into) const {
-        return library::seekTo(dos, handle, at) && library::readFully(dos, handle, into);
+        return library::moveTo(dos, handle, at) == dos::kOk &&
+               library::readWhole(dos, handle, into) == dos::kOk;
     }
     // Whether a block's mark stands at `at`: the dword there is at + 11.
     bool markAt(uint32_t at) const {

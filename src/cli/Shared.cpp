@@ -211,7 +211,9 @@ Result<Contents> readContents(Session& session, const OpenLibrary& opened) {
         read.why = notReadWords(error);
         return std::move(read);
     };
-    const library::Result<> checked = library::checkLibrary(d, opened.handle(), &c.damage);
+    const library::Result<library::DamageReport> checked =
+        library::checkLibrary(d, opened.handle());
+    c.damage = checked.value;
     if (checked.status == library::Status::NotRead) return notRead(checked.error);
     if (c.size >= library::kHeaderSize) {
         if (dos::Error e = library::moveTo(d, opened.handle(), 0)) return notRead(e);

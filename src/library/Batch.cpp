@@ -44,7 +44,7 @@ Result<> BatchStore::begin() {
     // is read.
     std::vector<BlockHeader> walked;
     const Result<> sound =
-        checkLibrary(d, handle, nullptr, [&walked](const BlockHeader& b) { walked.push_back(b); });
+        checkLibrary(d, handle, [&walked](const BlockHeader& b) { walked.push_back(b); }).as();
     if (!sound.ok()) return failed(sound);
     s.soundStamp = stamp.value;
 
@@ -97,8 +97,9 @@ Result<std::optional<uint32_t>> BatchStore::add(const NewBlock& block, uint16_t 
     for (uint16_t r = 1; r <= rows && placement.value.held != 0 && heldRow == 0; ++r)
         if (s.recordTable.row(r).dataOffset == placement.value.held + kBlockHeaderSize) heldRow = r;
     const auto row = static_cast<uint16_t>(rows + 1);
-    if (!placeBlock(library_, placement.value, block, length, row))
-        return failure(Status::Failed).as<Replaced>();
+    if (const Result<> placed = placeBlock(library_, placement.value, block, length, row);
+        !placed.ok())
+        return placed.as<Replaced>();
     Replaced replaced;
 
     if (heldRow > loadedRows_) {

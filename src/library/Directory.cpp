@@ -22,9 +22,8 @@ struct NamedOffset {
     auto operator<=>(const NamedOffset&) const = default;
 };
 
-Result<> damaged(DamageReport* report, Damage rule, uint32_t at) {
-    if (report != nullptr) *report = {rule, at};
-    return failure(Status::Damaged);
+Result<DamageReport> damaged(Damage rule, uint32_t at) {
+    return {{rule, at}, Status::Damaged};
 }
 
 Result<> notRead(dos::Error error) {
@@ -33,74 +32,100 @@ Result<> notRead(dos::Error error) {
 
 }  // namespace
 
-Result<> checkLibrary(dos::Dos& d, dos::Handle handle, DamageReport* report,
-                      const EachBlock& each) {
-    if (report != nullptr) *report = {};
-    dos::Result<uint32_t> end = d.seek(handle, 0, dos::SeekFrom::End);
-    if (!end.ok()) return notRead(end.error);
-    const uint32_t size = end.value;
-    // Too short to hold a signature: no fonts, nothing to break.
-    if (size < kHeaderSize) return {};
+namespace {
 
-    LibraryHeader header;
-    if (dos::Error e = moveTo(d, handle, 0)) return notRead(e);
-    if (dos::Error e = readWhole(d, handle, header.bytes)) return notRead(e);
-    const uint8_t fonts = header.fontCount();
-    if (fonts > kMaxReadableFonts)
-        return damaged(report, Damage::TooManyFonts, LibraryHeader::kFontCountField);
-    const uint32_t directoryEnd = kHeaderSize + kEntrySize * fonts;
-    if (directoryEnd > size) return damaged(report, Damage::DirectoryCutShort, size);
+Result<DamageReport> unread(dos::Error error) {
+    return failure(Status::NotRead, error).as<DamageReport>();
+}
 
-    std::array<uint8_t, kMaxReadableFonts * kEntrySize> directory{};
-    std::span<uint8_t> entries(directory.data(), size_t{kEntrySize} * fonts);
-    if (dos::Error e = readWhole(d, handle, entries)) return notRead(e);
+// The check of one library of `size` bytes, at least a header's, in its two parts: the header
+// and the directory, then the blocks.
+class LibraryCheck {
+  public:
+    LibraryCheck(dos::Dos& d, dos::Handle handle, uint32_t size)
+        : d_(d), handle_(handle), size_(size) {}
 
-    std::array<NamedOffset, kMaxOffsets> offsets{};
-    size_t count = 0;
-    for (uint32_t f = 0; f < fonts; ++f) {
-        const uint32_t at = kHeaderSize + kEntrySize * f;
-        FontEntry entry{entries.subspan(size_t{kEntrySize} * f).first<kEntrySize>()};
-        std::span<const uint8_t> name = entry.name();
-        if (std::find(name.begin(), name.end(), uint8_t{0}) == name.end())
-            return damaged(report, Damage::NameWithoutNul, at + kEntryNameOffset);
-        size_t held = 0;
-        for (BlockOffset offset : entry.offsets())
-            if (uint32_t x = offset.get(); x != 0) {
-                offsets[count++] = {x, at + offsetField(offset.sizeIndex, offset.styleIndex)};
-                ++held;
-            }
-        if (held == 0) return damaged(report, Damage::FontWithoutBlock, at);
+    // Reads the header and the directory, and keeps every non-zero offset, sorted.
+    Result<DamageReport> directory() {
+        LibraryHeader header;
+        if (dos::Error e = moveTo(d_, handle_, 0)) return unread(e);
+        if (dos::Error e = readWhole(d_, handle_, header.bytes)) return unread(e);
+        const uint8_t fonts = header.fontCount();
+        if (fonts > kMaxReadableFonts)
+            return damaged(Damage::TooManyFonts, LibraryHeader::kFontCountField);
+        directoryEnd_ = kHeaderSize + kEntrySize * fonts;
+        if (directoryEnd_ > size_) return damaged(Damage::DirectoryCutShort, size_);
+
+        std::array<uint8_t, kMaxReadableFonts * kEntrySize> directory{};
+        std::span<uint8_t> entries(directory.data(), size_t{kEntrySize} * fonts);
+        if (dos::Error e = readWhole(d_, handle_, entries)) return unread(e);
+        for (uint32_t f = 0; f < fonts; ++f) {
+            const uint32_t at = kHeaderSize + kEntrySize * f;
+            FontEntry entry{entries.subspan(size_t{kEntrySize} * f).first<kEntrySize>()};
+            std::span<const uint8_t> name = entry.name();
+            if (std::find(name.begin(), name.end(), uint8_t{0}) == name.end())
+                return damaged(Damage::NameWithoutNul, at + kEntryNameOffset);
+            const size_t before = count_;
+            for (BlockOffset offset : entry.offsets())
+                if (uint32_t x = offset.get(); x != 0)
+                    offsets_[count_++] = {x, at + offsetField(offset.sizeIndex, offset.styleIndex)};
+            if (count_ == before) return damaged(Damage::FontWithoutBlock, at);
+        }
+        std::sort(offsets_.begin(), offsets_.begin() + static_cast<std::ptrdiff_t>(count_));
+        return {};
     }
-    std::sort(offsets.begin(), offsets.begin() + static_cast<std::ptrdiff_t>(count));
 
     // The blocks, walked from the directory's end, must meet the sorted offsets one for one: an
     // offset that is no block's position, two offsets of one block and a block that no offset
     // names all break the match. Whatever breaks it first in the file's order is reported.
-    uint32_t position = directoryEnd;
-    size_t next = 0;
-    std::array<uint8_t, kBlockHeaderSize> bytes{};
-    while (position < size) {
-        // An offset short of this block names a place inside the directory or an earlier block.
-        if (next < count && offsets[next].block < position)
-            return damaged(report, Damage::NamesNoBlock, offsets[next].field);
-        if (kBlockHeaderSize > size - position)
-            return damaged(report, Damage::HeaderCutShort, position);
-        if (dos::Error e = moveTo(d, handle, position)) return notRead(e);
-        if (dos::Error e = readWhole(d, handle, bytes)) return notRead(e);
-        BlockHeader block = BlockHeader::decode(bytes);
-        const uint32_t data = position + kBlockHeaderSize;
-        if (block.dataOffset != data) return damaged(report, Damage::NotABlock, position);
-        if (block.length > size - data) return damaged(report, Damage::LengthPastEnd, position);
-        if (next == count || offsets[next].block != position)
-            return damaged(report, Damage::Unnamed, position);
-        if (++next < count && offsets[next].block == position)
-            return damaged(report, Damage::NamedTwice, offsets[next].field);
-        if (each) each(block);
-        position = data + block.length;
+    Result<DamageReport> blocks(const EachBlock& each) {
+        uint32_t position = directoryEnd_;
+        size_t next = 0;
+        std::array<uint8_t, kBlockHeaderSize> bytes{};
+        while (position < size_) {
+            // An offset short of this block names a place inside the directory or an earlier
+            // block.
+            if (next < count_ && offsets_[next].block < position)
+                return damaged(Damage::NamesNoBlock, offsets_[next].field);
+            if (kBlockHeaderSize > size_ - position)
+                return damaged(Damage::HeaderCutShort, position);
+            if (dos::Error e = moveTo(d_, handle_, position)) return unread(e);
+            if (dos::Error e = readWhole(d_, handle_, bytes)) return unread(e);
+            BlockHeader block = BlockHeader::decode(bytes);
+            const uint32_t data = position + kBlockHeaderSize;
+            if (block.dataOffset != data) return damaged(Damage::NotABlock, position);
+            if (block.length > size_ - data) return damaged(Damage::LengthPastEnd, position);
+            if (next == count_ || offsets_[next].block != position)
+                return damaged(Damage::Unnamed, position);
+            if (++next < count_ && offsets_[next].block == position)
+                return damaged(Damage::NamedTwice, offsets_[next].field);
+            if (each) each(block);
+            position = data + block.length;
+        }
+        // What is left names places beyond the last block.
+        if (next < count_) return damaged(Damage::NamesNoBlock, offsets_[next].field);
+        return {};
     }
-    // What is left names places beyond the last block.
-    if (next < count) return damaged(report, Damage::NamesNoBlock, offsets[next].field);
-    return {};
+
+  private:
+    dos::Dos& d_;
+    dos::Handle handle_;
+    uint32_t size_;
+    uint32_t directoryEnd_ = kHeaderSize;
+    std::array<NamedOffset, kMaxOffsets> offsets_{};
+    size_t count_ = 0;
+};
+
+}  // namespace
+
+Result<DamageReport> checkLibrary(dos::Dos& d, dos::Handle handle, const EachBlock& each) {
+    dos::Result<uint32_t> end = d.seek(handle, 0, dos::SeekFrom::End);
+    if (!end.ok()) return unread(end.error);
+    // Too short to hold a signature: no fonts, nothing to break.
+    if (end.value < kHeaderSize) return {};
+    LibraryCheck check(d, handle, end.value);
+    Result<DamageReport> checked = check.directory();
+    return checked.ok() ? check.blocks(each) : checked;
 }
 
 Result<> checkCurrentLibrary(Library& library, dos::Handle handle) {
@@ -108,7 +133,7 @@ Result<> checkCurrentLibrary(Library& library, dos::Handle handle) {
     // Taken before the walk, so that a change made while it runs shows at the next comparison.
     const dos::Result<dos::FileStamp> now = library.dos().stamp(handle);
     if (now.ok() && sound == now.value) return {};
-    const Result<> checked = checkLibrary(library.dos(), handle);
+    const Result<> checked = checkLibrary(library.dos(), handle).as();
     if (checked.ok() && now.ok())
         sound = now.value;
     else

@@ -48,14 +48,14 @@ struct DamageReport {
 // directory within the file, a NUL in every name field, blocks that follow one another exactly
 // from the directory's end to the file's end (each dataOffset its own position + 11), every
 // non-zero offset naming its own block, every block named, every font holding a block. A file
-// shorter than 10 bytes is sound. Done for a sound library, Damaged (with the first rule broken
-// in `report`, when given), or NotRead when a read of its headers failed. Reads only headers (the
-// file's header, the directory and one 11-byte read per block) and holds no memory block; the
-// handle's position is not kept. `each`, when given, is handed every block's header that the
-// walk finds in its place, in the file's order, so that a caller that needs them reads them once.
+// shorter than 10 bytes is sound. Done for a sound library (the report's rule None), Damaged
+// with the first rule broken as the report, or NotRead when a read of its headers failed. Reads
+// only headers (the file's header, the directory and one 11-byte read per block) and holds no
+// memory block; the handle's position is not kept. `each`, when given, is handed every block's
+// header that the walk finds in its place, in the file's order, so that a caller that needs
+// them reads them once.
 using EachBlock = std::function<void(const BlockHeader& block)>;
-Result<> checkLibrary(dos::Dos& dos, dos::Handle handle, DamageReport* report = nullptr,
-                      const EachBlock& each = {});
+Result<DamageReport> checkLibrary(dos::Dos& dos, dos::Handle handle, const EachBlock& each = {});
 // checkLibrary of the current library's open `handle`, unless this command already found this
 // very file sound and nothing has changed it since.
 Result<> checkCurrentLibrary(Library& library, dos::Handle handle);

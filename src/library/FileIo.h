@@ -70,15 +70,4 @@ inline dos::Error moveForward(dos::Dos& dos, dos::Handle handle, uint32_t count)
     return dos::kOk;
 }
 
-// Whether all of `buffer` could be read, all of `data` written, `position` reached.
-inline bool readFully(dos::Dos& dos, dos::Handle handle, std::span<uint8_t> buffer) {
-    return readWhole(dos, handle, buffer) == dos::kOk;
-}
-inline bool writeFully(dos::Dos& dos, dos::Handle handle, std::span<const uint8_t> data) {
-    return writeWhole(dos, handle, data) == dos::kOk;
-}
-inline bool seekTo(dos::Dos& dos, dos::Handle handle, uint32_t position) {
-    return moveTo(dos, handle, position) == dos::kOk;
-}
-
 }  // namespace library

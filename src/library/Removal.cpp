@@ -14,12 +14,12 @@
 
 namespace library {
 
-bool removeBlock(Library& library, uint16_t font, uint32_t dataOffset, uint32_t length,
-                 bool keepEntry) {
+Result<> removeBlock(Library& library, uint16_t font, uint32_t dataOffset, uint32_t length,
+                     bool keepEntry) {
     LibraryState& s = library.state;
     const uint8_t fonts = s.header.fontCount();
     if (font < 1 || font > fonts || dataOffset < kBlockHeaderSize || !s.directory || !s.recordTable)
-        return false;
+        return failure(Status::Failed);
     const uint32_t at = dataOffset - kBlockHeaderSize;
 
     // Both the offset and the row are found before anything changes.
@@ -27,12 +27,12 @@ bool removeBlock(Library& library, uint16_t font, uint32_t dataOffset, uint32_t 
     std::optional<BlockOffset> named;
     for (BlockOffset offset : entry.offsets())
         if (!named && offset.get() == at) named = offset;
-    if (!named) return false;
+    if (!named) return failure(Status::Failed);
     const uint16_t rows = s.recordTable.rows();
     uint16_t removed = 0;
     for (uint16_t r = 1; r <= rows && removed == 0; ++r)
         if (s.recordTable.row(r).dataOffset == dataOffset) removed = r;
-    if (removed == 0 || s.recordTable.row(removed).length != length) return false;
+    if (removed == 0 || s.recordTable.row(removed).length != length) return failure(Status::Failed);
 
     named->set(0);
     BlockHeader row = s.recordTable.row(removed);
@@ -58,7 +58,7 @@ bool removeBlock(Library& library, uint16_t font, uint32_t dataOffset, uint32_t 
     const uint32_t gap = kBlockHeaderSize + length;
     moveBlocks(s, s.header.fontCount(),
                [=](uint32_t x) { return x - entryShrink - (x > at ? gap : 0); });
-    return true;
+    return {};
 }
 
 Result<> removeChosen(Library& library, const ChosenBlock& chosen, const RewriteHooks& hooks) {
@@ -81,7 +81,7 @@ Result<> removeChosen(Library& library, std::span<const ChosenBlock> chosen,
         });
         bool removed = asListed && !order.empty();
         for (const ChosenBlock& c : order)
-            removed = removed && removeBlock(library, c.font, c.dataOffset, c.length);
+            removed = removed && removeBlock(library, c.font, c.dataOffset, c.length).ok();
         if (removed) {
             result = writeLibraryFile(library);
         } else {

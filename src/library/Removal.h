@@ -26,10 +26,10 @@ struct ChosenBlock {
 // the rewrite passes over its data), blockCount drops by one, and every offset and dataOffset
 // beyond the block moves nearer by 11 + `length`. When it was the font's last block the entry
 // goes too (later entries move up, every offset moves nearer by 470, the vacated last entry is
-// zeroed), unless `keepEntry` is set, as for a block about to be replaced. False, with nothing
+// zeroed), unless `keepEntry` is set, as for a block about to be replaced. Failed, with nothing
 // changed, when the font holds no such block or the RecordTable has no row of that length for it.
-bool removeBlock(Library& library, uint16_t font, uint32_t dataOffset, uint32_t length,
-                 bool keepEntry = false);
+Result<> removeBlock(Library& library, uint16_t font, uint32_t dataOffset, uint32_t length,
+                     bool keepEntry = false);
 
 // Remove A Font's rewrite: loads the library (with `hooks`), takes `chosen` out and writes the
 // library anew through the safe replace. Nothing stays held afterwards; on any status but Done

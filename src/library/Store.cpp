@@ -23,9 +23,6 @@ Result<> fail(Library& library, const Result<>& result) {
     releaseRewriteState(library);
     return result;
 }
-Result<> fail(Library& library, Status status) {
-    return fail(library, failure(status));
-}
 
 // Appends the source's `length` bytes, from its start, to the end of the scratch file, after the
 // data of the old blocks.
@@ -54,8 +51,8 @@ std::optional<uint32_t> lengthAt(const RecordTable& table, uint32_t dataOffset) 
 }
 
 // Gives an empty library, loaded as its header alone, a DirectoryCopy and a RecordTable with
-// room for the one entry and the one row to come.
-bool makeRoom(Library& library) {
+// room for the one entry and the one row to come; NoMemory when they cannot be had.
+Result<> makeRoom(Library& library) {
     LibraryState& s = library.state;
     dos::Dos& d = library.dos();
     if (!s.directory) {
@@ -68,7 +65,7 @@ bool makeRoom(Library& library) {
             dos::MemoryBlock::forBytes(d, 2 * kBlockHeaderSize, dos::Fill::Zero);
         if (block.ok()) s.recordTable = RecordTable(std::move(block.value));
     }
-    return s.directory && s.recordTable;
+    return s.directory && s.recordTable ? Result<>{} : failure(Status::NoMemory);
 }
 
 }  // namespace
@@ -108,11 +105,14 @@ Result<Placement> placementOf(const LibraryState& s, const NewBlock& block, uint
     return {p};
 }
 
-bool placeBlock(Library& library, const Placement& p, const NewBlock& block, uint32_t length,
-                uint16_t row) {
+Result<> placeBlock(Library& library, const Placement& p, const NewBlock& block, uint32_t length,
+                    uint16_t row) {
     LibraryState& s = library.state;
-    if (p.held != 0 && !removeBlock(library, p.font, p.held + kBlockHeaderSize, p.heldLength, true))
-        return false;
+    if (p.held != 0)
+        if (Result<> taken =
+                removeBlock(library, p.font, p.held + kBlockHeaderSize, p.heldLength, true);
+            !taken.ok())
+            return taken;
     if (p.newFont) {
         const uint8_t oldFonts = s.header.fontCount();
         s.header.setFontCount(static_cast<uint8_t>(p.font));
@@ -132,7 +132,7 @@ bool placeBlock(Library& library, const Placement& p, const NewBlock& block, uin
     added.length = length;
     s.recordTable.setRow(row, added);
     ++s.blockCount;
-    return true;
+    return {};
 }
 
 Result<> storeFont(Library& library, const NewBlock& block, dos::Handle source,
@@ -146,7 +146,7 @@ Result<> storeFont(Library& library, const NewBlock& block, dos::Handle source,
     if (!size.ok()) return fail(library, failure(Status::NotRead, size.error));
     const uint32_t length = size.value;
 
-    if (!makeRoom(library)) return fail(library, Status::NoMemory);
+    if (Result<> room = makeRoom(library); !room.ok()) return fail(library, room);
 
     // The rows as loaded are all real blocks; the spare row after them takes the new one.
     const uint16_t rows = s.blockCount;
@@ -158,8 +158,10 @@ Result<> storeFont(Library& library, const NewBlock& block, dos::Handle source,
         return fail(library, appended);
 
     const LibraryHeader loaded = s.header;
-    if (!placeBlock(library, placement.value, block, length, static_cast<uint16_t>(rows + 1)))
-        return fail(library, Status::Failed);
+    if (Result<> placed =
+            placeBlock(library, placement.value, block, length, static_cast<uint16_t>(rows + 1));
+        !placed.ok())
+        return fail(library, placed);
     const Result<> written = writeLibrary(library, writeBegins);
     if (!written.ok()) s.header = loaded;
     return written;

@@ -40,9 +40,9 @@ Result<Placement> placementOf(const LibraryState& state, const NewBlock& block, 
 
 // Puts the block where `placement` says, as row `row` of the RecordTable: the block it replaces
 // taken out, a new font's entry added (every block moves up by 470), the name and the offset
-// stored. False, with nothing changed, when the block it replaces cannot be taken out.
-bool placeBlock(Library& library, const Placement& placement, const NewBlock& block,
-                uint32_t length, uint16_t row);
+// stored. Failed, with nothing changed, when the block it replaces cannot be taken out.
+Result<> placeBlock(Library& library, const Placement& placement, const NewBlock& block,
+                    uint32_t length, uint16_t row);
 
 // Stores the source file's bytes, whole, as the block of `block` in the loaded library (addMode
 // and targetFont say which font) and writes the library anew. A block already held for that size

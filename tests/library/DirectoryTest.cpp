@@ -161,9 +161,9 @@ TEST(IsDamaged, EveryBrokenRule) {
     LibraryRig r;
     r.write(good);
     dos::Handle h = r.open();
-    library::DamageReport report{Damage::NotABlock, 1};
-    EXPECT_EQ(library::checkLibrary(r.dos(), h, &report), Status::Done);
-    EXPECT_EQ(report.rule, Damage::None);
+    library::Result<library::DamageReport> checked = library::checkLibrary(r.dos(), h);
+    EXPECT_EQ(checked, Status::Done);
+    EXPECT_EQ(checked.value.rule, Damage::None);
     r.dos().close(h);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -172,9 +172,10 @@ TEST(IsDamaged, EveryBrokenRule) {
         r.write(bad);
         h = r.open();
         EXPECT_TRUE(library::isDamaged(r.dos(), h));
-        EXPECT_EQ(library::checkLibrary(r.dos(), h, &report), Status::Damaged);
-        EXPECT_EQ(report.rule, c.rule);
-        EXPECT_EQ(report.at, c.at);
+        checked = library::checkLibrary(r.dos(), h);
+        EXPECT_EQ(checked, Status::Damaged);
+        EXPECT_EQ(checked.value.rule, c.rule);
+        EXPECT_EQ(checked.value.at, c.at);
         r.dos().close(h);
     }
 }

@@ -26,11 +26,14 @@ TEST(RemoveBlock, KeepingTheEntryForABlockAboutToBeReplaced) {
     LibraryRig r;
     r.write(b.bytes());
     ASSERT_EQ(library::loadForRewrite(r.library), library::Status::Done);
-    EXPECT_FALSE(library::removeBlock(r.library, 1, chosen(b, 1).dataOffset, 9))
+    EXPECT_EQ(library::removeBlock(r.library, 1, chosen(b, 1).dataOffset, 9),
+              library::Status::Failed)
         << "font 1 does not hold B's block";
-    EXPECT_FALSE(library::removeBlock(r.library, 2, chosen(b, 1).dataOffset, 8))
+    EXPECT_EQ(library::removeBlock(r.library, 2, chosen(b, 1).dataOffset, 8),
+              library::Status::Failed)
         << "the length must be the block's own";
-    ASSERT_TRUE(library::removeBlock(r.library, 2, chosen(b, 1).dataOffset, 9, true));
+    ASSERT_EQ(library::removeBlock(r.library, 2, chosen(b, 1).dataOffset, 9, true),
+              library::Status::Done);
     EXPECT_EQ(r.library.state.header.fontCount(), 2);
     EXPECT_EQ(r.library.state.blockCount, 2);
     const uint32_t third = b.blockPosition(2) - 20;  // nearer by 11 + 9
@@ -48,7 +51,8 @@ TEST(RemoveBlock, AnEntryThatGoesLeavesAZeroSpare) {
     LibraryRig r;
     r.write(b.bytes());
     ASSERT_EQ(library::loadForRewrite(r.library), library::Status::Done);
-    ASSERT_TRUE(library::removeBlock(r.library, 2, chosen(b, 1).dataOffset, 9));
+    ASSERT_EQ(library::removeBlock(r.library, 2, chosen(b, 1).dataOffset, 9),
+              library::Status::Done);
     EXPECT_EQ(r.library.state.header.fontCount(), 2);
     library::FontEntry spare = r.library.state.directory.entry(3);
     EXPECT_TRUE(
