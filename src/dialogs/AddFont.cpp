@@ -304,8 +304,8 @@ Outcome pressButton(Command& c) {
     // before any message: a store refused before the write shows none. A library replaced whose
     // folder could not be flushed is written: it is the new one.
     shell::BusyNotice notice(sh);
-    const library::Result<> stored =
-        library::storeFont(lib, blockOf(st.answers), st.source, [&notice] { notice.show(); });
+    const library::Result<> stored = library::storeFont(
+        lib, blockOf(st.answers), st.source.handle(), [&notice] { notice.show(); });
     notice.hide();
     sh.state.statusCode = library::messageFor(stored.status);
     if (stored.ok()) return Outcome::Written;
@@ -356,16 +356,14 @@ void closeForm(Command& c) {
     c.origin.reset();
     sh.host.restoreRect(kTop, kLeft, kBottom, kRight);
     c.saved.reset();
-    c.library().dos().close(st.source);
-    st.source = 0;
+    st.source.close();
     library::releaseRewriteState(c.library());
 }
 
 // Ends the command before the form: nothing of it may stay behind.
 void endEarly(Command& c) {
     library::releaseRewriteState(c.library());
-    c.library().dos().close(c.state.source);
-    c.state.source = 0;
+    c.state.source.close();
     clearAnswers(c.state.answers);
 }
 
@@ -428,15 +426,15 @@ void addFont(chooser::Chooser& chooser, AddFontState& state) {
 
     // Read only: a source that is missing or cannot be read ends the command before the library
     // is touched.
-    dos::Result<dos::Handle> source =
-        lib.dos().open(library::pathText(chooser.state.chosenPath), dos::Access::Read);
+    dos::Result<dos::OpenFile> source = dos::OpenFile::open(
+        lib.dos(), library::pathText(chooser.state.chosenPath), dos::Access::Read);
     lib.state.lastOpenError = source.error;
     if (!source.ok()) {
         sh.state.statusCode = library::kFontFileNotFound;
         shell::showMessage(sh, library::messageText(library::kFontFileNotFound));
         return;
     }
-    state.source = source.value;
+    state.source = std::move(source.value);
 
     lib.state.targetFont = library::kNoFont;
     shell::BusyNotice notice(sh);

@@ -10,6 +10,7 @@
 #include "dialogs/AddMode.h"
 #include "dialogs/FormAnswers.h"
 #include "dos/Dos.h"
+#include "dos/OpenFile.h"
 #include "host/ZoneTable.h"
 
 namespace dialogs {
@@ -39,7 +40,7 @@ struct AddFontState {
     CellPosition currentItem;
     uint8_t focus = kNameField;  // the field whose run comes next; moveFocus moves it
     uint8_t fieldRunLast = kNameField;
-    dos::Handle source = 0;  // the source font file; 0 when closed
+    dos::OpenFile source{};  // the source font file; empty when closed
     FormZones zones{};
     FontNameZones listZones{};
 };

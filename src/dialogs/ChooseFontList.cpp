@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "dos/OpenFile.h"
 #include "library/Directory.h"
 #include "library/Format.h"
 
@@ -451,21 +452,22 @@ library::ChosenBlock viewFile(ChooseFontList& list) {
     state.chosenLength = 0;
 
     // Viewing never writes, so a library without write permission can still be viewed.
-    dos::Result<dos::Handle> opened = library::openOrCreate(
-        lib, library::pathText(lib.state.libraryPath), dos::Access::Read, library::Report::Silent);
+    dos::Result<dos::OpenFile> opened = dos::OpenFile::take(
+        lib.dos(), library::openOrCreate(lib, library::pathText(lib.state.libraryPath),
+                                         dos::Access::Read, library::Report::Silent));
     if (!opened.ok()) {
         shell::showMessage(list.shell(), library::messageText(library::kFontFileNotFound));
         return {.dataOffset = 0, .length = 0, .font = state.currentFont};
     }
 
     shell::ScopedSaveBuffer saved(list.shell(), kSaveColumns, kSaveRows);
-    const dos::Result<dos::FileStamp> listed = lib.dos().stamp(opened.value);
-    library::ChosenBlock chosen = runChooseFontList(list, opened.value);
+    const dos::Result<dos::FileStamp> listed = lib.dos().stamp(opened.value.handle());
+    library::ChosenBlock chosen = runChooseFontList(list, opened.value.handle());
     if (listed.ok()) chosen.listed = listed.value;
     state.chosenDataOffset = chosen.dataOffset;
     state.chosenLength = chosen.length;
     saved.pop();
-    lib.dos().close(opened.value);
+    opened.value.close();
     return chosen;
 }
 

@@ -30,7 +30,7 @@ void expectClosedCleanly(Form& form) {
     EXPECT_EQ(form.shell().state.origins.pushed, 0u);
     EXPECT_EQ(form.shell().state.saveBuffers.depth, 0u);
     const dialogs::AddFontState& st = form.program->addFont;
-    EXPECT_EQ(st.source, 0);
+    EXPECT_EQ(st.source.handle(), 0);
     EXPECT_EQ(st.answers.fontName, dialogs::FontName{});
     EXPECT_EQ(st.answers.sizeChoice + st.answers.proportionalChoice + st.answers.styleBold +
                   st.answers.printChoice,

@@ -1,6 +1,7 @@
 // Input that ends while a window is open (a stop signal, a key script run out): every window it
 // unwinds through gives back its save buffer and its origin, and the shut-down that follows
-// finds only the reserved buffer, which it gives back too.
+// finds only the reserved buffer, which it gives back too; no file the commands opened stays
+// open.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -47,6 +48,7 @@ struct Unwound {
     int saveBuffers = -1;
     int origins = -1;
     uint16_t lastSaveArea = 0xFFFF;  // the save area the host was left with
+    size_t openFiles = 0;            // once the program was gone
     std::string screen;              // as the input ended
 };
 
@@ -75,6 +77,7 @@ Unwound endIn(const std::string& keys, bool fonts, bool stop) {
     } catch (const host::ScriptEnded&) {
         out.ended = !stop;
     }
+    out.openFiles = dos.openHandleCount();
     const std::vector<host::HostCall> areas = stack.recorder.callsTo(0x2E);
     if (!areas.empty()) out.lastSaveArea = static_cast<uint16_t>(*areas.back().arg("ES"));
     out.screen = stack.virtualHost.screen().toText();
@@ -114,6 +117,7 @@ TEST(InputEnds, NoWindowKeepsItsSaveBufferOrOrigin) {
             EXPECT_EQ(out.saveBuffers, 0);
             EXPECT_EQ(out.origins, 0);
             EXPECT_EQ(out.lastSaveArea, 0) << "the host keeps no buffer that was given back";
+            EXPECT_EQ(out.openFiles, 0u);
         }
     }
 }
