@@ -172,7 +172,7 @@ Result<OpenLibrary> openForReading(Session& session, std::string_view path) {
     if (::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK) != 0)
         return refuse(errnoWords(errno));
     // The dos layer owns the descriptor from here on, and closes it at once when it fails.
-    const dos::Result<dos::Handle> adopted = session.dos().adoptForReading(fd.release(), host);
+    const dos::Result<dos::Handle> adopted = session.dos().adoptForReading(std::move(fd), host);
     if (!adopted.ok()) return refuse(std::string(dosErrorWords(adopted.error)));
     return {
         .value = {dos::OpenFile(session.dos(), adopted.value), static_cast<uint32_t>(st.st_size)}};

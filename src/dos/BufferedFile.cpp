@@ -46,7 +46,7 @@ void release(std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
-void BufferedFile::open(UniqueFd& fd, Access access) {
+void BufferedFile::open(UniqueFd fd, Access access) {
     struct stat st {};
     if (::fstat(fd.get(), &st) == 0) {
         device_ = st.st_dev;

@@ -43,7 +43,7 @@ class BufferedFile {
     static constexpr uint64_t kWriteback = 8 * 1024 * 1024;
 
     // Takes over `fd`, open with `access`, at position 0.
-    void open(UniqueFd& fd, Access access);
+    void open(UniqueFd fd, Access access);
     // Has the host start writing the file to its disk as each kWriteback bytes have gone out,
     // for a file that is to be flushed to the disk once complete: the flush then waits for the
     // last stretch only.

@@ -38,16 +38,18 @@ struct Dos::Impl {
     Arena arena;
     uint16_t programParagraphs;
     PendingFiles pending{hook};
-    std::optional<UniqueFd> driveHold;
+    UniqueFd driveHold;
 
     // The real file a library's path leads to, every link followed.
-    Error realTarget(std::string_view path, std::filesystem::path& target) {
-        Location loc;
-        if (Error e = paths.resolve(path, Target::Entry, loc)) return e;
-        if (!loc.hostName) return kFileNotFound;
+    Result<std::filesystem::path> realTarget(std::string_view path) {
+        Result<Location> resolved = paths.resolve(path, Target::Entry);
+        if (!resolved.ok()) return {{}, resolved.error};
+        if (!resolved.value.hostName) return {{}, kFileNotFound};
         std::error_code error;
-        target = std::filesystem::canonical(loc.entryPath(), error);
-        return error ? fromErrno(error.value()) : kOk;
+        std::filesystem::path target =
+            std::filesystem::canonical(resolved.value.entryPath(), error);
+        if (error) return {{}, fromErrno(error.value())};
+        return {std::move(target)};
     }
 };
 
@@ -95,10 +97,9 @@ Result<uint32_t> Dos::seek(Handle handle, int32_t offset, SeekFrom from) {
 Error Dos::remove(std::string_view path) {
     if (Error e = impl_->hook.enter(Call::Delete)) return e;
     impl_->files.flushAll(Call::Delete);
-    std::filesystem::path removed;
-    Error error = removeFile(impl_->paths, path, removed);
-    if (error == kOk) impl_->files.forget(removed);
-    return error;
+    const Result<std::filesystem::path> removed = removeFile(impl_->paths, path);
+    if (removed.ok()) impl_->files.forget(removed.value);
+    return removed.error;
 }
 
 Error Dos::rename(std::string_view from, std::string_view to) {
@@ -125,11 +126,13 @@ Result<Handle> Dos::createReplacement(std::string_view path, NewFile& newFile) {
     Impl& d = *impl_;
     if (Error e = d.hook.enter(Call::CreateUnique)) return {0, e};
     d.files.flushAll(Call::CreateUnique);
-    std::filesystem::path target;
-    if (Error e = d.realTarget(path, target)) return {0, e};
-    int fd = -1;
-    if (Error e = d.pending.make(target, newFile, fd)) return {0, e};
-    Result<Handle> handle = d.files.adopt(fd, Access::ReadWrite, d.pending.pathOf(newFile));
+    const Result<std::filesystem::path> target = d.realTarget(path);
+    if (!target.ok()) return {0, target.error};
+    Result<PendingFiles::Made> made = d.pending.make(target.value);
+    if (!made.ok()) return {0, made.error};
+    newFile = made.value.file;
+    Result<Handle> handle =
+        d.files.adopt(std::move(made.value.fd), Access::ReadWrite, d.pending.pathOf(newFile));
     if (!handle.ok()) d.pending.discard(newFile);
     return handle;
 }
@@ -138,9 +141,9 @@ Result<Replaced> Dos::replace(NewFile newFile, std::string_view path, const File
     Impl& d = *impl_;
     if (Error e = d.hook.enter(Call::Replace)) return {{}, e};
     d.files.flushAll(Call::Replace);
-    std::filesystem::path target;
-    if (Error e = d.realTarget(path, target)) return {{}, e};
-    return d.pending.commit(newFile, target, loaded);
+    const Result<std::filesystem::path> target = d.realTarget(path);
+    if (!target.ok()) return {{}, target.error};
+    return d.pending.commit(newFile, target.value, loaded);
 }
 
 Error Dos::discard(NewFile newFile) {
@@ -204,8 +207,9 @@ Error Dos::changeFolder(std::string_view path) {
     Impl& d = *impl_;
     if (Error e = d.hook.enter(Call::ChangeFolder)) return e;
     if (path.substr(0, path.find('\0')).empty()) return kPathNotFound;
-    Location loc;
-    if (Error e = d.paths.resolve(path, Target::Folder, loc)) return e;
+    Result<Location> resolved = d.paths.resolve(path, Target::Folder);
+    if (!resolved.ok()) return resolved.error;
+    Location& loc = resolved.value;
     if (folderText(loc.folder).size() > kMaxFolderLength) return kPathNotFound;
     d.drives.setFolder(loc.drive, std::move(loc.folder));
     return kOk;
@@ -264,20 +268,18 @@ Result<FileStamp> Dos::stamp(Handle handle) {
     return impl_->files.stamp(handle);
 }
 
-Result<Handle> Dos::adoptForReading(int fd, const std::filesystem::path& host) {
-    UniqueFd file(fd);
+Result<Handle> Dos::adoptForReading(posix::UniqueFd fd, const std::filesystem::path& host) {
     if (Error e = impl_->hook.enter(Call::Open)) return {0, e};
-    return impl_->files.adopt(file.release(), Access::Read, host);
+    return impl_->files.adopt(std::move(fd), Access::Read, host);
 }
 
 Error Dos::holdDrive(char letter) {
     Impl& d = *impl_;
     if (!d.drives.isMapped(letter)) return kInvalidDrive;
     const auto drive = static_cast<uint8_t>(letter >= 'a' ? letter - 'a' : letter - 'A');
-    int fd = -1;
-    Error error = holdFolder(*d.drives.root(drive), fd);
-    d.driveHold.emplace(fd);
-    return error;
+    Result<UniqueFd> held = holdFolder(*d.drives.root(drive));
+    d.driveHold = std::move(held.value);
+    return held.error;
 }
 
 // ---- the hook of a test ----

@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/UniqueFd.h"
+
 namespace dos {
 
 class Hook;
@@ -260,7 +262,7 @@ class Dos {
     // host path `host`, outside every drive. The handle owns the descriptor from then on; it is
     // closed at once when the call fails (kTooManyOpenFiles when no handle is free). Counted as
     // Open.
-    Result<Handle> adoptForReading(int fd, const std::filesystem::path& host);
+    Result<Handle> adoptForReading(posix::UniqueFd fd, const std::filesystem::path& host);
     // Holds the folder of drive `letter` for as long as this object lives, so that no other
     // instance runs on that folder at once, whatever letter or link it reaches the folder by:
     // kAccessDenied when another instance holds it. The hold is an advisory lock on the folder

@@ -11,9 +11,9 @@
 
 namespace dos {
 
-// `removed` is the host path of the entry deleted. The steps that last (renames and flushes)
-// are told to `hook`.
-Error removeFile(PathResolver& paths, std::string_view path, std::filesystem::path& removed);
+// The host path of the entry deleted. The steps that last (renames and flushes) are told to
+// `hook`.
+Result<std::filesystem::path> removeFile(PathResolver& paths, std::string_view path);
 Error renameEntry(PathResolver& paths, const HookSlot& hook, std::string_view from,
                   std::string_view to);
 

@@ -47,8 +47,7 @@ FileTable::~FileTable() {
         Disk disk = diskOf(i, Call::Close);
         files_[i].close(disk);
     }
-    for (const auto& [host, fd] : own_)
-        if (fd >= 0) ::close(fd);
+    // The files of its own close after them, with the table.
 }
 
 FileTable::Disk FileTable::diskOf(size_t slot, Call service) const {
@@ -68,8 +67,8 @@ std::optional<size_t> FileTable::slotOf(Handle handle) const {
     return i;
 }
 
-Handle FileTable::install(size_t slot, UniqueFd& fd, Access mode, fs::path host) {
-    files_[slot].open(fd, mode);
+Handle FileTable::install(size_t slot, UniqueFd fd, Access mode, fs::path host) {
+    files_[slot].open(std::move(fd), mode);
     hostPaths_[slot] = std::move(host);
     return static_cast<Handle>(kFirstHandle + slot);
 }
@@ -115,8 +114,9 @@ size_t FileTable::openCount() const {
 Result<Handle> FileTable::open(std::string_view path, Access access) {
     auto slot = freeSlot();
     if (!slot) return {0, kTooManyOpenFiles};
-    Location loc;
-    if (Error e = paths_.resolve(path, Target::Entry, loc)) return {0, e};
+    Result<Location> resolved = paths_.resolve(path, Target::Entry);
+    if (!resolved.ok()) return {0, resolved.error};
+    Location& loc = resolved.value;
     if (!loc.hostName) return {0, kFileNotFound};
     fs::path host = loc.entryPath();
     auto own = own_.find(host);
@@ -132,7 +132,7 @@ Result<Handle> FileTable::open(std::string_view path, Access access) {
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return {0, kAccessDenied};
     if (own != own_.end()) {
         struct stat made {};
-        if (own->second < 0 || ::fstat(own->second, &made) != 0 || !sameFile(made, st))
+        if (!own->second || ::fstat(own->second.get(), &made) != 0 || !sameFile(made, st))
             return {0, kAccessDenied};
     }
     ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
@@ -140,7 +140,7 @@ Result<Handle> FileTable::open(std::string_view path, Access access) {
     flushFile(st.st_dev, st.st_ino, Call::Open);
     for (BufferedFile& file : files_)
         if (file.isFile(st.st_dev, st.st_ino)) file.dropReadAhead();
-    return {install(*slot, fd, access, std::move(host)), kOk};
+    return {install(*slot, std::move(fd), access, std::move(host)), kOk};
 }
 
 Result<Handle> FileTable::create(std::string_view path, uint8_t attributes) {
@@ -154,8 +154,9 @@ Result<Handle> FileTable::createOwn(std::string_view path) {
 Result<Handle> FileTable::create(std::string_view path, uint8_t attributes, bool own) {
     auto slot = freeSlot();
     if (!slot) return {0, kTooManyOpenFiles};
-    Location loc;
-    if (Error e = paths_.resolve(path, Target::Entry, loc)) return {0, e};
+    Result<Location> resolved = paths_.resolve(path, Target::Entry);
+    if (!resolved.ok()) return {0, resolved.error};
+    Location& loc = resolved.value;
     if (attributes & (kAttrVolume | kAttrFolder)) return {0, kAccessDenied};
     const fs::path host = loc.entryPath();
     struct stat st {};
@@ -167,35 +168,31 @@ Result<Handle> FileTable::create(std::string_view path, uint8_t attributes, bool
     }
     auto known = own_.find(host);
     own = own || known != own_.end();
-    int made = -1;
     // The program's own file holds the library's blocks: it is for its owner's eyes only.
     const mode_t mode = own ? 0600 : (attributes & kAttrReadOnly) ? 0444 : 0666;
-    if (Error e = makeAnew(host, mode, made)) return {0, e};
-    UniqueFd fd(made);
+    Result<UniqueFd> made = makeAnew(host, mode);
+    if (!made.ok()) return {0, made.error};
+    UniqueFd& fd = made.value;
     if (own) {
-        const int held = ::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0);
-        if (held < 0) return {0, fromErrno(errno)};
-        if (known == own_.end()) known = own_.emplace(host, -1).first;
-        if (known->second >= 0) ::close(known->second);
-        known->second = held;
+        UniqueFd held(::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0));
+        if (!held) return {0, fromErrno(errno)};
+        own_[host] = std::move(held);  // the one it held before, if any, closes
     }
-    return {install(*slot, fd, Access::ReadWrite, host), kOk};
+    return {install(*slot, std::move(fd), Access::ReadWrite, host), kOk};
 }
 
-Result<Handle> FileTable::adopt(int fd, Access access, fs::path host) {
-    UniqueFd file(fd);
+Result<Handle> FileTable::adopt(UniqueFd file, Access access, fs::path host) {
     auto slot = freeSlot();
     if (!slot) return {0, kTooManyOpenFiles};
-    const Handle handle = install(*slot, file, access, std::move(host));
+    const Handle handle = install(*slot, std::move(file), access, std::move(host));
     if (access != Access::Read) files_[*slot].startWritebackEarly();
     return {handle, kOk};
 }
 
 void FileTable::forget(const fs::path& host) {
     auto known = own_.find(host);
-    if (known == own_.end() || known->second < 0) return;
-    ::close(known->second);
-    known->second = -1;
+    if (known == own_.end()) return;
+    known->second.reset();
 }
 
 Result<FileStamp> FileTable::stamp(Handle handle) {

@@ -39,7 +39,7 @@ class FileTable {
     // A handle for a file already open as `fd`, which it takes over (closed when no handle is
     // free): the new file of a rewrite, whose writing the host starts early, since it is
     // flushed to the disk once complete, or a file opened by its host path to be read.
-    Result<Handle> adopt(int fd, Access access, std::filesystem::path host);
+    Result<Handle> adopt(UniqueFd fd, Access access, std::filesystem::path host);
     // The file at `host` was deleted: no file there is this program's own until it is made.
     void forget(const std::filesystem::path& host);
     Result<FileStamp> stamp(Handle handle);
@@ -65,7 +65,7 @@ class FileTable {
 
     std::optional<size_t> freeSlot() const;
     std::optional<size_t> slotOf(Handle handle) const;
-    Handle install(size_t slot, UniqueFd& fd, Access mode, std::filesystem::path host);
+    Handle install(size_t slot, UniqueFd fd, Access mode, std::filesystem::path host);
     // Sends out what the handles of the host file `device`/`inode` hold back; the first error.
     Error flushFile(dev_t device, ino_t inode, Call service);
     Error flushFileOf(size_t slot, Call service);
@@ -80,8 +80,8 @@ class FileTable {
     std::array<BufferedFile, kMaxOpenFiles> files_{};
     std::array<std::filesystem::path, kMaxOpenFiles> hostPaths_;  // as opened, for the hook
     // The files of this program's own by host path, each held open (so that no other file can
-    // take its identity), or -1 once deleted.
-    std::map<std::filesystem::path, int> own_;
+    // take its identity), or none once deleted.
+    std::map<std::filesystem::path, UniqueFd> own_;
 };
 
 }  // namespace dos

@@ -15,19 +15,22 @@ struct DirCloser {
     void operator()(DIR* d) const { closedir(d); }
 };
 
+Result<std::vector<FolderEntry>> unlisted(int error) {
+    return {{}, error == EACCES ? kAccessDenied : kPathNotFound};
+}
+
 }  // namespace
 
-int FolderCache::list(const std::filesystem::path& folder, std::vector<FolderEntry>& entries) {
-    entries.clear();
+Result<std::vector<FolderEntry>> FolderCache::list(const std::filesystem::path& folder) {
     std::unique_ptr<DIR, DirCloser> dir(opendir(folder.c_str()));
-    if (!dir) return errno;
+    if (!dir) return unlisted(errno);
     std::vector<std::string> hostNames;
     errno = 0;
     while (dirent* e = readdir(dir.get())) {
         if (e->d_name[0] != '.') hostNames.emplace_back(e->d_name);
         errno = 0;
     }
-    if (errno != 0) return errno;
+    if (errno != 0) return unlisted(errno);
     dir.reset();
     std::sort(hostNames.begin(), hostNames.end());
 
@@ -65,12 +68,13 @@ int FolderCache::list(const std::filesystem::path& folder, std::vector<FolderEnt
             }
         }
     }
+    std::vector<FolderEntry> entries;
     entries.reserve(hostNames.size());
     for (std::string& host : hostNames) {
         std::string dosName = names.byHostName.at(host);
         entries.push_back({std::move(host), std::move(dosName)});
     }
-    return 0;
+    return {std::move(entries)};
 }
 
 const FolderEntry* findEntry(const std::vector<FolderEntry>& entries, const std::string& dosName) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "dos/Dos.h"
+
 namespace dos {
 
 struct FolderEntry {
@@ -20,8 +22,9 @@ struct FolderEntry {
 class FolderCache {
   public:
     // Lists `folder`: its entries in host-name order, without the hidden ones (host names that
-    // start with "."). 0, or the errno of the failed read (the list is then empty).
-    int list(const std::filesystem::path& folder, std::vector<FolderEntry>& entries);
+    // start with "."); kAccessDenied when it may not be read, kPathNotFound when it cannot be
+    // for another reason.
+    Result<std::vector<FolderEntry>> list(const std::filesystem::path& folder);
 
   private:
     struct Names {

@@ -1,7 +1,5 @@
 #include "dos/Paths.h"
 
-#include <cerrno>
-
 #include "dos/HostFiles.h"
 #include "dos/Names.h"
 
@@ -19,17 +17,23 @@ bool isSeparator(char c) {
 
 }  // namespace
 
-Error PathResolver::fold(std::string_view path, Target target, Folded& folded) const {
+Result<PathResolver::Folded> PathResolver::fold(std::string_view path, Target target) const {
+    Result<Folded> folding;
+    Folded& folded = folding.value;
+    const auto fail = [&folding](Error error) {
+        folding.error = error;
+        return std::move(folding);
+    };
     path = path.substr(0, path.find('\0'));
     uint8_t drive = drives_.current();
     if (path.size() >= 2 && path[1] == ':') {
         char letter = upperCase(path[0]);
-        if (letter < 'A' || letter > 'Z') return kInvalidDrive;
+        if (letter < 'A' || letter > 'Z') return fail(kInvalidDrive);
         drive = static_cast<uint8_t>(letter - 'A');
         path.remove_prefix(2);
     }
     folded.drive = drive;
-    if (!drives_.exists(drive)) return kInvalidDrive;
+    if (!drives_.exists(drive)) return fail(kInvalidDrive);
 
     std::vector<std::string_view> pieces;
     bool absolute = !path.empty() && isSeparator(path[0]);
@@ -53,90 +57,97 @@ Error PathResolver::fold(std::string_view path, Target target, Folded& folded) c
             continue;
         }
         auto name = canonicalName(piece);
-        if (!name) return kPathNotFound;
+        if (!name) return fail(kPathNotFound);
         folded.folder.push_back(*name);
     }
     if (target == Target::Entry) {
         auto name = canonicalName(last);
-        if (!name) return kFileNotFound;
+        if (!name) return fail(kFileNotFound);
         folded.name = *name;
     } else if (target == Target::Pattern) {
         for (char c : last)
             folded.name.push_back(upperCase(c));
     }
-    return kOk;
+    return folding;
 }
 
-Error PathResolver::walk(const Folded& folded, fs::path& host, std::vector<FolderEntry>& entries) {
-    if (!drives_.ready(folded.drive)) return kNoDisk;
-    host = *drives_.root(folded.drive);
-    if (cache_.list(host, entries) != 0) return kNoDisk;
+Result<PathResolver::Walked> PathResolver::walk(const Folded& folded) {
+    if (!drives_.ready(folded.drive)) return {{}, kNoDisk};
+    Walked walked{*drives_.root(folded.drive), {}};
+    Result<std::vector<FolderEntry>> listed = cache_.list(walked.host);
+    if (!listed.ok()) return {{}, kNoDisk};
     for (const std::string& part : folded.folder) {
-        const FolderEntry* e = findEntry(entries, part);
-        if (!e || !isFolder(host / e->hostName)) return kPathNotFound;
-        host /= e->hostName;
-        if (int error = cache_.list(host, entries); error != 0)
-            return error == EACCES ? kAccessDenied : kPathNotFound;
+        const FolderEntry* e = findEntry(listed.value, part);
+        if (!e || !isFolder(walked.host / e->hostName)) return {{}, kPathNotFound};
+        walked.host /= e->hostName;
+        listed = cache_.list(walked.host);
+        if (!listed.ok()) return {{}, listed.error};
     }
-    return kOk;
+    walked.entries = std::move(listed.value);
+    return {std::move(walked)};
 }
 
-fs::path PathResolver::walkLeniently(const Folded& folded, std::vector<FolderEntry>& entries) {
-    fs::path host = *drives_.root(folded.drive);
-    entries.clear();
-    bool missing = !drives_.ready(folded.drive) || cache_.list(host, entries) != 0;
+PathResolver::Walked PathResolver::walkLeniently(const Folded& folded) {
+    Walked walked{*drives_.root(folded.drive), {}};
+    Result<std::vector<FolderEntry>> listed{{}, kPathNotFound};
+    if (drives_.ready(folded.drive)) listed = cache_.list(walked.host);
+    bool missing = !listed.ok();
     for (const std::string& part : folded.folder) {
-        const FolderEntry* e = missing ? nullptr : findEntry(entries, part);
+        const FolderEntry* e = missing ? nullptr : findEntry(listed.value, part);
         if (e) {
-            host /= e->hostName;
-            missing = !isFolder(host) || cache_.list(host, entries) != 0;
+            walked.host /= e->hostName;
+            missing = !isFolder(walked.host);
+            if (!missing) listed = cache_.list(walked.host);
+            missing = missing || !listed.ok();
         } else {
-            host /= part;
+            walked.host /= part;
             missing = true;
         }
     }
-    if (missing) entries.clear();
-    return host;
+    if (!missing) walked.entries = std::move(listed.value);
+    return walked;
 }
 
-Error PathResolver::resolve(std::string_view path, Target target, Location& location) {
-    Folded folded;
-    Error error = fold(path, target, folded);
-    location.drive = folded.drive;
-    if (error == kOk) error = walk(folded, location.host, location.entries);
-    if (error != kOk) return report(folded.drive, error);
-    location.folder = std::move(folded.folder);
-    location.name = std::move(folded.name);
+Result<Location> PathResolver::resolve(std::string_view path, Target target) {
+    Result<Folded> folded = fold(path, target);
+    Result<Walked> walked;
+    if (folded.ok()) walked = walk(folded.value);
+    const Error error = folded.ok() ? walked.error : folded.error;
+    if (error != kOk) return {{}, report(folded.value.drive, error)};
+    Location location;
+    location.drive = folded.value.drive;
+    location.folder = std::move(folded.value.folder);
+    location.host = std::move(walked.value.host);
+    location.entries = std::move(walked.value.entries);
+    location.name = std::move(folded.value.name);
     if (target == Target::Entry) {
         if (const FolderEntry* e = findEntry(location.entries, location.name))
             location.hostName = e->hostName;
     }
-    return kOk;
+    return {std::move(location)};
 }
 
-Error PathResolver::resolveMove(std::string_view from, std::string_view to, Location& source,
-                                Location& target) {
-    if (Error e = resolve(from, Target::Entry, source)) return e;
-    if (Error e = resolve(to, Target::Entry, target)) return e;
-    if (source.drive != target.drive) return kNotSameDevice;
-    if (!source.hostName) return kFileNotFound;
-    return kOk;
+Result<PathResolver::Move> PathResolver::resolveMove(std::string_view from, std::string_view to) {
+    Result<Location> source = resolve(from, Target::Entry);
+    if (!source.ok()) return {{}, source.error};
+    Result<Location> target = resolve(to, Target::Entry);
+    if (!target.ok()) return {{}, target.error};
+    if (source.value.drive != target.value.drive) return {{}, kNotSameDevice};
+    if (!source.value.hostName) return {{}, kFileNotFound};
+    return {{std::move(source.value), std::move(target.value)}};
 }
 
 std::optional<fs::path> PathResolver::hostPath(std::string_view path) {
-    Folded folded;
-    std::vector<FolderEntry> entries;
-    if (fold(path, Target::Entry, folded) == kOk) {
-        if (!drives_.root(folded.drive)) return std::nullopt;
-        fs::path host = walkLeniently(folded, entries);
-        const FolderEntry* e = findEntry(entries, folded.name);
-        return host / (e ? e->hostName : folded.name);
+    if (const Result<Folded> folded = fold(path, Target::Entry); folded.ok()) {
+        if (!drives_.root(folded.value.drive)) return std::nullopt;
+        const Walked walked = walkLeniently(folded.value);
+        const FolderEntry* e = findEntry(walked.entries, folded.value.name);
+        return walked.host / (e ? e->hostName : folded.value.name);
     }
     // A path that names a folder (ending in "\" or a drive's root) has no last name.
-    folded = Folded{};
-    if (fold(path, Target::Folder, folded) != kOk || !drives_.root(folded.drive))
-        return std::nullopt;
-    return walkLeniently(folded, entries);
+    const Result<Folded> folder = fold(path, Target::Folder);
+    if (!folder.ok() || !drives_.root(folder.value.drive)) return std::nullopt;
+    return walkLeniently(folder.value).host;
 }
 
 Error PathResolver::report(uint8_t drive, Error error) {

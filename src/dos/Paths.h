@@ -39,31 +39,37 @@ class PathResolver {
     PathResolver(const DriveTable& drives, FolderCache& cache, CriticalErrorHandler& critical)
         : drives_(drives), cache_(cache), critical_(critical) {}
 
-    // Resolves a path whose folders all exist. A drive with no disk ready is a critical error:
-    // the handler is called (it may throw) and the result is kNotReady.
-    Error resolve(std::string_view path, Target target, Location& location);
+    // Where a path whose folders all exist leads. A drive with no disk ready is a critical
+    // error: the handler is called (it may throw) and the result is kNotReady.
+    Result<Location> resolve(std::string_view path, Target target);
     // The two ends of a rename or a replace: on one drive, with `from` there.
-    Error resolveMove(std::string_view from, std::string_view to, Location& source,
-                      Location& target);
+    struct Move {
+        Location source, target;
+    };
+    Result<Move> resolveMove(std::string_view from, std::string_view to);
 
     // The host path a DOS path names, its missing parts taken in upper case as they are
     // written, if its drive is mapped and the path is well formed. Reports nothing.
     std::optional<std::filesystem::path> hostPath(std::string_view path);
 
   private:
-    // A path folded by name: its drive, its folders from the root and its last component.
+    // A path folded by name: its drive, its folders from the root and its last component. The
+    // drive is known as soon as it is read, so a fold that fails later still gives it.
     struct Folded {
         uint8_t drive = 0;
         std::vector<std::string> folder;
         std::string name;
     };
-    Error fold(std::string_view path, Target target, Folded& folded) const;
-    // The host folder of a folded path whose folders all exist, and what it holds.
-    Error walk(const Folded& folded, std::filesystem::path& host,
-               std::vector<FolderEntry>& entries);
-    // The host folder of a folded path, missing folders taken as written; `entries` is empty
-    // when a folder is missing.
-    std::filesystem::path walkLeniently(const Folded& folded, std::vector<FolderEntry>& entries);
+    Result<Folded> fold(std::string_view path, Target target) const;
+    // A host folder and what it holds.
+    struct Walked {
+        std::filesystem::path host;
+        std::vector<FolderEntry> entries;  // empty for a folder walked leniently that is missing
+    };
+    // The host folder of a folded path whose folders all exist.
+    Result<Walked> walk(const Folded& folded);
+    // The host folder of a folded path, missing folders taken as written.
+    Walked walkLeniently(const Folded& folded);
     Error report(uint8_t drive, Error error);
 
     const DriveTable& drives_;

@@ -55,8 +55,9 @@ void DirectorySearch::fill(const Search& s, const Found& f, size_t index) {
 
 Error DirectorySearch::findFirst(PathResolver& paths, std::string_view pattern,
                                  uint8_t attributeMask) {
-    Location loc;
-    if (Error e = paths.resolve(pattern, Target::Pattern, loc)) return e;
+    Result<Location> resolved = paths.resolve(pattern, Target::Pattern);
+    if (!resolved.ok()) return resolved.error;
+    Location& loc = resolved.value;
 
     Search search;
     search.dta = dta_.data();

@@ -191,30 +191,29 @@ FileStamp stampOf(const struct stat& st) {
                      nanoseconds(st.st_ctim)};
 }
 
-Error holdFolder(const fs::path& folder, int& fd) {
-    fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return kOk;
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return kOk;
+Result<UniqueFd> holdFolder(const fs::path& folder) {
+    UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd) return {};
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) return {std::move(fd)};
     const bool taken = errno == EWOULDBLOCK;
-    ::close(fd);
-    fd = -1;
-    return taken ? kAccessDenied : kOk;
+    fd.reset();
+    return {{}, taken ? kAccessDenied : kOk};
 }
 
-Error makeAnew(const fs::path& path, mode_t mode, int& fd) {
+Result<UniqueFd> makeAnew(const fs::path& path, mode_t mode) {
     for (int attempt = 0; attempt < 8; ++attempt) {
-        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
-                    mode);
-        if (fd >= 0) return kOk;
-        if (errno != EEXIST) return fromErrno(errno);
+        UniqueFd fd(::open(path.c_str(),
+                           O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode));
+        if (fd) return {std::move(fd)};
+        if (errno != EEXIST) return {{}, fromErrno(errno)};
         struct stat st {};
         if (::lstat(path.c_str(), &st) != 0) continue;  // gone meanwhile
         const bool replaceable =
             S_ISLNK(st.st_mode) || (S_ISREG(st.st_mode) && !readOnlyMode(st.st_mode));
-        if (!replaceable) return kAccessDenied;
-        if (::unlink(path.c_str()) != 0 && errno != ENOENT) return fromErrno(errno);
+        if (!replaceable) return {{}, kAccessDenied};
+        if (::unlink(path.c_str()) != 0 && errno != ENOENT) return {{}, fromErrno(errno)};
     }
-    return kAccessDenied;
+    return {{}, kAccessDenied};
 }
 
 PendingFiles::~PendingFiles() {
@@ -223,15 +222,15 @@ PendingFiles::~PendingFiles() {
 }
 
 void PendingFiles::drop(Pending& pending) {
-    if (!pending.path.empty() && stillNamed(pending.lock, pending.path))
+    if (!pending.path.empty() && stillNamed(pending.lock.get(), pending.path))
         ::unlink(pending.path.c_str());
-    ::close(pending.lock);
+    pending.lock.reset();
 }
 
-Error PendingFiles::make(const fs::path& target, NewFile& made, int& fd) {
+Result<PendingFiles::Made> PendingFiles::make(const fs::path& target) {
     struct stat old {};
-    if (::stat(target.c_str(), &old) != 0) return fromErrno(errno);
-    if (!S_ISREG(old.st_mode) || readOnlyMode(old.st_mode)) return kAccessDenied;
+    if (::stat(target.c_str(), &old) != 0) return {{}, fromErrno(errno)};
+    if (!S_ISREG(old.st_mode) || readOnlyMode(old.st_mode)) return {{}, kAccessDenied};
     const fs::path folder = target.parent_path();
     const std::string prefix = pendingPrefix(target);
     removeStale(folder, prefix);
@@ -242,24 +241,23 @@ Error PendingFiles::make(const fs::path& target, NewFile& made, int& fd) {
         UniqueFd file(makeMarked(folder, name));
         if (file.get() < 0) {
             if (errno == EEXIST) continue;
-            return fromErrno(errno);
+            return {{}, fromErrno(errno)};
         }
         // Another run's sweep may have taken a file made under its name before its lock.
         const bool locked = ::flock(file.get(), LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
         if (!locked || !stillNamed(file.get(), path)) continue;
         // A second descriptor of the same open file keeps the lock once the handle is closed.
-        const int lock = ::fcntl(file.get(), F_DUPFD_CLOEXEC, 0);
-        if (lock < 0) {
+        UniqueFd lock(::fcntl(file.get(), F_DUPFD_CLOEXEC, 0));
+        if (!lock) {
             ::unlink(path.c_str());
-            return fromErrno(errno);
+            return {{}, fromErrno(errno)};
         }
         copyAttributes(target, old, file.get());
-        made = NewFile{++lastId_};
-        files_[made.id] = Pending{path, target, lock};
-        fd = file.release();
-        return kOk;
+        const NewFile made{++lastId_};
+        files_[made.id] = Pending{path, target, std::move(lock)};
+        return {{made, std::move(file)}};
     }
-    return kAccessDenied;
+    return {{}, kAccessDenied};
 }
 
 PendingFiles::Pending* PendingFiles::pendingAt(const fs::path* host) {
@@ -282,7 +280,7 @@ Result<Replaced> PendingFiles::commit(NewFile made, const fs::path& target,
     auto found = files_.find(made.id);
     if (found == files_.end()) return {{}, kFileNotFound};
     Pending& pending = found->second;
-    if (target != pending.target || !stillNamed(pending.lock, pending.path))
+    if (target != pending.target || !stillNamed(pending.lock.get(), pending.path))
         return {{}, kAccessDenied};
     UniqueFd library(::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (library.get() < 0) return {{}, fromErrno(errno)};
@@ -296,13 +294,14 @@ Result<Replaced> PendingFiles::commit(NewFile made, const fs::path& target,
     if (stampOf(held) != expected || !sameFile(held, named)) return {{}, kSharingViolation};
     if (readOnlyMode(named.st_mode)) return {{}, kAccessDenied};
     if (!pending.flushed) {
-        if (Error e = commitFile(hook_, Call::Replace, pending.lock, pending.path)) return {{}, e};
+        if (Error e = commitFile(hook_, Call::Replace, pending.lock.get(), pending.path))
+            return {{}, e};
     }
     if (Error e = renameFile(hook_, Call::Replace, pending.path, target)) return {{}, e};
     // The library does not keep the mark. It goes only once the new file is the library, so
     // that no crash leaves a new file unmarked; one that comes before it leaves a mark naming a
     // file the library is not, which never makes the library taken for a new file.
-    ::fremovexattr(pending.lock, kMark);
+    ::fremovexattr(pending.lock.get(), kMark);
     const Error folderFlush = commitFolder(hook_, Call::Replace, target.parent_path());
     // The new file is the library now; its lock goes before the library's, so that a commit
     // waiting for the library finds it unlocked.

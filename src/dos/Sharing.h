@@ -13,6 +13,7 @@
 
 #include "dos/Dos.h"
 #include "dos/Hook.h"
+#include "dos/HostFiles.h"
 
 namespace dos {
 
@@ -21,15 +22,16 @@ inline bool sameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Holds `folder` with an advisory lock on the folder itself, which leaves nothing behind; `fd`
-// keeps the hold until it is closed. kAccessDenied when another process holds it; kOk with `fd`
-// at -1 when the folder cannot be opened or locked at all (nothing of ours can be made there).
-Error holdFolder(const std::filesystem::path& folder, int& fd);
+// Holds `folder` with an advisory lock on the folder itself, which leaves nothing behind: the
+// descriptor that keeps the hold until it is closed. kAccessDenied when another process holds
+// it; none, and kOk, when the folder cannot be opened or locked at all (nothing of ours can be
+// made there).
+Result<UniqueFd> holdFolder(const std::filesystem::path& folder);
 
 // Makes `path` anew and empty, exclusively and never through a link: an old file or link of
 // that name goes as a name, so nothing is written into whatever was there. kAccessDenied for a
 // folder, FIFO, device or read-only file there.
-Error makeAnew(const std::filesystem::path& path, mode_t mode, int& fd);
+Result<UniqueFd> makeAnew(const std::filesystem::path& path, mode_t mode);
 
 // The new files of rewrites that this Dos has made and not yet put in place or deleted. Each is
 // hidden beside the real file it is to replace, under a name only Glyphary makes, marked as
@@ -46,8 +48,13 @@ class PendingFiles {
     // Makes the new file for `target` (a real path: every link followed), removing first the
     // new files of `target` that a crash left: those of its name and its mark that no live run
     // holds. It carries what `target` carries besides its bytes, as far as the system lets this
-    // process: extended attributes (ACLs among them), owner and group, and mode. `fd` writes it.
-    Error make(const std::filesystem::path& target, NewFile& made, int& fd);
+    // process: extended attributes (ACLs among them), owner and group, and mode. The new file,
+    // and the descriptor that writes it.
+    struct Made {
+        NewFile file;
+        UniqueFd fd;
+    };
+    Result<Made> make(const std::filesystem::path& target);
     // The new file at `host` (if it is one; nullptr is none) was committed, flushed to the
     // disk whole, or written.
     void committed(const std::filesystem::path* host);
@@ -66,7 +73,7 @@ class PendingFiles {
     struct Pending {
         std::filesystem::path path;    // ".FONTS.FNT." and a random suffix
         std::filesystem::path target;  // the real file it is to replace
-        int lock = -1;                 // the lock's own descriptor, open while the file exists
+        UniqueFd lock;                 // the lock's own descriptor, open while the file exists
         bool flushed = false;          // committed since it was last written
     };
     static void drop(Pending& pending);
