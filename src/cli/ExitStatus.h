@@ -21,7 +21,7 @@ inline constexpr int kSignalled = 128;
 
 // The status of a run that signal `number` ended.
 constexpr int signalled(int number) {
-    return 128 + number;
+    return kSignalled + number;
 }
 
 }  // namespace cli

@@ -1,6 +1,7 @@
 // The command table's rows. See Table.h for how to add an option or a command.
 #include "cli/Table.h"
 
+#include <algorithm>
 #include <array>
 
 #include "cli/Commands.h"
@@ -36,16 +37,20 @@ constexpr ValueSpec kFile = {"FILE", {}, Complete::Files};
 constexpr ValueSpec kDriveMap = {"X=DIR"};
 constexpr ValueSpec kDriveLetter = {"X"};
 
+constexpr OptionSpec kHelpOption = {"--help", nullptr, "show this help and end (also -h)"};
+// What add, remove and remove-all exit with when they leave the library to another program.
+constexpr ExitRow kChangedOrLocked = {
+    kTryAgain, "another program changed or locked the library; nothing was written"};
+
 // Every command's, besides its own.
 constexpr std::array<OptionSpec, 2> kCommonOptions = {{
-    {"--help", nullptr, "show this help and end (also -h)"},
+    kHelpOption,
     {"--quiet", nullptr, "no progress shown, and no message that is not an error"},
 }};
 
 constexpr std::array<OperandSpec, 1> kLibraries = {
     {{"LIBRARY", Count::Many, Complete::Files, true}}};
-constexpr std::array<OperandSpec, 1> kLibraryToRead = {{{"LIBRARY", Count::One}}};
-constexpr std::array<OperandSpec, 1> kLibraryToWrite = {{{"LIBRARY", Count::One}}};
+constexpr std::array<OperandSpec, 1> kLibrary = {{{"LIBRARY", Count::One}}};
 
 constexpr std::array<OptionSpec, 1> kListOptions = {
     {{"--json", nullptr, "one JSON document, an array of libraries (its schema: glyphary(1))"}}};
@@ -122,13 +127,16 @@ constexpr std::array<ExitRow, 3> kAddExits = {{
     {kFailure,
      "the add, or a line of the manifest, was refused or failed (nothing was written), or the "
      "library was replaced but its folder could not be flushed"},
-    {kTryAgain, "another program changed or locked the library; nothing was written"},
+    kChangedOrLocked,
 }};
 
-constexpr std::array<std::string_view, 9> kStyleOrAllWords = {
-    "normal",    "bold",           "italic",           "bold+italic",
-    "underline", "bold+underline", "italic+underline", "bold+italic+underline",
-    "all"};
+// The style words and "all".
+constexpr std::array<std::string_view, kStyleWords.size() + 1> kStyleOrAllWords = [] {
+    std::array<std::string_view, kStyleWords.size() + 1> words{};
+    std::copy(kStyleWords.begin(), kStyleWords.end(), words.begin());
+    words.back() = "all";
+    return words;
+}();
 constexpr ValueSpec kStyleOrAll = {
     "STYLE|all",
     "STYLE is normal, or bold, italic and underline joined by + in any order (bold+italic); "
@@ -146,7 +154,7 @@ constexpr std::array<ExitRow, 3> kRemoveExits = {{
     {kFailure,
      "the removal was refused or failed (nothing was written), or the library was "
      "replaced but its folder could not be flushed"},
-    {kTryAgain, "another program changed or locked the library; nothing was written"},
+    kChangedOrLocked,
 }};
 
 constexpr std::array<ExitRow, 3> kRemoveAllExits = {{
@@ -154,7 +162,7 @@ constexpr std::array<ExitRow, 3> kRemoveAllExits = {{
     {kFailure,
      "it was refused (not a library) or failed (nothing was written), or the library was "
      "replaced but its folder could not be flushed"},
-    {kTryAgain, "another program changed or locked the library; nothing was written"},
+    kChangedOrLocked,
 }};
 
 constexpr std::array<OptionSpec, 2> kCreateOptions = {{
@@ -202,7 +210,7 @@ constexpr std::array<CommandSpec, 9> kCommands = {{
      "run has too takes -2, -3, ... before .fnt. Each path is printed once its file is on the "
      "disk under its name. A file of that name is left alone, reported, and the rest go on, "
      "unless --force is given. With no filter, every block.",
-     {kLibraryToRead, kExtractOptions, kCommonOptions},
+     {kLibrary, kExtractOptions, kCommonOptions},
      kExtractExits,
      extractCommand},
     {"add",
@@ -222,7 +230,7 @@ constexpr std::array<CommandSpec, 9> kCommands = {{
      "Removes the block of that font, size and style as Remove A Font does; a font goes with "
      "its last block. Without --size every block of the font goes, and with --style all every "
      "style of that size, in one rewrite.",
-     {kLibraryToWrite, kRemoveOptions, kCommonOptions},
+     {kLibrary, kRemoveOptions, kCommonOptions},
      kRemoveExits,
      removeCommand},
     {"remove-all",
@@ -230,14 +238,14 @@ constexpr std::array<CommandSpec, 9> kCommands = {{
      "Cuts the library back to its header, as Remove All Fonts does. A file that is not a "
      "library (under 10 bytes, or whose first three bytes are neither \"MLC\" nor \"A&C\") is "
      "refused and left whole.",
-     {kLibraryToWrite, {}, kCommonOptions},
+     {kLibrary, {}, kCommonOptions},
      kRemoveAllExits,
      removeAllCommand},
     {"create",
      "a new, empty library",
      "Makes a new, empty library of 10 bytes, signature \"MLC\" (--proportional) or \"A&C\" "
      "(--monospaced). An existing file is never replaced.",
-     {kLibraryToWrite, kCreateOptions, kCommonOptions},
+     {kLibrary, kCreateOptions, kCommonOptions},
      kCreateExits,
      createCommand},
     {"salvage",
@@ -275,7 +283,7 @@ constexpr std::array<OptionSpec, 6> kLauncherOptions = {{
     {"--keys", &kFile, "play the key script FILE instead of reading the terminal"},
     {"--screen", &kFile, "with --keys: write the screen at exit to FILE, 25 lines of text",
      Need::Optional, 0, "--keys"},
-    {"--help", nullptr, "show this help and end (also -h)"},
+    kHelpOption,
     {"--version", nullptr, "show the version and end"},
 }};
 constexpr std::array<ExitRow, 5> kLauncherExits = {{
