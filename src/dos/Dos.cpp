@@ -122,19 +122,22 @@ Result<Handle> Dos::createOwn(std::string_view path) {
     return impl_->files.createOwn(path);
 }
 
-Result<Handle> Dos::createReplacement(std::string_view path, NewFile& newFile) {
+Result<Replacement> Dos::createReplacement(std::string_view path) {
     Impl& d = *impl_;
-    if (Error e = d.hook.enter(Call::CreateUnique)) return {0, e};
+    if (Error e = d.hook.enter(Call::CreateUnique)) return {{}, e};
     d.files.flushAll(Call::CreateUnique);
     const Result<std::filesystem::path> target = d.realTarget(path);
-    if (!target.ok()) return {0, target.error};
+    if (!target.ok()) return {{}, target.error};
     Result<PendingFiles::Made> made = d.pending.make(target.value);
-    if (!made.ok()) return {0, made.error};
-    newFile = made.value.file;
-    Result<Handle> handle =
-        d.files.adopt(std::move(made.value.fd), Access::ReadWrite, d.pending.pathOf(newFile));
-    if (!handle.ok()) d.pending.discard(newFile);
-    return handle;
+    if (!made.ok()) return {{}, made.error};
+    const NewFile file = made.value.file;
+    const Result<Handle> handle =
+        d.files.adopt(std::move(made.value.fd), Access::ReadWrite, d.pending.pathOf(file));
+    if (!handle.ok()) {
+        d.pending.discard(file);
+        return {{}, handle.error};
+    }
+    return {{handle.value, file}};
 }
 
 Result<Replaced> Dos::replace(NewFile newFile, std::string_view path, const FileStamp& loaded) {

@@ -108,6 +108,13 @@ struct NewFile {
     uint32_t id = 0;
 };
 
+// The new file of a rewrite, made: the handle that writes it, and the file itself, for the
+// replace or the discard.
+struct Replacement {
+    Handle handle = 0;
+    NewFile file;
+};
+
 // A replace that was made: the new file has the old one's name. `folderFlush` is kOk once the
 // folder was flushed after the rename, so that the replace outlasts a power cut; otherwise it
 // is why the folder could not be flushed, and a power cut may still bring the old file back.
@@ -183,7 +190,7 @@ class Dos {
     // extended attributes (ACLs among them), owner and group as far as the system allows, and
     // its mode. kFileNotFound without a library; kAccessDenied for a read-only one or one that
     // is no file. Counted as CreateUnique.
-    Result<Handle> createReplacement(std::string_view path, NewFile& newFile);
+    Result<Replacement> createReplacement(std::string_view path);
     // Puts the new file in the place of the file that `path` leads to with one rename and then
     // flushes the folder; the links stay links. The new file is flushed first, unless it was
     // committed (68h) since it was last written. It does so only if, under the lock that every

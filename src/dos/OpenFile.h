@@ -31,7 +31,7 @@ class OpenFile {
     OpenFile(const OpenFile&) = delete;
     OpenFile& operator=(const OpenFile&) = delete;
 
-    // The handle a service gave (open, create, createOwn, createReplacement, adoptForReading),
+    // The handle a service gave (open, create, createOwn, adoptForReading),
     // held from here on; on failure the file is empty and the result carries the error.
     static Result<OpenFile> take(Dos& dos, const Result<Handle>& opened) {
         return {OpenFile(dos, opened.ok() ? opened.value : Handle{0}), opened.error};

@@ -223,10 +223,10 @@ void moveBlocks(LibraryState& state, uint16_t fonts,
 Result<> replaceLibrary(Library& library, const FillLibrary& fill) {
     dos::Dos& d = library.dos();
     const std::string_view path = libraryPathOf(library);
-    dos::NewFile newFile;
-    dos::Result<dos::OpenFile> made = dos::OpenFile::take(d, d.createReplacement(path, newFile));
+    const dos::Result<dos::Replacement> made = d.createReplacement(path);
     if (!made.ok()) return notWritten(made.error);
-    dos::OpenFile& out = made.value;
+    const dos::NewFile newFile = made.value.file;
+    dos::OpenFile out(d, made.value.handle);
     Result<> result = fill(out.handle());
     // The new file is on the disk before it takes the library's place.
     if (result.ok())

@@ -135,11 +135,7 @@ struct NotReadyTest : ::testing::Test {
             {"rename", [=, this] { return dos.rename(d + "\\X.FNT", d + "\\Y.FNT"); }},
             {"findFirst", [=, this] { return dos.findFirst(d + "\\*.*", dos::kAttrFolder); }},
             {"changeFolder", [=, this] { return dos.changeFolder(d + "\\"); }},
-            {"createReplacement",
-             [=, this] {
-                 dos::NewFile newFile;
-                 return dos.createReplacement(d + "\\X.FNT", newFile).error;
-             }},
+            {"createReplacement", [=, this] { return dos.createReplacement(d + "\\X.FNT").error; }},
         };
     }
 };

@@ -67,9 +67,10 @@ struct DurableSteps : ::testing::Test {
         auto opened = dos.open(kLibrary, dos::Access::Read);
         r.loaded = dos.stamp(opened.value).value;
         dos.close(opened.value);
-        auto h = dos.createReplacement(kLibrary, r.made);
+        auto h = dos.createReplacement(kLibrary);
         EXPECT_TRUE(h.ok());
-        r.h = h.value;
+        r.made = h.value.file;
+        r.h = h.value.handle;
         EXPECT_EQ(dos.write(r.h, bytes("new")).value, 3);
         return r;
     }

@@ -144,12 +144,12 @@ dos::Error rewrite(Dos& dos, std::string_view content) {
     auto loaded = dos.stamp(library.value);
     dos.close(library.value);
     if (!loaded.ok()) return loaded.error;
-    dos::NewFile newFile;
-    auto h = dos.createReplacement(kLibrary, newFile);
+    auto h = dos.createReplacement(kLibrary);
     if (!h.ok()) return h.error;
-    auto w = dos.write(h.value, bytes(content));
-    dos::Error committed = dos.commit(h.value);
-    dos::Error closed = dos.close(h.value);
+    const dos::NewFile newFile = h.value.file;
+    auto w = dos.write(h.value.handle, bytes(content));
+    dos::Error committed = dos.commit(h.value.handle);
+    dos::Error closed = dos.close(h.value.handle);
     dos::Error replaced = dos::kWriteFault;
     if (w.ok() && w.value == content.size() && !committed && !closed)
         replaced = dos.replace(newFile, kLibrary, loaded.value).error;

@@ -50,12 +50,11 @@ struct Sharing : ::testing::Test {
     }
     // A new file for `library` holding `content`, written and closed.
     dos::NewFile newFile(std::string_view library, std::string_view content) {
-        dos::NewFile made;
-        auto h = dos.createReplacement(library, made);
+        auto h = dos.createReplacement(library);
         EXPECT_TRUE(h.ok()) << h.error;
-        write(h.value, content);
-        EXPECT_EQ(dos.close(h.value), dos::kOk);
-        return made;
+        write(h.value.handle, content);
+        EXPECT_EQ(dos.close(h.value.handle), dos::kOk);
+        return h.value.file;
     }
 };
 
@@ -204,12 +203,12 @@ TEST_F(Sharing, ARewriteReplacesTheFileTheLinksLeadTo) {
     c.makeFolder("QUENDAL");
     fs::create_symlink(outside / "real/LIB.FNT", c / "QUENDAL/FONTS.FNT");
     const dos::FileStamp loaded = stampOf("C:\\QUENDAL\\FONTS.FNT");
-    dos::NewFile made;
-    auto h = dos.createReplacement("C:\\QUENDAL\\FONTS.FNT", made);
+    auto h = dos.createReplacement("C:\\QUENDAL\\FONTS.FNT");
     ASSERT_TRUE(h.ok());
-    write(h.value, "new");
-    EXPECT_EQ(dos.commit(h.value), dos::kOk);
-    EXPECT_EQ(dos.close(h.value), dos::kOk);
+    const dos::NewFile made = h.value.file;
+    write(h.value.handle, "new");
+    EXPECT_EQ(dos.commit(h.value.handle), dos::kOk);
+    EXPECT_EQ(dos.close(h.value.handle), dos::kOk);
     const std::vector<std::string> beside = outside.list("real");
     ASSERT_EQ(beside.size(), 2u);
     EXPECT_EQ(beside[0].rfind(".LIB.FNT.", 0), 0u) << beside[0];
@@ -252,9 +251,8 @@ TEST_F(Sharing, ARewriteOfALibraryChangedSinceItsLoadIsRefused) {
     }
     c.write("LIB.FNT", "old");
     chmod((c / "LIB.FNT").c_str(), 0444);
-    dos::NewFile none;
-    EXPECT_EQ(dos.createReplacement("C:\\LIB.FNT", none).error, dos::kAccessDenied);
-    EXPECT_EQ(dos.createReplacement("C:\\NONE.FNT", none).error, dos::kFileNotFound);
+    EXPECT_EQ(dos.createReplacement("C:\\LIB.FNT").error, dos::kAccessDenied);
+    EXPECT_EQ(dos.createReplacement("C:\\NONE.FNT").error, dos::kFileNotFound);
     EXPECT_EQ(c.list(), std::vector<std::string>{"LIB.FNT"});
 }
 
@@ -278,9 +276,8 @@ TEST_F(Sharing, TheNextRewriteRemovesOnlyTheNewFilesACrashLeft) {
     ASSERT_GE(crashed, 0);
     if (crashed == 0) {
         Dos doomed({{'C', c.path()}}, 'C');
-        dos::NewFile made;
-        const auto h = doomed.createReplacement("C:\\LIB.FNT", made);
-        _exit(h.ok() && doomed.write(h.value, bytes("half")).ok() ? 0 : 1);
+        const auto h = doomed.createReplacement("C:\\LIB.FNT");
+        _exit(h.ok() && doomed.write(h.value.handle, bytes("half")).ok() ? 0 : 1);
     }
     int status = -1;
     ASSERT_EQ(::waitpid(crashed, &status, 0), crashed);
@@ -288,10 +285,9 @@ TEST_F(Sharing, TheNextRewriteRemovesOnlyTheNewFilesACrashLeft) {
     ASSERT_EQ(c.list().size(), 6u) << "the dead run's rewrite took the crash's file before it";
 
     Dos other({{'C', c.path()}}, 'C');
-    dos::NewFile held;
-    auto h = other.createReplacement("C:\\LIB.FNT", held);
+    auto h = other.createReplacement("C:\\LIB.FNT");
     ASSERT_TRUE(h.ok());
-    other.close(h.value);
+    other.close(h.value.handle);
     const std::vector<std::string> kept = {".LIB.FNT.BACKUP202401", ".LIB.FNT.COPY0COPY0CO",
                                            ".LIB.FNT.short", ".MONO.FNT.0123456789AB", "LIB.FNT"};
     ASSERT_EQ(c.list().size(), kept.size() + 1) << "the crashes' files went with the rewrite";
@@ -300,7 +296,7 @@ TEST_F(Sharing, TheNextRewriteRemovesOnlyTheNewFilesACrashLeft) {
     const dos::NewFile made = newFile("C:\\LIB.FNT", "new");
     EXPECT_EQ(c.list().size(), kept.size() + 2) << "the other instance's new file stays";
     EXPECT_EQ(dos.replace(made, "C:\\LIB.FNT", loaded).error, dos::kOk);
-    EXPECT_EQ(other.discard(held), dos::kOk);
+    EXPECT_EQ(other.discard(h.value.file), dos::kOk);
     EXPECT_EQ(c.list(), kept);
     EXPECT_EQ(text(c.read(".LIB.FNT.BACKUP202401")), "the user's");
     EXPECT_EQ(text(c.read("LIB.FNT")), "new");
@@ -312,8 +308,7 @@ TEST_F(Sharing, ANewFileStillPendingGoesWithItsDos) {
     c.write("LIB.FNT", "old");
     {
         Dos short_lived({{'C', c.path()}}, 'C');
-        dos::NewFile made;
-        auto h = short_lived.createReplacement("C:\\LIB.FNT", made);
+        auto h = short_lived.createReplacement("C:\\LIB.FNT");
         ASSERT_TRUE(h.ok());
         EXPECT_EQ(c.list().size(), 2u);
     }
