@@ -106,14 +106,15 @@ void popSaveBuffer(Shell& shell);
 // window left it. The shell outlives it.
 class ScopedSaveBuffer {
   public:
-    ScopedSaveBuffer(Shell& shell, uint8_t columns, uint8_t rows)
-        : shell_(&shell), error_(pushSaveBuffer(shell, columns, rows)) {}
+    // A buffer whose memory is not granted still holds its level: the window draws with no save
+    // area.
+    ScopedSaveBuffer(Shell& shell, uint8_t columns, uint8_t rows) : shell_(&shell) {
+        pushSaveBuffer(shell, columns, rows);
+    }
     ~ScopedSaveBuffer() { pop(); }
     ScopedSaveBuffer(const ScopedSaveBuffer&) = delete;
     ScopedSaveBuffer& operator=(const ScopedSaveBuffer&) = delete;
 
-    // kOk, or why the buffer's memory was not granted (the level is held either way).
-    dos::Error error() const { return error_; }
     // Pops it now, at the window protocol's step; the first call only.
     void pop() {
         if (shell_ != nullptr) popSaveBuffer(*std::exchange(shell_, nullptr));
@@ -121,7 +122,6 @@ class ScopedSaveBuffer {
 
   private:
     Shell* shell_;
-    dos::Error error_;
 };
 
 // A window's origin, pushed and popped as ScopedSaveBuffer holds its buffer. The shell outlives
