@@ -324,6 +324,7 @@ Result<> NewFile::write(std::span<const uint8_t> bytes) {
 }
 
 Result<> NewFile::finish() {
+    // One outcome, since a NewFile drops nothing; none would be a file that was never begun.
     std::vector<Result<>> outcomes = files_->finish();
     return outcomes.empty() ? Result<>{.why = "dropped"} : std::move(outcomes.front());
 }
