@@ -80,11 +80,12 @@ std::string shortened(const std::string& path, size_t room, std::string_view ell
     return std::string(ellipsis) + std::string(lastCharacters(path, room - width(ellipsis)));
 }
 
-// What a glance at the current library tells: its kind and font count, or that it cannot be
-// read.
+// What a glance at the current library tells: its kind and font count, or that it is not there
+// (its folder may be missing, so start-up could not make it) or cannot be read.
 std::vector<std::string> libraryFacts(Program& program) {
     const library::Glance seen =
         library::glance(program.shell.dos, library::pathText(program.library.state.libraryPath));
+    if (seen.missing) return {"not found"};
     if (!seen.readable) return {"cannot be read"};
     const int count = seen.header.fontCount();
     return {seen.headerBytes == 0 ? "empty" : std::string(library::kindWords(seen.kind())),

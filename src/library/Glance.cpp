@@ -62,7 +62,10 @@ Glance glance(dos::Dos& dos, std::string_view path) {
     QuietCriticalErrors quiet(dos);
     Glance seen;
     const dos::Result<dos::OpenFile> opened = dos::OpenFile::open(dos, path, dos::Access::Read);
-    if (!opened.ok()) return seen;
+    if (!opened.ok()) {
+        seen.missing = opened.error == dos::kFileNotFound || opened.error == dos::kPathNotFound;
+        return seen;
+    }
     const dos::Result<size_t> read = readUpTo(dos, opened.value.handle(), seen.header.bytes);
     if (!read.ok()) {
         seen.header = LibraryHeader{};

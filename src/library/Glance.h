@@ -23,6 +23,7 @@ std::string_view kindWords(Kind kind);
 
 struct Glance {
     bool readable = false;     // false: the file could not be opened or read
+    bool missing = false;      // no file (or no folder) of that path: not even opened
     uint32_t headerBytes = 0;  // of the header that could be read, up to 10
     LibraryHeader header;      // ten zero bytes past what could be read
 

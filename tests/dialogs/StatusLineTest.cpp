@@ -2,6 +2,7 @@
 // keys that act in the window in front, the library's facts, a long path shortened.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -172,6 +173,13 @@ TEST(StatusLine, TellsWhatTheLibraryIs) {
             << beside.status;
         EXPECT_EQ(beside.title, "Glyphary: C:\\QUENDAL\\FONTS.FNT " + std::string(c.title));
     }
+    // Without its folder, start-up cannot make the library: it is not there, which is not a
+    // library that cannot be read.
+    Drives drives{LibraryBuilder()};
+    std::filesystem::remove_all(drives.c.path() / "QUENDAL");
+    const Beside beside = drives.run("");
+    EXPECT_TRUE(beside.status.starts_with(" C:\\QUENDAL\\FONTS.FNT · not found ")) << beside.status;
+    EXPECT_EQ(beside.title, "Glyphary: C:\\QUENDAL\\FONTS.FNT (not found)");
 }
 
 // A path too long for the line keeps its drive, its first folder and its file name, then its
