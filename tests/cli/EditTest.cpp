@@ -386,7 +386,7 @@ TEST(RemoveAll, AFileThatIsNoLibraryIsLeftWhole) {
 TEST(Remove, WhatTheLibraryDoesNotHoldIsRefused) {
     const std::vector<uint8_t> library = support::threeFontSample().bytes();
     std::vector<uint8_t> damaged = library;
-    damaged.resize(damaged.size() - 1);
+    damaged.pop_back();
     struct Case {
         std::string name;
         std::vector<uint8_t> library;

@@ -69,7 +69,7 @@ TEST(Salvage, EachDamageLosesOnlyWhatItTouched) {
         std::vector<size_t> aside;  // of those, the ones written aside, in order
     };
     const std::vector<Case> cases = {
-        {"cut short in the last block", [](auto& f) { f.resize(f.size() - 20); }, {12}, {}},
+        {"cut short in the last block", [](auto& f) { f.erase(f.end() - 20, f.end()); }, {12}, {}},
         {"cut short in the large block's header",
          [&](auto& f) { f.resize(b.blockPosition(11) + 6); },
          {11, 12},
@@ -95,7 +95,7 @@ TEST(Salvage, EachDamageLosesOnlyWhatItTouched) {
          [&](auto& f) {
              le::putDword(f, offsetField(1, 0, 1), 3);
              le::putDword(f, b.blockPosition(4) + 7, 9);
-             f.resize(f.size() - 1);
+             f.pop_back();
          },
          {1, 4, 12},
          {1}},

@@ -571,7 +571,7 @@ TEST(AddFontForm, ALibraryThatCannotBeOpenedForWritingIsTold) {
 
 TEST(AddFontForm, ADamagedLibraryIsToldAndNotRewritten) {
     std::vector<uint8_t> damaged = twoFonts().bytes();
-    damaged.resize(damaged.size() - 1);  // the last block is cut short
+    damaged.pop_back();  // the last block is cut short
     Form form("Enter\nEnter", damaged);
     form.run();
     EXPECT_EQ(form.messages(), std::vector<std::string>{"*** Error: Font File Damaged ***"});

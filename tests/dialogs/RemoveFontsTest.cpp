@@ -284,7 +284,7 @@ TEST(RemoveAllFonts, LeavesTheHeaderAloneWithNoFonts) {
     for (uint16_t f = 1; f <= 7; ++f)
         seven.font("Font " + std::to_string(f)).block(f, 3, 1, 10u * f);
     std::vector<uint8_t> damaged = seven.bytes();
-    damaged.resize(damaged.size() - 3);
+    damaged.erase(damaged.end() - 3, damaged.end());
     const std::vector<uint8_t> expected = {'A', '&', 'C', 0, 0xA1, 0xB2, 0xC3, 0xD4, 0xE5, 0xF6};
     for (const std::vector<uint8_t>& file : {seven.bytes(), damaged}) {
         LibraryRig r(kYes);
